@@ -1,0 +1,36 @@
+# Reads the build settings (key = value lines) from PELORIN_CONFIG_FILE, lets -DPELORIN_<KEY>
+# replace any of them, and writes the merged file that the application embeds as a resource.
+set(PELORIN_CONFIG_FILE "${PROJECT_SOURCE_DIR}/config/dev.conf" CACHE FILEPATH "Build settings file")
+set(PELORIN_CONFIG_KEYS domain content_host ca_file guest_key download_credential db_passphrase
+    package_name store_extension_id instagram_url client_market version_label)
+
+file(STRINGS "${PELORIN_CONFIG_FILE}" _pelorin_config_lines)
+foreach(_line IN LISTS _pelorin_config_lines)
+    string(STRIP "${_line}" _line)
+    if(_line STREQUAL "" OR _line MATCHES "^#")
+        continue()
+    endif()
+    if(NOT _line MATCHES "^([a-z_]+)[ \t]*=[ \t]*(.*)$")
+        message(FATAL_ERROR "${PELORIN_CONFIG_FILE}: not a 'key = value' line: ${_line}")
+    endif()
+    set(_key "${CMAKE_MATCH_1}")
+    if(NOT _key IN_LIST PELORIN_CONFIG_KEYS)
+        message(FATAL_ERROR "${PELORIN_CONFIG_FILE}: unknown key '${_key}'")
+    endif()
+    set(_pelorin_value_${_key} "${CMAKE_MATCH_2}")
+endforeach()
+
+set(_pelorin_merged "# generated from ${PELORIN_CONFIG_FILE}; do not edit\n")
+foreach(_key IN LISTS PELORIN_CONFIG_KEYS)
+    string(TOUPPER "${_key}" _upper)
+    if(DEFINED PELORIN_${_upper})
+        set(_pelorin_value_${_key} "${PELORIN_${_upper}}")
+    endif()
+    if(DEFINED _pelorin_value_${_key})
+        string(APPEND _pelorin_merged "${_key} = ${_pelorin_value_${_key}}\n")
+    endif()
+endforeach()
+
+set(PELORIN_BUILD_CONF "${PROJECT_BINARY_DIR}/generated/build.conf")
+file(CONFIGURE OUTPUT "${PELORIN_BUILD_CONF}" CONTENT "${_pelorin_merged}" @ONLY)
+set(PELORIN_VERSION_LABEL "${_pelorin_value_version_label}")

@@ -1,0 +1,5 @@
+#include "Pelorin.h"
+
+Pelorin::Pelorin(QObject *parent)
+    : QObject(parent)
+{}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcEngineAssets)
+Q_DECLARE_LOGGING_CATEGORY(lcEngineDisplay)
+Q_DECLARE_LOGGING_CATEGORY(lcEngineSkeleton)
+Q_DECLARE_LOGGING_CATEGORY(lcEngineParticles)
+Q_DECLARE_LOGGING_CATEGORY(lcEngineGestures)
+Q_DECLARE_LOGGING_CATEGORY(lcEngineAudio)
+Q_DECLARE_LOGGING_CATEGORY(lcEngineUi)

@@ -1,0 +1,62 @@
+#include "utils/Utility.h"
+
+#include "utils/Configuration.h"
+
+#include <QStringList>
+#include <QSysInfo>
+
+#include <cmath>
+
+Utility &Utility::getInstance()
+{
+    static Utility utility;
+    return utility;
+}
+
+Utility::Utility()
+    : m_versionLabel(Configuration::instance().value(ConfigKey::VersionLabel))
+    , m_clientOsVersion(QSysInfo::prettyProductName().toLower() + QLatin1Char(' ')
+                        + QSysInfo::kernelType().toLower() + QLatin1Char(' ')
+                        + QSysInfo::kernelVersion().toLower())
+{
+    m_clientType = clientTypeFor(m_clientOsVersion);
+    m_clientVersion = convertVersionName2VersionCode(m_versionLabel);
+}
+
+std::optional<QString> Utility::clientTypeFor(const QString &osDescription)
+{
+    const QString os = osDescription.toLower();
+    if (os.contains(u"windows"))
+        return QStringLiteral("windows");
+    if (os.contains(u"iphone"))
+        return QStringLiteral("ios");
+    // Android reports itself as Linux.
+    if (os.contains(u"linux"))
+        return QStringLiteral("android");
+    return std::nullopt;
+}
+
+int Utility::convertVersionName2VersionCode(const QString &versionName)
+{
+    const QStringList parts = versionName.split(QLatin1Char('.'));
+    if (parts.size() > 3)
+        return 0;
+    static const int weights[3][3] = {{1, 0, 0}, {1000, 1, 0}, {1000000, 1000, 1}};
+    const int *weight = weights[parts.size() - 1];
+    int code = 0;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        code += parts[i].toInt() * weight[i]; // toInt() gives 0 for a part that is not a number
+    return code;
+}
+
+QString Utility::convertToHHMMSS(double seconds)
+{
+    const auto twoDigits = [](qint64 value) {
+        return QString::number(value).rightJustified(2, QLatin1Char('0'));
+    };
+    const qint64 hours = qint64(std::floor(seconds / 3600));
+    const qint64 minutes = qint64(std::floor(std::fmod(seconds, 3600) / 60));
+    const qint64 secs = qint64(std::fmod(seconds, 60));
+    return twoDigits(hours) + QLatin1Char(':') + twoDigits(minutes) + QLatin1Char(':')
+           + twoDigits(secs);
+}

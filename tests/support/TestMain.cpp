@@ -1,0 +1,19 @@
+#include <QGuiApplication>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <gtest/gtest.h>
+
+#ifdef PELORIN_TEST_APPLICATION
+Q_IMPORT_QML_PLUGIN(PelorinPlugin)
+#endif
+Q_IMPORT_QML_PLUGIN(PelorinEnginePlugin)
+
+// A GUI application so that tests can create Qt Quick windows; tests that need none simply
+// never create one. Tests drive the event loop themselves (QCoreApplication::processEvents or
+// QSignalSpy::wait on real I/O), never by sleeping for timers.
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
