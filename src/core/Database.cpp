@@ -1,0 +1,432 @@
+#include "core/Database.h"
+
+#include "core/SettingKeys.h"
+#include "platform/FileStorage.h"
+#include "utils/Configuration.h"
+#include "utils/Logging.h"
+#include "utils/Utility.h"
+
+#include <QFile>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+constexpr int kVersion110 = 1001000;
+constexpr int kVersion130 = 1003000;
+
+qint64 integerOrZero(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    if (ok)
+        return number;
+    // JSON numbers arrive as doubles; "12.0" or 12.0 is still a number.
+    const double real = value.toDouble(&ok);
+    return ok ? qint64(real) : 0;
+}
+
+double realOrZero(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? number : 0.0;
+}
+
+// Unset optional texts are stored as SQL NULL.
+QVariant textOrNull(const QString &text)
+{
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql)
+    {
+        m_status = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool prepared() const { return m_status == SQLITE_OK && m_statement; }
+
+    bool bind(const char *name, const QVariant &value)
+    {
+        const int index = sqlite3_bind_parameter_index(m_statement, name);
+        if (index == 0)
+            return false;
+        int status = SQLITE_OK;
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            status = sqlite3_bind_null(m_statement, index);
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            status = sqlite3_bind_int64(m_statement, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            status = sqlite3_bind_double(m_statement, index, value.toDouble());
+            break;
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            status = sqlite3_bind_text(m_statement, index, text.constData(), int(text.size()),
+                                       SQLITE_TRANSIENT);
+        }
+        }
+        return status == SQLITE_OK;
+    }
+
+    int step() { return sqlite3_step(m_statement); }
+
+    QVariantMap row() const
+    {
+        QVariantMap values;
+        const int columns = sqlite3_column_count(m_statement);
+        for (int i = 0; i < columns; ++i) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(m_statement, i));
+            switch (sqlite3_column_type(m_statement, i)) {
+            case SQLITE_INTEGER:
+                values.insert(name, qint64(sqlite3_column_int64(m_statement, i)));
+                break;
+            case SQLITE_FLOAT:
+                values.insert(name, sqlite3_column_double(m_statement, i));
+                break;
+            case SQLITE_NULL:
+                values.insert(name, QVariant());
+                break;
+            default:
+                values.insert(name, QString::fromUtf8(reinterpret_cast<const char *>(
+                                                          sqlite3_column_text(m_statement, i)),
+                                                      sqlite3_column_bytes(m_statement, i)));
+            }
+        }
+        return values;
+    }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+    int m_status = SQLITE_ERROR;
+};
+
+} // namespace
+
+Database &Database::getInstance()
+{
+    static Database database(FileStorage::storagePath(QStringLiteral("db")),
+                             Configuration::instance().value(ConfigKey::DbPassphrase),
+                             Utility::getInstance().getVersion());
+    return database;
+}
+
+QByteArray Database::deriveKey(const QString &passphrase)
+{
+    const QByteArray bytes = passphrase.toLatin1();
+    QByteArray key;
+    key.append(char((bytes.size() >> 8) & 0xFF));
+    key.append(char(bytes.size() & 0xFF));
+    key.append(bytes);
+    return key;
+}
+
+Database::Database(const QString &path, const QString &passphrase, int runningVersion)
+    : m_path(path)
+    , m_key(deriveKey(passphrase))
+    , m_runningVersion(runningVersion)
+{
+    if (!QFile::exists(m_path)) {
+        m_opening = openConnection() && createSchema() ? Opening::Created : Opening::Failed;
+    } else if (openConnection() && migrate()) {
+        // migrate() tells whether a migration ran through m_opening.
+    } else {
+        qCWarning(lcDb) << "database cannot be opened, decrypted or migrated; creating it anew";
+        closeConnection();
+        QFile::remove(m_path);
+        QFile::remove(m_path + QStringLiteral("-journal"));
+        m_opening = openConnection() && createSchema() ? Opening::Recreated : Opening::Failed;
+    }
+    if (m_opening == Opening::Failed) {
+        qCCritical(lcDb) << "no usable database; settings and catalogue will not be kept";
+        closeConnection();
+    }
+}
+
+Database::~Database()
+{
+    closeConnection();
+}
+
+bool Database::openConnection()
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
+        != SQLITE_OK) {
+        qCWarning(lcDb) << "cannot open" << m_path << sqlite3_errmsg(m_db);
+        closeConnection();
+        return false;
+    }
+    // The key goes in by length: it starts with a zero byte.
+    if (sqlite3_key(m_db, m_key.constData(), int(m_key.size())) != SQLITE_OK) {
+        closeConnection();
+        return false;
+    }
+    // A plain SQLite linked by mistake would accept the key and write an unencrypted file.
+    auto cipher = query("PRAGMA cipher_version", {});
+    if (!cipher || !cipher->data) {
+        qCCritical(lcDb) << "SQLite build without encryption; refusing to use the database";
+        closeConnection();
+        return false;
+    }
+    return exec("PRAGMA cipher_page_size = 1024") && exec("PRAGMA auto_vacuum = NONE");
+}
+
+void Database::closeConnection()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+bool Database::createSchema()
+{
+    return exec("CREATE TABLE item (itemid TEXT PRIMARY KEY, name TEXT NOT NULL, description "
+                "TEXT, developer TEXT, creationtime INTEGER, modificationtime INTEGER, price "
+                "INTEGER NOT NULL, type TEXT NOT NULL, selltype TEXT NOT NULL, installcount "
+                "INTEGER NOT NULL, avgrate REAL NOT NULL, filesize INTEGER, tag TEXT, status "
+                "TEXT NOT NULL, copyright TEXT,offerrate INTEGER)")
+           && exec("CREATE TABLE chart (chartid TEXT PRIMARY KEY, name TEXT NOT NULL, items TEXT "
+                   "NOT NULL)")
+           && exec("CREATE TABLE setting (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+           && addSetting(QLatin1String(SettingKey::DbVersion), QString::number(m_runningVersion));
+}
+
+bool Database::migrate()
+{
+    // Reading sqlite_master first tells a wrong key or a damaged file from a missing setting.
+    const auto schema = query("SELECT count(*) AS tables FROM sqlite_master", {});
+    if (!schema)
+        return false;
+    const auto stored = query("SELECT * FROM setting WHERE (key = :key)",
+                              {{":key", QLatin1String(SettingKey::DbVersion)}});
+    if (!stored)
+        return false;
+    const int version = stored->data ? int(integerOrZero(stored->data->first().value(QStringLiteral("value")))) : 0;
+    if (version < kVersion110) {
+        m_opening = Opening::Migrated;
+        return migrateFromBefore110();
+    }
+    if (version <= kVersion130) {
+        m_opening = Opening::Migrated;
+        return migrateHintSections();
+    }
+    m_opening = Opening::Opened;
+    return true;
+}
+
+bool Database::migrateFromBefore110()
+{
+    // Each step may fail on a file that already has the columns; the rest are skipped then.
+    (void)(exec("UPDATE item SET modificationtime = 0")
+           && exec("ALTER TABLE item ADD COLUMN copyright TEXT")
+           && exec("ALTER TABLE item ADD COLUMN offerrate INTEGER"));
+    return addSetting(QLatin1String(SettingKey::DbVersion), QString::number(m_runningVersion));
+}
+
+bool Database::migrateHintSections()
+{
+    const auto tutor = query("SELECT * FROM setting WHERE (key = :key)",
+                             {{":key", QLatin1String(SettingKey::Tutor)}});
+    if (!tutor)
+        return false;
+    if (tutor->data) {
+        const QString value = tutor->data->first().value(QStringLiteral("value")).toString();
+        const QString added = value.isEmpty() ? QStringLiteral("childlock;timer")
+                                              : value + QStringLiteral(";childlock;timer");
+        if (!addSetting(QLatin1String(SettingKey::Tutor), added))
+            return false;
+    }
+    return addSetting(QLatin1String(SettingKey::DbVersion), QString::number(m_runningVersion));
+}
+
+bool Database::exec(const char *sql, const Bindings &bindings)
+{
+    if (!m_db)
+        return false;
+    Statement statement(m_db, sql);
+    if (!statement.prepared()) {
+        qCWarning(lcDb) << "cannot prepare statement:" << sqlite3_errmsg(m_db);
+        return false;
+    }
+    for (const auto &[name, value] : bindings) {
+        if (!statement.bind(name, value)) {
+            qCWarning(lcDb) << "cannot bind" << name;
+            return false;
+        }
+    }
+    int status = statement.step();
+    while (status == SQLITE_ROW)
+        status = statement.step();
+    if (status != SQLITE_DONE) {
+        qCWarning(lcDb) << "statement failed:" << sqlite3_errmsg(m_db);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QueryResult> Database::query(const char *sql, const Bindings &bindings)
+{
+    if (!m_db)
+        return std::nullopt;
+    Statement statement(m_db, sql);
+    if (!statement.prepared())
+        return std::nullopt;
+    for (const auto &[name, value] : bindings) {
+        if (!statement.bind(name, value))
+            return std::nullopt;
+    }
+    QList<QVariantMap> rows;
+    int status = statement.step();
+    while (status == SQLITE_ROW) {
+        rows.append(statement.row());
+        status = statement.step();
+    }
+    if (status != SQLITE_DONE) {
+        qCWarning(lcDb) << "query failed:" << sqlite3_errmsg(m_db);
+        return std::nullopt;
+    }
+    QueryResult result;
+    if (!rows.isEmpty())
+        result.data = rows;
+    return result;
+}
+
+bool Database::addItem(const QString &itemid, const QString &name, const QVariant &price,
+                       const QString &type, const QString &selltype, const QVariant &installcount,
+                       const QVariant &avgrate, const QString &status,
+                       const QVariant &creationtime)
+{
+    // A known item keeps what the device learnt of it: its status and its details.
+    QVariant keptStatus = status;
+    QVariant description, developer, tag, copyright;
+    QVariant modificationtime = 0, filesize = 0, offerrate = 0;
+    const auto existing = getItem(itemid);
+    if (existing && existing->data) {
+        const QVariantMap &row = existing->data->first();
+        keptStatus = row.value(QStringLiteral("status"));
+        description = row.value(QStringLiteral("description"));
+        developer = row.value(QStringLiteral("developer"));
+        modificationtime = row.value(QStringLiteral("modificationtime"));
+        filesize = row.value(QStringLiteral("filesize"));
+        tag = row.value(QStringLiteral("tag"));
+        copyright = row.value(QStringLiteral("copyright"));
+        offerrate = row.value(QStringLiteral("offerrate"));
+    }
+    return exec("INSERT OR REPLACE INTO item (itemid, name, price, type, selltype, installcount, "
+                "avgrate, status, description, developer, creationtime, modificationtime, "
+                "filesize, tag, copyright, offerrate) VALUES (:itemid, :name, :price, :type, "
+                ":selltype, :installcount, :avgrate, :status, :description, :developer, "
+                ":creationtime, :modificationtime, :filesize, :tag, :copyright, :offerrate)",
+                {{":itemid", itemid},
+                 {":name", textOrNull(name)},
+                 {":price", integerOrZero(price)},
+                 {":type", textOrNull(type)},
+                 {":selltype", textOrNull(selltype)},
+                 {":installcount", integerOrZero(installcount)},
+                 {":avgrate", realOrZero(avgrate)},
+                 {":status", keptStatus},
+                 {":description", description},
+                 {":developer", developer},
+                 {":creationtime", integerOrZero(creationtime)},
+                 {":modificationtime", integerOrZero(modificationtime)},
+                 {":filesize", integerOrZero(filesize)},
+                 {":tag", tag},
+                 {":copyright", copyright},
+                 {":offerrate", integerOrZero(offerrate)}});
+}
+
+bool Database::addItemInfo(const QString &itemid, const QString &description,
+                           const QString &developer, const QVariant &creationtime,
+                           const QVariant &modificationtime, const QVariant &filesize,
+                           const QString &tag, const QString &copyright, const QVariant &offerrate)
+{
+    return exec("UPDATE item SET description = :description, developer = :developer, "
+                "creationtime = :creationtime, modificationtime = :modificationtime, filesize = "
+                ":filesize, tag = :tag, copyright = :copyright, offerrate = :offerrate WHERE "
+                "itemid = :itemid",
+                {{":description", textOrNull(description)},
+                 {":developer", textOrNull(developer)},
+                 {":creationtime", integerOrZero(creationtime)},
+                 {":modificationtime", integerOrZero(modificationtime)},
+                 {":filesize", integerOrZero(filesize)},
+                 {":tag", textOrNull(tag)},
+                 {":copyright", textOrNull(copyright)},
+                 {":offerrate", integerOrZero(offerrate)},
+                 {":itemid", itemid}});
+}
+
+bool Database::updateItemStatus(const QString &itemid, const QString &status)
+{
+    return exec("UPDATE item SET status = :status WHERE itemid = :itemid",
+                {{":status", status}, {":itemid", itemid}});
+}
+
+bool Database::addChart(const QString &chartid, const QString &name, const QString &items)
+{
+    return exec("INSERT OR REPLACE INTO chart VALUES (:chartid, :name, :items)",
+                {{":chartid", chartid}, {":name", textOrNull(name)}, {":items", textOrNull(items)}});
+}
+
+bool Database::addSetting(const QString &key, const QString &value)
+{
+    return exec("INSERT OR REPLACE INTO setting VALUES (:key, :value)",
+                {{":key", key}, {":value", textOrNull(value)}});
+}
+
+std::optional<QueryResult> Database::getItem(const QString &itemid)
+{
+    return query("SELECT * FROM item WHERE (itemid = :itemid)", {{":itemid", itemid}});
+}
+
+std::optional<QueryResult> Database::getChart(const QString &chartid)
+{
+    return query("SELECT * FROM chart WHERE (chartid = :chartid)", {{":chartid", chartid}});
+}
+
+std::optional<QueryResult> Database::getSetting(const QString &key)
+{
+    return query("SELECT * FROM setting WHERE (key = :key)", {{":key", key}});
+}
+
+std::optional<QString> Database::settingValue(const QString &key)
+{
+    const auto result = getSetting(key);
+    if (!result || !result->data)
+        return std::nullopt;
+    return result->data->first().value(QStringLiteral("value")).toString();
+}
+
+bool Database::begin()
+{
+    return exec("BEGIN");
+}
+
+bool Database::commit()
+{
+    return exec("COMMIT");
+}
+
+bool Database::rollback()
+{
+    return exec("ROLLBACK");
+}
+
+bool Database::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}

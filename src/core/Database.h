@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+struct sqlite3;
+
+// A query's rows; data is none when no row matched.
+struct QueryResult
+{
+    std::optional<QList<QVariantMap>> data;
+};
+
+// The encrypted catalogue store (items, charts, settings) on one SQLCipher connection.
+// Queries return none when their statement fails; writes return false and log the error.
+class Database
+{
+public:
+    static Database &getInstance();
+
+    // Opens (creating or migrating) the file at path. runningVersion is the version code
+    // written as "dbversion".
+    Database(const QString &path, const QString &passphrase, int runningVersion);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    bool addItem(const QString &itemid, const QString &name, const QVariant &price,
+                 const QString &type, const QString &selltype, const QVariant &installcount,
+                 const QVariant &avgrate, const QString &status, const QVariant &creationtime);
+    bool addItemInfo(const QString &itemid, const QString &description, const QString &developer,
+                     const QVariant &creationtime, const QVariant &modificationtime,
+                     const QVariant &filesize, const QString &tag, const QString &copyright,
+                     const QVariant &offerrate);
+    bool updateItemStatus(const QString &itemid, const QString &status);
+    bool addChart(const QString &chartid, const QString &name, const QString &items);
+    bool addSetting(const QString &key, const QString &value);
+
+    std::optional<QueryResult> getItem(const QString &itemid);
+    std::optional<QueryResult> getChart(const QString &chartid);
+    std::optional<QueryResult> getSetting(const QString &key);
+    // The value of a setting, or none if it is absent or the query failed.
+    std::optional<QString> settingValue(const QString &key);
+
+    bool begin();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const;
+
+    // True when the connection is open on an encrypting SQLite build.
+    bool isOpen() const { return m_db != nullptr; }
+    // How the file was found at opening, for the diagnostic log and tests.
+    enum class Opening { Created, Opened, Migrated, Recreated, Failed };
+    Opening opening() const { return m_opening; }
+
+    // The 16-byte key: the passphrase length as big-endian uint16, then its bytes.
+    static QByteArray deriveKey(const QString &passphrase);
+
+private:
+    using Bindings = QList<QPair<const char *, QVariant>>;
+
+    bool openConnection();
+    void closeConnection();
+    bool createSchema();
+    bool migrate();
+    bool migrateFromBefore110();
+    bool migrateHintSections();
+    bool exec(const char *sql, const Bindings &bindings = {});
+    std::optional<QueryResult> query(const char *sql, const Bindings &bindings);
+
+    QString m_path;
+    QByteArray m_key;
+    int m_runningVersion;
+    sqlite3 *m_db = nullptr;
+    Opening m_opening = Opening::Failed;
+};
