@@ -1,5 +1,115 @@
 #include "Pelorin.h"
 
-Pelorin::Pelorin(QObject *parent)
-    : QObject(parent)
-{}
+#include "core/Bazaar.h"
+#include "core/Cache.h"
+#include "core/DisplayMetrics.h"
+#include "elements/Root.h"
+#include "engine/assets/AssetManager.h"
+#include "engine/assets/AtlasImageProvider.h"
+#include "platform/AndroidUtilities.h"
+#include "platform/FileStorage.h"
+#include "utils/Logging.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+
+Pelorin *Pelorin::instance()
+{
+    static Pelorin *pelorin = new Pelorin; // lives as long as the process
+    return pelorin;
+}
+
+Pelorin *Pelorin::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
+    return instance();
+}
+
+Pelorin::Pelorin() = default;
+Pelorin::~Pelorin() = default;
+
+bool Pelorin::loadFont()
+{
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/IranSans.ttf"));
+    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(u"IranSans")) {
+        qCCritical(lcStartup) << "the embedded font IranSans cannot be loaded";
+        return false;
+    }
+    QGuiApplication::setFont(QFont(QStringLiteral("IranSans")));
+    return true;
+}
+
+void Pelorin::setPhase(Phase phase)
+{
+    m_phase = phase;
+    Q_EMIT phaseChanged();
+}
+
+double Pelorin::splashScale() const
+{
+    return Cache::StageWidth / (1080.0 / (4 - m_scaleFactor));
+}
+
+bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop)
+{
+    // The client key is the first use of the database, before the screen is measured.
+    Bazaar::getInstance().getUDID();
+
+    AndroidUtilities &device = AndroidUtilities::instance();
+    const QSize screen = DisplayMetrics::measureScreen(device);
+    const DisplayMetrics metrics = DisplayMetrics::compute(screen);
+    metrics.applyToCache();
+    m_scaleFactor = metrics.scaleFactor;
+    device.setKeepAwake(true);
+    qCInfo(lcStartup) << "screen" << screen << "scale factor" << m_scaleFactor << "stage"
+                      << Cache::StageWidth << "x" << Cache::StageHeight;
+
+    // The desktop shows the phone's screen, shrunk to fit the desktop when it is larger.
+    const double fit = std::min({1.0, availableDesktop.width() / double(screen.width()),
+                                 availableDesktop.height() / double(screen.height())});
+    m_windowSize = QSize(int(screen.width() * fit), int(screen.height() * fit));
+
+    m_assets = std::make_unique<AssetManager>(m_scaleFactor);
+    engine.addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(m_assets.get()));
+
+    const QString splash = FileStorage::applicationDirectory()
+                           + QStringLiteral("/images/%1x/logotype.png").arg(m_scaleFactor);
+    if (QFile::exists(splash))
+        m_splashSource = QUrl::fromLocalFile(splash);
+    else
+        qCWarning(lcStartup) << "no splash image at" << splash;
+
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreated, this,
+        [this](QObject *object, const QUrl &) {
+            if (object)
+                onRootCreated();
+        },
+        Qt::SingleShotConnection);
+    setPhase(Phase::EngineStarted);
+    engine.loadFromModule(QStringLiteral("Pelorin.App"), QStringLiteral("Main"));
+    return !engine.rootObjects().isEmpty();
+}
+
+void Pelorin::onRootCreated()
+{
+    Root::instance()->construct();
+    setPhase(Phase::RootCreated);
+    const QString folder = FileStorage::applicationDirectory()
+                           + QStringLiteral("/textures/%1x").arg(m_scaleFactor);
+    m_assets->enqueue(folder);
+    m_assets->loadQueue([this] { onTexturesLoaded(); });
+}
+
+void Pelorin::onTexturesLoaded()
+{
+    if (m_assets->atlasNames().isEmpty())
+        qCWarning(lcStartup) << "no texture atlas loaded; screens will lack their textures";
+    Root::instance()->start(m_assets.get());
+    m_splashSource.clear();
+    Q_EMIT splashChanged();
+    Root::instance()->showScene(QStringLiteral("Game"));
+    setPhase(Phase::MainSceneShown);
+}

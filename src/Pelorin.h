@@ -1,10 +1,62 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
+class AssetManager;
+class QQmlApplicationEngine;
+class QQmlEngine;
+class QJSEngine;
+
+// The entry object: sets up the service clients, measures the screen, starts the display with
+// Root, shows the splash while the texture set loads, then has Root show the main scene.
 class Pelorin : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(PelorinController)
+    QML_SINGLETON
+    Q_PROPERTY(QUrl splashSource READ splashSource NOTIFY splashChanged)
+    Q_PROPERTY(double splashScale READ splashScale CONSTANT)
+    Q_PROPERTY(QSize windowSize READ windowSize CONSTANT)
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
+
 public:
-    explicit Pelorin(QObject *parent = nullptr);
+    enum class Phase { Measuring, EngineStarted, RootCreated, MainSceneShown };
+    Q_ENUM(Phase)
+
+    static Pelorin *create(QQmlEngine *, QJSEngine *);
+    static Pelorin *instance();
+
+    // Runs the start-up sequence on the given engine; false if the window cannot be created.
+    bool start(QQmlApplicationEngine &engine, QSize availableDesktop);
+
+    QUrl splashSource() const { return m_splashSource; }
+    double splashScale() const;
+    QSize windowSize() const { return m_windowSize; }
+    Phase phase() const { return m_phase; }
+    int scaleFactor() const { return m_scaleFactor; }
+    AssetManager *assets() const { return m_assets.get(); }
+
+    static bool loadFont();
+
+Q_SIGNALS:
+    void splashChanged();
+    void phaseChanged();
+
+private:
+    Pelorin();
+    ~Pelorin() override;
+    void setPhase(Phase phase);
+    void onRootCreated();
+    void onTexturesLoaded();
+
+    std::unique_ptr<AssetManager> m_assets;
+    QUrl m_splashSource;
+    QSize m_windowSize;
+    int m_scaleFactor = 1;
+    Phase m_phase = Phase::Measuring;
 };

@@ -24,7 +24,11 @@ void Cache::loadConfiguration()
 
 void Cache::loadSettings()
 {
-    Database &db = Database::getInstance();
+    loadSettings(Database::getInstance());
+}
+
+void Cache::loadSettings(Database &db)
+{
     if (const auto sound = db.settingValue(QLatin1String(SettingKey::Sound))) {
         Sound = *sound == u"true";
     }

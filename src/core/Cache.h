@@ -11,6 +11,7 @@ class AssetManager;
 class Analytics;
 class CrashReporter;
 class Messaging;
+class Database;
 
 // Process-wide state shared by every screen and service: display metrics, colours, shared
 // flags, service configuration and clients, the particle-effect library and the one-time hints.
@@ -63,6 +64,7 @@ public:
     // Fills the configuration fields from the build settings (and any override).
     static void loadConfiguration();
     static void loadSettings();
+    static void loadSettings(Database &database);
 
     static QString getImageSource(const QString &path);
 

@@ -5,6 +5,7 @@
 
 #ifdef PELORIN_TEST_APPLICATION
 Q_IMPORT_QML_PLUGIN(PelorinPlugin)
+Q_IMPORT_QML_PLUGIN(Pelorin_AppPlugin)
 #endif
 Q_IMPORT_QML_PLUGIN(PelorinEnginePlugin)
 
@@ -14,6 +15,9 @@ Q_IMPORT_QML_PLUGIN(PelorinEnginePlugin)
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Outside Xvfb, controller tests still run; rendering tests need the xcb platform.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,16 @@
+import QtQuick
+import Pelorin
+
+// The stage: the main colour behind everything, and the active scene.
+Rectangle {
+    id: root
+    width: Cache.StageWidth
+    height: Cache.StageHeight
+    color: Cache.mainColor
+
+    Loader {
+        id: scene
+        anchors.fill: parent
+        source: RootController.activeScene.length > 0 ? RootController.activeScene + ".qml" : ""
+    }
+}

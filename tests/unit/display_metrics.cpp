@@ -1,0 +1,126 @@
+#include "core/DisplayMetrics.h"
+#include "platform/AndroidUtilities.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MetricsCase
+{
+    int width, height;
+    int scale, stageWidth, stageHeight;
+    double itemRatio;
+    int large, normal, small;
+};
+
+class DisplayMetricsTest : public testing::TestWithParam<MetricsCase>
+{};
+
+TEST_P(DisplayMetricsTest, FollowsScreenWidth)
+{
+    const MetricsCase c = GetParam();
+    const DisplayMetrics m = DisplayMetrics::compute(QSize(c.width, c.height));
+    EXPECT_EQ(m.scaleFactor, c.scale);
+    EXPECT_EQ(m.stageWidth, c.stageWidth);
+    EXPECT_EQ(m.stageHeight, c.stageHeight);
+    EXPECT_DOUBLE_EQ(m.positionRatioX, c.stageWidth / 1080.0);
+    EXPECT_DOUBLE_EQ(m.positionRatioY, c.stageHeight / 1920.0);
+    EXPECT_NEAR(m.itemRatio, c.itemRatio, 0.001);
+    EXPECT_EQ(m.largeFontSize, c.large);
+    EXPECT_EQ(m.normalFontSize, c.normal);
+    EXPECT_EQ(m.smallFontSize, c.small);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DisplayMetricsTest,
+                         testing::Values(MetricsCase{1080, 1920, 3, 360, 640, 1.0, 15, 11, 10},
+                                         MetricsCase{720, 1280, 3, 240, 426, 0.667, 10, 7, 6},
+                                         MetricsCase{480, 800, 2, 240, 400, 0.889, 10, 7, 6},
+                                         MetricsCase{360, 640, 1, 360, 640, 1.0, 15, 11, 10}));
+
+TEST(ScaleFactor, Boundaries)
+{
+    const std::pair<int, int> cases[] = {{360, 1}, {361, 2}, {540, 2}, {541, 3}, {1440, 3}};
+    for (const auto &[width, factor] : cases)
+        EXPECT_EQ(DisplayMetrics::scaleFactorFor(width), factor) << width;
+}
+
+// The Android utilities extension cannot exist on this machine; this stands in for it.
+class FakeDevice : public AndroidUtilities
+{
+public:
+    bool android = true;
+    bool screenPart = true;
+    bool systemPart = true;
+    QSize screen{1080, 1920};
+    QSize stage{400, 300};
+    int dpi = 480;
+    int api = 30;
+    int statusBar = 0;
+    int inits = 0;
+
+    bool isAndroid() const override { return android; }
+    QSize nativeStageSize() const override { return stage; }
+    int screenDpi() const override { return dpi; }
+    bool screenSupported() const override { return screenPart; }
+    QSize screenSize() const override { return screen; }
+    bool systemSupported() const override { return systemPart; }
+    void initSystem() override { ++inits; }
+    int apiLevel() const override { return api; }
+    int statusBarHeight() const override { return statusBar; }
+    void setKeepAwake(bool) override {}
+    bool keepAwake() const override { return false; }
+};
+
+struct StatusBarCase
+{
+    const char *name;
+    int api, dpi, bar;
+    int expectedHeight;
+};
+
+class StatusBarTest : public testing::TestWithParam<StatusBarCase>
+{};
+
+TEST_P(StatusBarTest, SubtractedOnlyWhenTallerThan25Dp)
+{
+    FakeDevice device;
+    device.api = GetParam().api;
+    device.dpi = GetParam().dpi;
+    device.statusBar = GetParam().bar;
+    EXPECT_EQ(DisplayMetrics::measureScreen(device), QSize(1080, GetParam().expectedHeight));
+    EXPECT_EQ(device.inits, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bars, StatusBarTest,
+    testing::Values(StatusBarCase{"api27_48dp", 27, 320, 96, 1920 - 96},
+                    StatusBarCase{"api27_24dp", 27, 480, 72, 1920},
+                    StatusBarCase{"api27_exactly25dp", 27, 320, 50, 1920},
+                    StatusBarCase{"api26_48dp", 26, 320, 96, 1920}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ScreenMeasurement, LandscapeReportIsTurnedToPortrait)
+{
+    FakeDevice device;
+    device.screen = QSize(1920, 1080);
+    EXPECT_EQ(DisplayMetrics::measureScreen(device), QSize(1080, 1920));
+}
+
+TEST(ScreenMeasurement, FallsBackToNativeStageWithoutScreenPart)
+{
+    FakeDevice device;
+    device.screenPart = false;
+    device.systemPart = false;
+    EXPECT_EQ(DisplayMetrics::measureScreen(device), QSize(300, 400));
+    EXPECT_EQ(device.inits, 0);
+}
+
+TEST(ScreenMeasurement, OtherSystemsUseTheNativeStageAsIs)
+{
+    FakeDevice device;
+    device.android = false;
+    device.statusBar = 200;
+    EXPECT_EQ(DisplayMetrics::measureScreen(device), QSize(400, 300));
+}
+
+} // namespace
