@@ -19,3 +19,18 @@ function(pelorin_collect_qml out)
     endforeach()
     set(${out} ${_files} PARENT_SCOPE)
 endfunction()
+
+# Qt's generated QML type registration includes each QML_ELEMENT header by its bare file name,
+# so every folder holding such headers must be on the target's include path.
+function(pelorin_include_header_folders target)
+    get_target_property(_sources ${target} SOURCES)
+    set(_dirs)
+    foreach(_source IN LISTS _sources)
+        if(_source MATCHES "\\.h$")
+            get_filename_component(_dir "${CMAKE_CURRENT_SOURCE_DIR}/${_source}" DIRECTORY)
+            list(APPEND _dirs "${_dir}")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES _dirs)
+    target_include_directories(${target} PRIVATE ${_dirs})
+endfunction()

@@ -89,7 +89,8 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop)
         },
         Qt::SingleShotConnection);
     setPhase(Phase::EngineStarted);
-    engine.loadFromModule(QStringLiteral("Pelorin.App"), QStringLiteral("Main"));
+    // Qt 6.4 has no loadFromModule; the module puts its files below this resource path.
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pelorin/App/Main.qml")));
     return !engine.rootObjects().isEmpty();
 }
 

@@ -1,6 +1,8 @@
 #include "Pelorin.h"
 
 #include "core/Cache.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/gestures/GestureManager.h"
 #include "platform/FileStorage.h"
 #include "platform/LaunchOptions.h"
 #include "utils/Configuration.h"
@@ -39,6 +41,9 @@ int main(int argc, char **argv)
     if (!options)
         return fail(error);
     LaunchOptions::setCurrent(*options);
+    AudioEngine::setNullOutputRequested(options->nullAudio);
+    // Recognisers read the screen density when they are made.
+    GestureManager::instance()->setDpi(options->dpi);
 
     Configuration &configuration = Configuration::instance();
     if (!options->configFile.isEmpty() && !configuration.applyOverrideFile(options->configFile, &error))

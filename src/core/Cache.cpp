@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/SettingKeys.h"
+#include "engine/audio/AudioEngine.h"
 #include "platform/FileStorage.h"
 #include "utils/Configuration.h"
 
@@ -31,6 +32,7 @@ void Cache::loadSettings(Database &db)
 {
     if (const auto sound = db.settingValue(QLatin1String(SettingKey::Sound))) {
         Sound = *sound == u"true";
+        AudioEngine::instance()->setVolume(Sound ? 1.0 : 0.0);
     }
     if (const auto repeat = db.settingValue(QLatin1String(SettingKey::Repeat)))
         Repeat = *repeat == u"true";

@@ -1,0 +1,140 @@
+// Decoding and mixing costs of the audio engine: decoding speed as a multiple of real time, and
+// the share of one core that mixing sixteen channels takes at 44.1 kHz stereo.
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/Mp3Decoder.h"
+#include "engine/audio/NullAudioOutput.h"
+#include "engine/audio/Sound.h"
+#include "engine/audio/SoundChannel.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int Rate = 44100;
+
+// A stereo MP3 of `seconds` of a slowly gliding chord, encoded by lame; empty without lame.
+QString encodeChord(const QString &dir, int seconds) {
+    const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
+    if (lame.isEmpty())
+        return {};
+    const QString raw = dir + QStringLiteral("/chord.raw");
+    const QString mp3 = dir + QStringLiteral("/chord-%1.mp3").arg(seconds);
+    QFile file(raw);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    std::vector<qint16> second(size_t(Rate) * 2);
+    for (int s = 0; s < seconds; ++s) {
+        for (int i = 0; i < Rate; ++i) {
+            const double t = s + double(i) / Rate;
+            const double glide = 1.0 + 0.05 * std::sin(2 * M_PI * t / 30.0);
+            const double v = 0.2 * std::sin(2 * M_PI * 220.0 * glide * t) +
+                             0.1 * std::sin(2 * M_PI * 330.0 * glide * t) +
+                             0.05 * std::sin(2 * M_PI * 550.0 * t);
+            second[size_t(i) * 2] = qint16(std::lrint(32767.0 * v));
+            second[size_t(i) * 2 + 1] = qint16(std::lrint(32767.0 * v * 0.8));
+        }
+        file.write(reinterpret_cast<const char *>(second.data()),
+                   qint64(second.size() * sizeof(qint16)));
+    }
+    file.close();
+    QProcess encoder;
+    encoder.setStandardErrorFile(QProcess::nullDevice());
+    encoder.start(lame, {QStringLiteral("--quiet"), QStringLiteral("-r"), QStringLiteral("-s"),
+                         QStringLiteral("44.1"), QStringLiteral("--bitwidth"), QStringLiteral("16"),
+                         QStringLiteral("--signed"), QStringLiteral("--little-endian"),
+                         QStringLiteral("-V"), QStringLiteral("4"), raw, mp3});
+    if (!encoder.waitForFinished(-1) || encoder.exitCode() != 0)
+        return {};
+    QFile::remove(raw);
+    return mp3;
+}
+
+QTemporaryDir &workDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void decodeTenMinutes(benchmark::State &state) {
+    static const QString mp3 = encodeChord(workDir().path(), 600);
+    if (mp3.isEmpty()) {
+        state.SkipWithError("lame is needed to encode the benchmark MP3");
+        return;
+    }
+    const std::atomic_bool cancelled(false);
+    qint64 frames = 0;
+    bool failed = false;
+    Mp3Decoder::Handler handler;
+    handler.format = [](int, int, qint64) {};
+    handler.block = [&](std::vector<qint16> &&block) { frames += qint64(block.size()) / 2; };
+    handler.finished = [] {};
+    handler.failed = [&](const QString &) { failed = true; };
+    for (auto _ : state)
+        Mp3Decoder::decode(mp3, cancelled, handler);
+    if (failed) {
+        state.SkipWithError("the benchmark MP3 did not decode");
+        return;
+    }
+    // Seconds of audio per second of wall time: the multiple of real time.
+    state.counters["x_realtime"] =
+        benchmark::Counter(double(frames) / Rate, benchmark::Counter::kIsRate);
+}
+
+void mixSixteenChannels(benchmark::State &state) {
+    static const QString mp3 = encodeChord(workDir().path(), 60);
+    if (mp3.isEmpty()) {
+        state.SkipWithError("lame is needed to encode the benchmark MP3");
+        return;
+    }
+    AudioEngine engine(std::make_unique<NullAudioOutput>());
+    Sound sound(&engine);
+    QEventLoop loop;
+    QObject::connect(&sound, &Sound::loadComplete, &loop, &QEventLoop::quit);
+    QObject::connect(&sound, &Sound::loadFailed, &loop, &QEventLoop::quit);
+    sound.load(QUrl::fromLocalFile(mp3));
+    loop.exec();
+    if (!sound.isLoaded()) {
+        state.SkipWithError("the benchmark MP3 did not decode");
+        return;
+    }
+    std::vector<SoundChannel *> channels;
+    for (int i = 0; i < 16; ++i)
+        channels.push_back(sound.play(i * 1700.0));
+    std::vector<float> second(size_t(AudioMixer::SampleRate) * AudioMixer::ChannelCount);
+    qint64 mixedSeconds = 0;
+    for (auto _ : state) {
+        engine.mixer()->mix(second.data(), AudioMixer::SampleRate);
+        benchmark::DoNotOptimize(second.data());
+        ++mixedSeconds;
+        for (SoundChannel *&channel : channels) {
+            if (!channel->isPlaying())
+                channel = sound.play(0.0);
+        }
+    }
+    // Wall time per second of mixed audio, in percent: the share of one core.
+    state.counters["core_percent"] = benchmark::Counter(
+        double(mixedSeconds) / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(decodeTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(mixSixteenChannels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

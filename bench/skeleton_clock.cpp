@@ -1,0 +1,98 @@
+#include "engine/display/DisplayBatcher.h"
+#include "engine/display/DisplayObjectContainer.h"
+#include "engine/skeleton/Animation.h"
+#include "engine/skeleton/Armature.h"
+#include "engine/skeleton/SkeletonFactory.h"
+#include "engine/skeleton/WorldClock.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Armatures = 50;
+constexpr int Bones = 20;
+
+// A chain of bones, one image slot each, every bone moving on all three channels with
+// tweened and curved keys.
+QJsonDocument chainSkeleton() {
+    QJsonArray bones, slots, displays, timelines;
+    for (int i = 0; i < Bones; ++i) {
+        const QString name = u"b%1"_s.arg(i);
+        QJsonObject bone{{u"name"_s, name},
+                         {u"transform"_s, QJsonObject{{u"x"_s, 12}, {u"skX"_s, 5}, {u"skY"_s, 5}}}};
+        if (i > 0)
+            bone.insert(u"parent"_s, u"b%1"_s.arg(i - 1));
+        bones.append(bone);
+        slots.append(QJsonObject{{u"name"_s, name}, {u"parent"_s, name}});
+        displays.append(QJsonObject{
+            {u"name"_s, name}, {u"display"_s, QJsonArray{QJsonObject{{u"name"_s, u"cell"_s}}}}});
+        const QJsonArray curve{0.25, 0.1, 0.25, 1.0};
+        timelines.append(QJsonObject{
+            {u"name"_s, name},
+            {u"translateFrame"_s,
+             QJsonArray{QJsonObject{{u"duration"_s, 12}, {u"tweenEasing"_s, 0}},
+                        QJsonObject{{u"duration"_s, 12}, {u"tweenEasing"_s, 0}, {u"x"_s, 4}}}},
+            {u"rotateFrame"_s,
+             QJsonArray{QJsonObject{{u"duration"_s, 12}, {u"curve"_s, curve}},
+                        QJsonObject{{u"duration"_s, 12}, {u"curve"_s, curve}, {u"rotate"_s, 30}}}},
+            {u"scaleFrame"_s, QJsonArray{QJsonObject{{u"duration"_s, 24}, {u"tweenEasing"_s, 1.5}},
+                                         QJsonObject{{u"duration"_s, 0}, {u"x"_s, 1.2}}}}});
+    }
+    const QJsonObject animation{
+        {u"name"_s, u"wave"_s}, {u"duration"_s, 24}, {u"playTimes"_s, 0}, {u"bone"_s, timelines}};
+    const QJsonObject armature{{u"name"_s, u"chain"_s},
+                               {u"bone"_s, bones},
+                               {u"slot"_s, slots},
+                               {u"skin"_s, QJsonArray{QJsonObject{{u"slot"_s, displays}}}},
+                               {u"animation"_s, QJsonArray{animation}}};
+    return QJsonDocument(QJsonObject{
+        {u"version"_s, u"5.5"_s}, {u"frameRate"_s, 24}, {u"armature"_s, QJsonArray{armature}}});
+}
+
+void WorldClockAdvanceAndDraw(benchmark::State &state) {
+    SkeletonFactory factory;
+    QImage page(16, 16, QImage::Format_RGBA8888_Premultiplied);
+    page.fill(Qt::white);
+    factory.parseDragonBonesData(chainSkeleton(), u"bench"_s);
+    factory.parseTextureAtlasData(
+        QJsonDocument::fromJson(
+            R"({"SubTexture":[{"name":"cell","x":0,"y":0,"width":16,"height":16}]})"),
+        page, u"bench"_s);
+    WorldClock clock;
+    DisplayObjectContainer stage;
+    for (int i = 0; i < Armatures; ++i) {
+        Armature *armature = factory.buildArmature(u"chain"_s, u"bench"_s);
+        armature->setParent(&clock);
+        armature->animation()->gotoAndPlayByFrame(u"wave"_s, i % 24, 0);
+        stage.addChild(armature->display());
+        clock.add(armature);
+    }
+    DisplayBatcher batcher;
+    const bool draw = state.range(0) != 0;
+    for (auto _ : state) {
+        clock.advanceTime(0.01667);
+        if (draw) {
+            batcher.clear();
+            stage.draw(batcher, RenderState{});
+            benchmark::DoNotOptimize(batcher.quadCount());
+        }
+    }
+    state.counters["bones_per_frame"] = Armatures * Bones;
+    state.counters["time_per_bone"] = benchmark::Counter(
+        double(Armatures * Bones),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Argument 1 also fills the vertex data of the whole tree, as a frame of the view does.
+BENCHMARK(WorldClockAdvanceAndDraw)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,148 @@
+#include "FileResponder.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <httplib.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr qint64 ChunkSize = 64 * 1024;
+
+struct ByteRange {
+    qint64 start = 0;
+    qint64 end = 0; // inclusive
+};
+
+enum class RangeOutcome { Whole, Partial, Unsatisfiable };
+
+// A single "bytes=a-b", "bytes=a-" or "bytes=-n". Several ranges are answered with the
+// whole file, which HTTP allows.
+RangeOutcome parseRange(const std::string &header, qint64 total, ByteRange *range) {
+    static const QRegularExpression pattern(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
+    const auto match = pattern.match(QString::fromStdString(header).trimmed());
+    if (!match.hasMatch() || (match.capturedLength(1) == 0 && match.capturedLength(2) == 0))
+        return RangeOutcome::Whole;
+    if (match.capturedLength(1) == 0) {
+        const qint64 suffix = match.captured(2).toLongLong();
+        if (suffix == 0 || total == 0)
+            return RangeOutcome::Unsatisfiable;
+        *range = {qMax<qint64>(0, total - suffix), total - 1};
+        return RangeOutcome::Partial;
+    }
+    const qint64 start = match.captured(1).toLongLong();
+    if (start >= total)
+        return RangeOutcome::Unsatisfiable;
+    qint64 end = total - 1;
+    if (match.capturedLength(2) > 0) {
+        end = qMin(end, match.captured(2).toLongLong());
+        if (end < start)
+            return RangeOutcome::Unsatisfiable;
+    }
+    *range = {start, end};
+    return RangeOutcome::Partial;
+}
+
+QString httpDate(const QDateTime &time) {
+    return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")) +
+           QStringLiteral(" GMT");
+}
+
+std::optional<QDateTime> parseHttpDate(const std::string &text) {
+    QDateTime time = QLocale::c().toDateTime(QString::fromStdString(text).trimmed(),
+                                             QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (!time.isValid())
+        return std::nullopt;
+    time.setTimeZone(QTimeZone::utc());
+    return time;
+}
+
+void streamFile(httplib::Response &response, const QString &filePath, qint64 start, qint64 length,
+                const QString &contentType, qint64 cutAfter) {
+    auto file = std::make_shared<QFile>(filePath);
+    response.set_content_provider(
+        static_cast<size_t>(length), contentType.toStdString(),
+        [file, start, cutAfter](size_t offset, size_t, httplib::DataSink &sink) {
+            if (!file->isOpen() && !file->open(QIODevice::ReadOnly))
+                return false;
+            const auto sent = static_cast<qint64>(offset);
+            qint64 chunk = ChunkSize;
+            if (cutAfter >= 0) {
+                // Ending the provider early makes the library drop the connection with the
+                // announced length unmet, as a broken transfer would.
+                if (sent >= cutAfter)
+                    return false;
+                chunk = qMin(chunk, cutAfter - sent);
+            }
+            if (!file->seek(start + sent))
+                return false;
+            const QByteArray bytes = file->read(chunk);
+            if (bytes.isEmpty())
+                return false;
+            return sink.write(bytes.constData(), static_cast<size_t>(bytes.size()));
+        });
+}
+
+} // namespace
+
+void FileResponder::respond(const httplib::Request &request, httplib::Response &response,
+                            const QString &filePath, const QString &contentType,
+                            const FaultMode &fault) {
+    const QFileInfo info(filePath);
+    if (!info.isFile()) {
+        response.status = 404;
+        return;
+    }
+    if (fault.kind == FaultMode::Kind::Status) {
+        response.status = fault.status;
+        return;
+    }
+    const qint64 total = info.size();
+    const QDateTime modified = info.lastModified().toUTC();
+    response.set_header("Last-Modified", httpDate(modified).toStdString());
+    response.set_header("Accept-Ranges", "bytes");
+
+    if (request.has_header("If-Modified-Since")) {
+        const auto since = parseHttpDate(request.get_header_value("If-Modified-Since"));
+        // HTTP dates have whole seconds; the file's sub-second part must not count as newer.
+        if (since && modified.toSecsSinceEpoch() <= since->toSecsSinceEpoch()) {
+            response.status = 304;
+            return;
+        }
+    }
+
+    ByteRange range{0, total - 1};
+    RangeOutcome outcome = RangeOutcome::Whole;
+    if (request.has_header("Range") && fault.kind != FaultMode::Kind::IgnoreRange)
+        outcome = parseRange(request.get_header_value("Range"), total, &range);
+    if (outcome == RangeOutcome::Unsatisfiable) {
+        response.status = 416;
+        response.set_header("Content-Range", "bytes */" + std::to_string(total));
+        return;
+    }
+
+    qint64 cutAfter = -1;
+    const qint64 length = outcome == RangeOutcome::Partial ? range.end - range.start + 1 : total;
+    if (fault.kind == FaultMode::Kind::Cut)
+        cutAfter = fault.cutAfter >= 0 ? qMin(fault.cutAfter, length) : length / 2;
+    if (outcome == RangeOutcome::Partial) {
+        response.status = 206;
+        const qint64 claimed =
+            fault.kind == FaultMode::Kind::BadRangeStart ? range.start + 1 : range.start;
+        response.set_header("Content-Range", "bytes " + std::to_string(claimed) + '-' +
+                                                 std::to_string(claimed + length - 1) + '/' +
+                                                 std::to_string(total));
+    } else {
+        response.status = 200;
+    }
+    if (length == 0)
+        return;
+    streamFile(response, filePath, range.start, length, contentType, cutAfter);
+}

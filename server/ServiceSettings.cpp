@@ -1,0 +1,109 @@
+#include "ServiceSettings.h"
+
+#include "FaultMode.h"
+#include "utils/Configuration.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+
+std::optional<ServiceSettings> ServiceSettings::parse(const QStringList &arguments,
+                                                      QString *error) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Pelorin development web service (HTTPS on 127.0.0.1)"));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port to listen on; 0 picks a free one."),
+                                  QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption catalogue(QStringLiteral("catalogue"),
+                                       QStringLiteral("Catalogue folder to serve."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption record(
+        QStringLiteral("record-dir"),
+        QStringLiteral("Folder for received comments and tokens (default: the catalogue)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption cert(QStringLiteral("cert"),
+                                  QStringLiteral("Server certificate (PEM)."),
+                                  QStringLiteral("FILE"), QStringLiteral(PELORIN_DEFAULT_CERT));
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Server private key (PEM)."),
+                                 QStringLiteral("FILE"), QStringLiteral(PELORIN_DEFAULT_KEY));
+    const QCommandLineOption config(
+        QStringList{QStringLiteral("config"), QStringLiteral("credentials-file")},
+        QStringLiteral("Build settings file holding guest_key and download_credential."),
+        QStringLiteral("FILE"), QStringLiteral(PELORIN_DEFAULT_SETTINGS));
+    const QCommandLineOption log(QStringLiteral("log"),
+                                 QStringLiteral("Request log file (no credentials are written)."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption faults(
+        QStringLiteral("faults"),
+        QStringLiteral("Fault applied to every package download (see README)."),
+        QStringLiteral("MODE"));
+    const QCommandLineOption now(QStringLiteral("now"),
+                                 QStringLiteral("Fixed service clock, seconds of Unix time."),
+                                 QStringLiteral("SECONDS"));
+    parser.addOptions({port, catalogue, record, cert, key, config, log, faults, now});
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        *error = parser.helpText();
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument: ") + parser.positionalArguments().first();
+        return std::nullopt;
+    }
+
+    ServiceSettings settings;
+    bool ok = false;
+    const uint portValue = parser.value(port).toUInt(&ok);
+    if (!ok || portValue > 65535) {
+        *error = QStringLiteral("--port needs a number from 0 to 65535");
+        return std::nullopt;
+    }
+    settings.port = static_cast<quint16>(portValue);
+    settings.catalogueDir = parser.value(catalogue);
+    if (settings.catalogueDir.isEmpty() || !QFileInfo(settings.catalogueDir).isDir()) {
+        *error = QStringLiteral("--catalogue needs an existing folder");
+        return std::nullopt;
+    }
+    settings.recordDir = parser.isSet(record) ? parser.value(record) : settings.catalogueDir;
+    settings.certFile = parser.value(cert);
+    settings.keyFile = parser.value(key);
+    settings.logFile = parser.value(log);
+    settings.faults = parser.value(faults);
+    if (!settings.faults.isEmpty() && !FaultMode::parse(settings.faults)) {
+        *error = QStringLiteral("--faults: unknown fault mode ") + settings.faults;
+        return std::nullopt;
+    }
+    if (parser.isSet(now)) {
+        const qint64 value = parser.value(now).toLongLong(&ok);
+        if (!ok || value < 0) {
+            *error = QStringLiteral("--now needs a non-negative number of seconds");
+            return std::nullopt;
+        }
+        settings.fixedNow = value;
+    }
+
+    QFile file(parser.value(config));
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the settings file ") + file.fileName();
+        return std::nullopt;
+    }
+    QString parseError;
+    const auto values = Configuration::parse(QString::fromUtf8(file.readAll()), &parseError);
+    if (!values) {
+        *error = file.fileName() + QStringLiteral(": ") + parseError;
+        return std::nullopt;
+    }
+    settings.guestKey = values->value(QLatin1String(ConfigKey::GuestKey));
+    settings.downloadCredential =
+        values->value(QLatin1String(ConfigKey::DownloadCredential)).toLatin1();
+    if (settings.guestKey.isEmpty() || settings.downloadCredential.isEmpty()) {
+        *error = file.fileName() + QStringLiteral(": guest_key and download_credential are needed");
+        return std::nullopt;
+    }
+    return settings;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The service's command line, and the two credentials it checks, read from a build settings
+// file ("key = value" lines; guest_key and download_credential are used).
+struct ServiceSettings {
+    quint16 port = 0;
+    QString catalogueDir;
+    QString recordDir;
+    QString certFile;
+    QString keyFile;
+    QString logFile;
+    QString faults;
+    std::optional<qint64> fixedNow;
+    QString guestKey;
+    QByteArray downloadCredential;
+
+    // Parses the arguments (argv[0] included) and reads the settings file. Returns none and a
+    // message on a bad option or an unreadable file; the message never holds a credential.
+    static std::optional<ServiceSettings> parse(const QStringList &arguments, QString *error);
+};

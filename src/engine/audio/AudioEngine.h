@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+
+class AudioMixer;
+class AudioOutput;
+class Sound;
+class SoundBuffer;
+
+// The application's audio: one mixer, one output, the global volume and the global stop.
+// Sounds decode on the engine's worker threads and hand their frames to the event thread.
+class AudioEngine : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
+
+public:
+    // `output` nullptr: the default device, or a real-time null output when there is none.
+    explicit AudioEngine(std::unique_ptr<AudioOutput> output = nullptr, QObject *parent = nullptr);
+    ~AudioEngine() override;
+
+    // The process-wide engine, created on first use and destroyed with the application object.
+    static AudioEngine *instance();
+    // Whether instance() starts with a real-time null output instead of opening the device
+    // (`--audio null`); switches an existing instance too.
+    static void setNullOutputRequested(bool requested);
+
+    // true: a real-time null output, whether a device exists or not; false: the default device.
+    void setNullOutput(bool null);
+    void setOutput(std::unique_ptr<AudioOutput> output);
+    AudioOutput *output() const { return m_output.get(); }
+    // False while the sound goes nowhere (null output), so that a screen can say so.
+    bool playsOnDevice() const;
+    AudioMixer *mixer() const { return m_mixer.get(); }
+
+    // 0 silences every sound without stopping it; 1 is full level.
+    double volume() const;
+    void setVolume(double volume);
+
+    // Stops every playing channel; each keeps its position.
+    void stopAll();
+    // Loads `url` and plays it once from the start; the sound is released when it ends, fails
+    // or is stopped.
+    void playOnce(const QUrl &url);
+
+    // The number of mixed frames that the listener has heard.
+    qint64 heardFrames() const;
+
+    void decode(const QString &path, const std::shared_ptr<SoundBuffer> &buffer,
+                const std::shared_ptr<std::atomic_bool> &cancelled);
+
+Q_SIGNALS:
+    void volumeChanged();
+
+private:
+    void completeHeardChannels();
+
+    std::unique_ptr<AudioMixer> m_mixer;
+    std::unique_ptr<AudioOutput> m_output;
+    QThreadPool m_decoders;
+    // Sounds started by playOnce(), until they end.
+    QList<Sound *> m_onceSounds;
+};

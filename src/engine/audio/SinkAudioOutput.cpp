@@ -1,0 +1,70 @@
+#include "engine/audio/SinkAudioOutput.h"
+
+#include "engine/EngineLogging.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/MixerDevice.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QMediaDevices>
+
+namespace {
+constexpr qint64 BytesPerFrame = AudioMixer::ChannelCount * qint64(sizeof(qint16));
+// Enough to ride over a slow frame of the event thread, short enough for taps to sound at once.
+constexpr qint64 BufferMs = 120;
+} // namespace
+
+SinkAudioOutput::SinkAudioOutput(QObject *parent)
+    : AudioOutput(parent) {}
+
+SinkAudioOutput::~SinkAudioOutput() {
+    stop();
+}
+
+bool SinkAudioOutput::deviceExists() {
+    return !QMediaDevices::defaultAudioOutput().isNull();
+}
+
+bool SinkAudioOutput::start(AudioMixer *mixer) {
+    stop();
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        qCWarning(lcEngineAudio) << "no default audio output device";
+        return false;
+    }
+    QAudioFormat format;
+    format.setSampleRate(AudioMixer::SampleRate);
+    format.setChannelCount(AudioMixer::ChannelCount);
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (!device.isFormatSupported(format)) {
+        qCWarning(lcEngineAudio) << "audio device" << device.description()
+                                 << "refuses 44.1 kHz 16-bit stereo";
+        return false;
+    }
+    m_device = std::make_unique<MixerDevice>(mixer);
+    m_device->open(QIODevice::ReadOnly);
+    m_sink = std::make_unique<QAudioSink>(device, format);
+    m_sink->setBufferSize(qsizetype(AudioMixer::SampleRate * BufferMs / 1000 * BytesPerFrame));
+    m_sink->start(m_device.get());
+    if (m_sink->error() != QAudio::NoError) {
+        qCWarning(lcEngineAudio) << "audio device" << device.description()
+                                 << "did not start:" << m_sink->error();
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void SinkAudioOutput::stop() {
+    if (m_sink)
+        m_sink->stop();
+    m_sink.reset();
+    m_device.reset();
+}
+
+qint64 SinkAudioOutput::pendingFrames() const {
+    if (!m_sink || m_sink->state() == QAudio::StoppedState)
+        return 0;
+    return qMax<qint64>(0, (m_sink->bufferSize() - m_sink->bytesFree()) / BytesPerFrame);
+}

@@ -1,0 +1,115 @@
+#include "engine/display/DisplayBatcher.h"
+
+#include "engine/display/Texture.h"
+
+#include <algorithm>
+
+namespace {
+DisplayVertex vertexAt(const QPointF &position, const QPointF &pageCoordinate,
+                       const ColorTransform &colour) {
+    return {float(position.x()),       float(position.y()),    float(pageCoordinate.x()),
+            float(pageCoordinate.y()), colour.redMultiplier,   colour.greenMultiplier,
+            colour.blueMultiplier,     colour.alphaMultiplier, colour.redOffset,
+            colour.greenOffset,        colour.blueOffset,      colour.alphaOffset};
+}
+} // namespace
+
+const QImage &DisplayBatcher::whitePage() {
+    static const QImage page = [] {
+        QImage image(1, 1, QImage::Format_RGBA8888_Premultiplied);
+        image.fill(Qt::white);
+        return image;
+    }();
+    return page;
+}
+
+DisplayBatch &DisplayBatcher::batchFor(const QImage &page, const BlendMode &blend,
+                                       size_t extraVertices) {
+    if (m_count > 0) {
+        DisplayBatch &last = m_batches[size_t(m_count - 1)];
+        if (last.blend == blend && last.page.cacheKey() == page.cacheKey() &&
+            last.vertices.size() + extraVertices <= size_t(maximumBatchVertices)) {
+            return last;
+        }
+    }
+    if (size_t(m_count) == m_batches.size())
+        m_batches.emplace_back();
+    DisplayBatch &batch = m_batches[size_t(m_count++)];
+    batch.page = page;
+    batch.blend = blend;
+    batch.vertices.clear();
+    batch.indices.clear();
+    return batch;
+}
+
+void DisplayBatcher::addTexturedQuad(const Texture &texture, const QRectF &localRect,
+                                     const RenderState &state) {
+    const DisplayVertex corners[4] = {
+        vertexAt(state.matrix.map(localRect.topLeft()), texture.pageCoordinate(0, 0), state.colour),
+        vertexAt(state.matrix.map(localRect.topRight()), texture.pageCoordinate(1, 0),
+                 state.colour),
+        vertexAt(state.matrix.map(localRect.bottomRight()), texture.pageCoordinate(1, 1),
+                 state.colour),
+        vertexAt(state.matrix.map(localRect.bottomLeft()), texture.pageCoordinate(0, 1),
+                 state.colour),
+    };
+    addQuad(texture.page(), state.blend, corners);
+}
+
+void DisplayBatcher::addQuad(const QImage &page, const BlendMode &blend,
+                             const DisplayVertex (&corners)[4]) {
+    DisplayBatch &batch = batchFor(page, blend, 4);
+    const auto first = quint32(batch.vertices.size());
+    batch.vertices.insert(batch.vertices.end(), std::begin(corners), std::end(corners));
+    for (quint32 index : {0u, 1u, 2u, 0u, 2u, 3u})
+        batch.indices.push_back(first + index);
+}
+
+DisplayVertex *DisplayBatcher::appendQuads(const QImage &page, const BlendMode &blend, int count) {
+    count = std::clamp(count, 0, maximumQuadsPerBatch);
+    DisplayBatch &batch = batchFor(page, blend, size_t(count) * 4);
+    const size_t firstVertex = batch.vertices.size();
+    const size_t firstIndex = batch.indices.size();
+    batch.vertices.resize(firstVertex + size_t(count) * 4);
+    batch.indices.resize(firstIndex + size_t(count) * 6);
+    quint32 *index = batch.indices.data() + firstIndex;
+    for (auto corner = quint32(firstVertex); corner < batch.vertices.size(); corner += 4) {
+        index[0] = corner;
+        index[1] = corner + 1;
+        index[2] = corner + 2;
+        index[3] = corner;
+        index[4] = corner + 2;
+        index[5] = corner + 3;
+        index += 6;
+    }
+    return batch.vertices.data() + firstVertex;
+}
+
+void DisplayBatcher::addTriangles(const QImage &page, const BlendMode &blend,
+                                  const std::vector<DisplayVertex> &vertices,
+                                  const std::vector<quint32> &indices) {
+    if (vertices.empty() || vertices.size() > size_t(maximumBatchVertices))
+        return;
+    DisplayBatch &batch = batchFor(page, blend, vertices.size());
+    const auto first = quint32(batch.vertices.size());
+    batch.vertices.insert(batch.vertices.end(), vertices.begin(), vertices.end());
+    // A triangle naming a vertex that does not exist is dropped whole.
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        if (indices[i] < vertices.size() && indices[i + 1] < vertices.size() &&
+            indices[i + 2] < vertices.size()) {
+            for (size_t k = i; k < i + 3; ++k)
+                batch.indices.push_back(first + indices[k]);
+        }
+    }
+}
+
+void DisplayBatcher::clear() {
+    m_count = 0;
+}
+
+int DisplayBatcher::quadCount() const {
+    size_t indices = 0;
+    for (int i = 0; i < m_count; ++i)
+        indices += m_batches[size_t(i)].indices.size();
+    return int(indices / 6);
+}

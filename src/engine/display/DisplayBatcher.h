@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/display/BlendMode.h"
+#include "engine/display/RenderState.h"
+
+#include <QImage>
+#include <QRectF>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class Texture;
+
+// One vertex as the display shader reads it: stage position, page coordinate, colour
+// multiplier and colour offset (unpremultiplied, 0–1).
+struct DisplayVertex {
+    float x, y;
+    float u, v;
+    float r, g, b, a;
+    float redOffset, greenOffset, blueOffset, alphaOffset;
+};
+
+// Leaves appended vertices uninitialised: they are written right after, every frame.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    template <class U>
+    void construct(U *pointer) noexcept {
+        ::new (static_cast<void *>(pointer)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *pointer, Args &&...args) {
+        ::new (static_cast<void *>(pointer)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Consecutive triangles that share one page and one blend mode: one draw call.
+struct DisplayBatch {
+    QImage page;
+    BlendMode blend;
+    std::vector<DisplayVertex, UninitialisedAllocator<DisplayVertex>> vertices;
+    std::vector<quint32, UninitialisedAllocator<quint32>> indices;
+};
+
+// Collects the geometry of a display tree in draw order, merging neighbours that share a page
+// and a blend mode. Draw order is kept: a change of page or blend starts a new batch.
+class DisplayBatcher {
+public:
+    // Keeps every batch within what 16-bit-indexed backends can draw in one call, too.
+    static constexpr int maximumBatchVertices = 65532;
+    static constexpr int maximumQuadsPerBatch = maximumBatchVertices / 4;
+
+    // The whole upright texture drawn over `localRect`, in the local space of `state.matrix`.
+    void addTexturedQuad(const Texture &texture, const QRectF &localRect, const RenderState &state);
+    // Four vertices already in stage units, in the order top-left, top-right, bottom-right,
+    // bottom-left.
+    void addQuad(const QImage &page, const BlendMode &blend, const DisplayVertex (&corners)[4]);
+    // Room for `count` quads (at most maximumQuadsPerBatch) of one page and blend, indexed like
+    // addQuad; the caller writes four corners per quad from the returned vertex on.
+    DisplayVertex *appendQuads(const QImage &page, const BlendMode &blend, int count);
+    // Indexed triangles (indices relative to `vertices`), for meshes.
+    void addTriangles(const QImage &page, const BlendMode &blend,
+                      const std::vector<DisplayVertex> &vertices,
+                      const std::vector<quint32> &indices);
+
+    // Forgets the geometry but keeps the storage for the next frame.
+    void clear();
+    int batchCount() const { return m_count; }
+    const DisplayBatch &batch(int index) const { return m_batches[size_t(index)]; }
+    int quadCount() const;
+
+    // A 1×1 white page, for untextured geometry.
+    static const QImage &whitePage();
+
+private:
+    DisplayBatch &batchFor(const QImage &page, const BlendMode &blend, size_t extraVertices);
+
+    std::vector<DisplayBatch> m_batches;
+    int m_count = 0;
+};

@@ -1,0 +1,248 @@
+#include "engine/display/DisplayObject.h"
+
+#include "engine/display/DisplayBatcher.h"
+#include "engine/display/DisplayObjectContainer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+bool nearlyEqual(qreal a, qreal b) {
+    return std::abs(a - b) < 1e-9;
+}
+} // namespace
+
+DisplayObject::DisplayObject(QObject *parent)
+    : QObject(parent) {}
+
+DisplayObject::~DisplayObject() {
+    if (m_parent)
+        m_parent->detach(this);
+}
+
+void DisplayObject::invalidateMatrix() {
+    m_matrixValid = false;
+}
+
+void DisplayObject::setX(qreal x) {
+    m_x = x;
+    invalidateMatrix();
+}
+
+void DisplayObject::setY(qreal y) {
+    m_y = y;
+    invalidateMatrix();
+}
+
+void DisplayObject::setPosition(qreal x, qreal y) {
+    m_x = x;
+    m_y = y;
+    invalidateMatrix();
+}
+
+void DisplayObject::setScaleX(qreal scale) {
+    m_scaleX = scale;
+    invalidateMatrix();
+}
+
+void DisplayObject::setScaleY(qreal scale) {
+    m_scaleY = scale;
+    invalidateMatrix();
+}
+
+void DisplayObject::setScale(qreal scale) {
+    m_scaleX = scale;
+    m_scaleY = scale;
+    invalidateMatrix();
+}
+
+void DisplayObject::setRotation(qreal radians) {
+    m_rotation = radians;
+    invalidateMatrix();
+}
+
+void DisplayObject::setSkewX(qreal radians) {
+    m_skewX = radians;
+    invalidateMatrix();
+}
+
+void DisplayObject::setSkewY(qreal radians) {
+    m_skewY = radians;
+    invalidateMatrix();
+}
+
+void DisplayObject::setPivotX(qreal pivot) {
+    m_pivotX = pivot;
+    invalidateMatrix();
+}
+
+void DisplayObject::setPivotY(qreal pivot) {
+    m_pivotY = pivot;
+    invalidateMatrix();
+}
+
+void DisplayObject::setAlpha(qreal alpha) {
+    m_alpha = std::clamp(alpha, 0.0, 1.0);
+}
+
+void DisplayObject::setVisible(bool visible) {
+    m_visible = visible;
+}
+
+void DisplayObject::setTouchable(bool touchable) {
+    m_touchable = touchable;
+}
+
+void DisplayObject::setColorTransform(const ColorTransform &transform) {
+    m_colorTransform = transform;
+}
+
+void DisplayObject::setBlendMode(std::optional<BlendMode> mode) {
+    m_blendMode = mode;
+}
+
+void DisplayObject::setName(const QString &name) {
+    m_name = name;
+}
+
+DisplayObject *DisplayObject::root() {
+    DisplayObject *object = this;
+    while (object->m_parent)
+        object = object->m_parent;
+    return object;
+}
+
+void DisplayObject::removeFromParent(bool dispose) {
+    if (m_parent)
+        m_parent->removeChild(this, dispose);
+    else if (dispose)
+        this->dispose();
+}
+
+QTransform DisplayObject::transformationMatrix() const {
+    if (m_matrixValid)
+        return m_matrix;
+    // Skew turns the x and y axes separately; rotation turns both.
+    const qreal angleX = m_skewY + m_rotation;
+    const qreal angleY = m_skewX + m_rotation;
+    const qreal a = m_scaleX * std::cos(angleX);
+    const qreal b = m_scaleX * std::sin(angleX);
+    const qreal c = -m_scaleY * std::sin(angleY);
+    const qreal d = m_scaleY * std::cos(angleY);
+    m_matrix = QTransform(a, b, c, d, m_x - m_pivotX * a - m_pivotY * c,
+                          m_y - m_pivotX * b - m_pivotY * d);
+    m_matrixValid = true;
+    return m_matrix;
+}
+
+void DisplayObject::setTransformationMatrix(const QTransform &matrix) {
+    const qreal a = matrix.m11(), b = matrix.m12(), c = matrix.m21(), d = matrix.m22();
+    m_x = matrix.dx();
+    m_y = matrix.dy();
+    m_pivotX = 0;
+    m_pivotY = 0;
+    m_scaleX = std::hypot(a, b);
+    m_scaleY = std::hypot(c, d);
+    const qreal angleX = std::atan2(b, a);
+    const qreal angleY = std::atan2(-c, d);
+    if (nearlyEqual(angleX, angleY)) {
+        m_rotation = angleX;
+        m_skewX = 0;
+        m_skewY = 0;
+    } else {
+        m_rotation = 0;
+        m_skewX = angleY;
+        m_skewY = angleX;
+    }
+    m_matrix = matrix;
+    m_matrixValid = true;
+}
+
+QTransform DisplayObject::transformationMatrixTo(const DisplayObject *targetSpace) const {
+    if (targetSpace == this)
+        return QTransform();
+    if (targetSpace == m_parent && m_parent)
+        return transformationMatrix();
+
+    QTransform toTop;
+    const DisplayObject *object = this;
+    while (object) {
+        if (object == targetSpace)
+            return toTop;
+        toTop = toTop * object->transformationMatrix();
+        object = object->m_parent;
+    }
+    if (!targetSpace)
+        return toTop;
+    // The target is not an ancestor: go through the common top space.
+    return toTop * targetSpace->transformationMatrixTo(nullptr).inverted();
+}
+
+QPointF DisplayObject::localToGlobal(const QPointF &localPoint) const {
+    return globalTransform().map(localPoint);
+}
+
+QPointF DisplayObject::globalToLocal(const QPointF &globalPoint) const {
+    return globalTransform().inverted().map(globalPoint);
+}
+
+QRectF DisplayObject::bounds(const DisplayObject *targetSpace) const {
+    const QPointF origin = transformationMatrixTo(targetSpace).map(QPointF(0, 0));
+    return QRectF(origin, QSizeF(0, 0));
+}
+
+qreal DisplayObject::width() const {
+    return bounds(m_parent).width();
+}
+
+qreal DisplayObject::height() const {
+    return bounds(m_parent).height();
+}
+
+void DisplayObject::setWidth(qreal width) {
+    const qreal local = localBounds().width();
+    if (local > 0)
+        setScaleX(width / local);
+}
+
+void DisplayObject::setHeight(qreal height) {
+    const qreal local = localBounds().height();
+    if (local > 0)
+        setScaleY(height / local);
+}
+
+DisplayObject *DisplayObject::hitTest(const QPointF &localPoint) {
+    if (!m_visible || m_alpha <= 0 || !m_touchable || m_disposed)
+        return nullptr;
+    return hitsLocalPoint(localPoint) ? this : nullptr;
+}
+
+bool DisplayObject::hitsLocalPoint(const QPointF &) const {
+    return false;
+}
+
+void DisplayObject::draw(DisplayBatcher &batcher, const RenderState &parentState) const {
+    if (!m_visible || m_alpha <= 0 || m_disposed)
+        return;
+    RenderState state;
+    state.matrix = transformationMatrix() * parentState.matrix;
+    ColorTransform own = m_colorTransform;
+    own.alphaMultiplier *= float(m_alpha);
+    state.colour = own.concatenated(parentState.colour);
+    state.blend = m_blendMode.value_or(parentState.blend);
+    render(batcher, state);
+}
+
+void DisplayObject::render(DisplayBatcher &, const RenderState &) const {}
+
+void DisplayObject::disposeChildren() {}
+
+void DisplayObject::dispose() {
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    Q_EMIT disposed();
+    removeFromParent();
+    disposeChildren();
+    deleteLater();
+}

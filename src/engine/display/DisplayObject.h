@@ -1,0 +1,137 @@
+#pragma once
+
+#include "engine/display/BlendMode.h"
+#include "engine/display/ColorTransform.h"
+#include "engine/display/RenderState.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+#include <optional>
+
+class DisplayBatcher;
+class DisplayObjectContainer;
+
+// A node of the display tree: a transform (position, scale, skew, rotation in radians,
+// pivot), opacity, a colour transform, visibility and a blend mode. Lengths are stage units
+// (points); y points down and positive rotation turns clockwise.
+//
+// Ownership: a container owns its children (it is their QObject parent). Removing a child hands
+// it back to the caller with no QObject parent. dispose() removes the object from its parent,
+// disposes its children and deletes it later, so it may be called from any callback.
+class DisplayObject : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DisplayObject(QObject *parent = nullptr);
+    ~DisplayObject() override;
+
+    qreal x() const { return m_x; }
+    void setX(qreal x);
+    qreal y() const { return m_y; }
+    void setY(qreal y);
+    void setPosition(qreal x, qreal y);
+    qreal scaleX() const { return m_scaleX; }
+    void setScaleX(qreal scale);
+    qreal scaleY() const { return m_scaleY; }
+    void setScaleY(qreal scale);
+    void setScale(qreal scale);
+    qreal rotation() const { return m_rotation; }
+    void setRotation(qreal radians);
+    qreal skewX() const { return m_skewX; }
+    void setSkewX(qreal radians);
+    qreal skewY() const { return m_skewY; }
+    void setSkewY(qreal radians);
+    qreal pivotX() const { return m_pivotX; }
+    void setPivotX(qreal pivot);
+    qreal pivotY() const { return m_pivotY; }
+    void setPivotY(qreal pivot);
+
+    qreal alpha() const { return m_alpha; }
+    void setAlpha(qreal alpha);
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible);
+    bool isTouchable() const { return m_touchable; }
+    void setTouchable(bool touchable);
+    const ColorTransform &colorTransform() const { return m_colorTransform; }
+    void setColorTransform(const ColorTransform &transform);
+    // None: inherit the parent's mode (normal at the top of the tree).
+    std::optional<BlendMode> blendMode() const { return m_blendMode; }
+    void setBlendMode(std::optional<BlendMode> mode);
+
+    QString name() const { return m_name; }
+    void setName(const QString &name);
+
+    DisplayObjectContainer *parent() const { return m_parent; }
+    // The topmost ancestor (this object when it has no parent).
+    DisplayObject *root();
+    void removeFromParent(bool dispose = false);
+
+    // Local space to the parent's space.
+    QTransform transformationMatrix() const;
+    // Sets position, scale, skew and rotation from a matrix (the pivot becomes 0); the matrix is
+    // kept exactly.
+    void setTransformationMatrix(const QTransform &matrix);
+    // Local space to the space of `targetSpace` (nullptr: the space of the topmost ancestor's
+    // parent, i.e. stage units when the tree hangs in a DisplayView).
+    QTransform transformationMatrixTo(const DisplayObject *targetSpace) const;
+    QTransform globalTransform() const { return transformationMatrixTo(nullptr); }
+    QPointF localToGlobal(const QPointF &localPoint) const;
+    QPointF globalToLocal(const QPointF &globalPoint) const;
+
+    // Axis-aligned bounds in the space of `targetSpace` (nullptr as above). An object that
+    // draws nothing has an empty rectangle at its origin.
+    virtual QRectF bounds(const DisplayObject *targetSpace) const;
+    QRectF localBounds() const { return bounds(this); }
+    QRectF globalBounds() const { return bounds(nullptr); }
+    // Size in the parent's space; setting it changes the scale.
+    qreal width() const;
+    void setWidth(qreal width);
+    qreal height() const;
+    void setHeight(qreal height);
+
+    // The deepest object under `localPoint` (in this object's space), or nullptr. Invisible,
+    // fully transparent and untouchable objects and their subtrees are never hit.
+    virtual DisplayObject *hitTest(const QPointF &localPoint);
+
+    // Adds this object's geometry, on top of its parent's state, unless it is invisible or fully
+    // transparent.
+    void draw(DisplayBatcher &batcher, const RenderState &parentState) const;
+
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+Q_SIGNALS:
+    // Emitted once, at the start of dispose(), while the object is still intact.
+    void disposed();
+
+protected:
+    // The geometry of this object alone (containers draw their children), with `state` already
+    // combined with this object's own transform, colour and blend mode.
+    virtual void render(DisplayBatcher &batcher, const RenderState &state) const;
+    // Whether `localPoint` lies on this object's own drawn area; containers ask their children.
+    virtual bool hitsLocalPoint(const QPointF &localPoint) const;
+    virtual void disposeChildren();
+
+private:
+    friend class DisplayObjectContainer;
+    void invalidateMatrix();
+
+    qreal m_x = 0, m_y = 0;
+    qreal m_scaleX = 1, m_scaleY = 1;
+    qreal m_rotation = 0, m_skewX = 0, m_skewY = 0;
+    qreal m_pivotX = 0, m_pivotY = 0;
+    qreal m_alpha = 1;
+    bool m_visible = true;
+    bool m_touchable = true;
+    bool m_disposed = false;
+    ColorTransform m_colorTransform;
+    std::optional<BlendMode> m_blendMode;
+    QString m_name;
+    DisplayObjectContainer *m_parent = nullptr;
+    mutable QTransform m_matrix;
+    mutable bool m_matrixValid = true;
+};

@@ -1,0 +1,95 @@
+#include "engine/skeleton/AnimationState.h"
+
+#include "engine/skeleton/DragonBonesData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Playhead positions come from summed frame steps and key positions from frame counts; this
+// absorbs the rounding between the two.
+constexpr double Epsilon = 1e-7;
+// A step crossing more loops than this (a huge step on a short animation) skips the middle
+// loops' keys instead of firing them all.
+constexpr int MaxLoopsPerStep = 2;
+
+} // namespace
+
+AnimationState::AnimationState(std::shared_ptr<const DragonBonesData> owner,
+                               const AnimationData &data, int playTimes, double startFrame)
+    : m_owner(std::move(owner))
+    , m_data(&data)
+    , m_playTimes(data.durationFrames <= 1 ? 1 : (playTimes < 0 ? data.playTimes : playTimes))
+    , m_duration(data.durationSeconds()) {
+    const double frame = std::isfinite(startFrame) ? startFrame : 0.0;
+    m_time = std::clamp(frame, 0.0, double(data.durationFrames)) / data.frameRate;
+    if (m_playTimes > 0)
+        m_time = std::min(m_time, m_playTimes * m_duration);
+}
+
+double AnimationState::currentFrame() const {
+    if (m_completed)
+        return m_data->durationFrames;
+    const double local = m_time - currentLoop() * m_duration;
+    return std::clamp(local * m_data->frameRate, 0.0, double(m_data->durationFrames));
+}
+
+int AnimationState::currentLoop() const {
+    const int loop = int(std::floor(m_time / m_duration + Epsilon));
+    return m_playTimes > 0 ? std::min(loop, m_playTimes - 1) : loop;
+}
+
+bool AnimationState::wraps() const {
+    return !m_completed && (m_playTimes == 0 || currentLoop() < m_playTimes - 1);
+}
+
+void AnimationState::appendLoopKeys(int loop, double from, double to, bool inclusive,
+                                    QList<Event> &events) const {
+    const double loopStart = loop * m_duration;
+    for (const AnimationData::ActionKey &key : m_data->actionKeys) {
+        const double at = loopStart + key.start / m_data->frameRate;
+        const bool after = inclusive ? at >= from - Epsilon : at > from + Epsilon;
+        if (!after || at > to + Epsilon)
+            continue;
+        for (const ActionData &action : key.actions)
+            events.append({Event::Kind::Action, action});
+    }
+}
+
+void AnimationState::advance(double seconds, QList<Event> &events) {
+    if (m_completed || m_paused)
+        return;
+    const bool first = !m_started;
+    if (first) {
+        m_started = true;
+        events.append({Event::Kind::Start, {}});
+    }
+    const double total =
+        m_playTimes > 0 ? m_playTimes * m_duration : std::numeric_limits<double>::infinity();
+    double previous = m_time;
+    const double step = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+    const double current = std::min(m_time + step, total);
+    const int lastLoop = m_playTimes > 0 ? m_playTimes - 1 : std::numeric_limits<int>::max();
+    int loop = int(std::floor(previous / m_duration + Epsilon));
+    const int endLoop = std::min(double(lastLoop), std::floor(current / m_duration + Epsilon));
+    bool inclusive = first;
+    if (endLoop - loop > MaxLoopsPerStep) {
+        loop = endLoop - MaxLoopsPerStep;
+        previous = loop * m_duration;
+        inclusive = true;
+    }
+    for (; loop <= endLoop; ++loop) {
+        appendLoopKeys(loop, previous, current, inclusive, events);
+        const double boundary = (loop + 1) * m_duration;
+        if (boundary > previous + Epsilon && boundary <= current + Epsilon)
+            events.append({Event::Kind::LoopComplete, {}});
+    }
+    m_time = current;
+    if (current >= total - Epsilon) {
+        m_time = total;
+        m_completed = true;
+        events.append({Event::Kind::Complete, {}});
+    }
+}

@@ -1,0 +1,336 @@
+#include "engine/skeleton/Armature.h"
+
+#include "engine/EngineLogging.h"
+#include "engine/display/DisplayObjectContainer.h"
+#include "engine/skeleton/Animation.h"
+#include "engine/skeleton/Bone.h"
+#include "engine/skeleton/DragonBonesData.h"
+#include "engine/skeleton/Slot.h"
+#include "engine/skeleton/TimelineSampler.h"
+#include "engine/skeleton/WorldClock.h"
+
+Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureData &data,
+                   Armature *parent, Slot *parentSlot)
+    : QObject(parent)
+    , m_owner(std::move(owner))
+    , m_data(&data)
+    , m_parentSlot(parentSlot)
+    , m_display(new DisplayObjectContainer)
+    , m_animation(std::make_unique<Animation>(*this)) {
+    m_display->setName(data.name);
+    connect(m_display, &DisplayObject::disposed, this, &Armature::onDisplayDisposed);
+    for (const BoneData &bone : data.bones) {
+        Bone *parentBone = bone.parent >= 0 ? m_bones[bone.parent] : nullptr;
+        m_boneStorage.push_back(std::make_unique<Bone>(bone, parentBone));
+        m_bones.append(m_boneStorage.back().get());
+    }
+    for (const SlotData &slot : data.slots) {
+        m_slotStorage.push_back(std::make_unique<Slot>(slot, m_bones[slot.bone], this));
+        m_slots.append(m_slotStorage.back().get());
+        m_drawOrderIndices.append(int(m_drawOrderIndices.size()));
+    }
+    m_drawOrder = m_slots;
+}
+
+Armature::~Armature() {
+    if (m_clock)
+        m_clock->remove(this);
+    // A container outside the display tree has no owner but this armature; deleting it takes
+    // the shown displays (and nested containers) with it.
+    if (m_display && !m_display->parent())
+        delete m_display.data();
+    m_slotStorage.clear();
+}
+
+QString Armature::name() const {
+    return m_data->name;
+}
+
+Slot *Armature::getSlot(const QString &name) const {
+    for (Slot *slot : m_slots) {
+        if (slot->name() == name)
+            return slot;
+    }
+    return nullptr;
+}
+
+Bone *Armature::getBone(const QString &name) const {
+    for (Bone *bone : m_bones) {
+        if (bone->name() == name)
+            return bone;
+    }
+    return nullptr;
+}
+
+void Armature::initialize() {
+    for (Slot *slot : m_slots)
+        setDisplayIndex(*slot, slot->data().displayIndex);
+    m_poseDirty = true;
+    updatePose();
+    placeDisplays();
+}
+
+void Armature::startNested(const Slot &slot) {
+    const Slot::DisplayEntry *entry = slot.shownEntry();
+    if (!entry || !entry->armature)
+        return;
+    Armature &child = *entry->armature;
+    if (!entry->data->actions.isEmpty())
+        runActions(entry->data->actions, child);
+    else if (!child.data().defaultActions.isEmpty())
+        runActions(child.data().defaultActions, child);
+    else if (!child.data().animations.isEmpty())
+        child.animation()->play(child.data().animations.first().name);
+}
+
+void Armature::setDisplayIndex(Slot &slot, int index) {
+    if (index == slot.m_displayIndex)
+        return;
+    slot.m_displayIndex = index;
+    slot.m_colorDirty = true;
+    m_orderDirty = true;
+    startNested(slot);
+}
+
+void Armature::setDrawOrder(const QList<int> &order) {
+    const bool setup = order.size() != m_slots.size();
+    if (setup ? m_setupOrder : order == m_drawOrderIndices)
+        return;
+    m_setupOrder = setup;
+    m_drawOrderIndices.clear();
+    for (qsizetype i = 0; i < m_slots.size(); ++i)
+        m_drawOrderIndices.append(setup ? int(i) : order[i]);
+    m_drawOrder.clear();
+    for (int index : std::as_const(m_drawOrderIndices))
+        m_drawOrder.append(m_slots[index]);
+    m_orderDirty = true;
+}
+
+void Armature::updatePose() {
+    if (!m_poseDirty)
+        return;
+    const AnimationState *state = m_animation->m_state.get();
+    const double frame = state ? state->currentFrame() : 0.0;
+    const bool wraps = state && state->wraps();
+    const auto &boneTimelines = std::as_const(m_animation->m_boneTimelines);
+    const auto &slotTimelines = std::as_const(m_animation->m_slotTimelines);
+    for (qsizetype i = 0; i < m_bones.size(); ++i) {
+        TransformData offset;
+        const AnimationData::BoneTimeline *timeline = state ? boneTimelines[i] : nullptr;
+        if (timeline) {
+            double values[2];
+            if (TimelineSampler::sample(timeline->translate, frame, wraps, 2, false, values)) {
+                offset.x = values[0];
+                offset.y = values[1];
+            }
+            if (TimelineSampler::sample(timeline->rotate, frame, wraps, 2, true, values)) {
+                offset.rotation = values[0];
+                offset.skew = values[1];
+            }
+            if (TimelineSampler::sample(timeline->scale, frame, wraps, 2, false, values)) {
+                offset.scaleX = values[0];
+                offset.scaleY = values[1];
+            }
+        }
+        std::as_const(m_bones)[i]->setOffset(offset);
+    }
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        Slot &slot = *std::as_const(m_slots)[i];
+        const AnimationData::SlotTimeline *timeline = state ? slotTimelines[i] : nullptr;
+        int displayIndex = slot.data().displayIndex;
+        if (timeline && !timeline->display.isEmpty())
+            displayIndex = timeline->display[TimelineSampler::activeKey(timeline->display, frame)]
+                               .displayIndex;
+        if (timeline && !timeline->color.isEmpty()) {
+            SlotColorData color;
+            TimelineSampler::sample(timeline->color, frame, wraps, SlotColorData::ChannelCount,
+                                    false, color.values.data());
+            slot.setColor(color);
+        } else {
+            slot.setColor(slot.data().color);
+        }
+        setDisplayIndex(slot, displayIndex);
+    }
+    QList<int> order;
+    if (state && !state->data().zOrder.isEmpty()) {
+        const QList<AnimationData::ZOrderKey> &keys = state->data().zOrder;
+        order = keys[TimelineSampler::activeKey(keys, frame)].drawOrder;
+    }
+    setDrawOrder(order);
+    // A completed or stopped state holds its pose, so it needs no further evaluation.
+    m_poseDirty = state && !state->isCompleted() && !state->isPaused();
+    updateTransforms();
+}
+
+void Armature::updateTransforms() {
+    for (Bone *bone : std::as_const(m_bones))
+        bone->updateGlobalTransform();
+    if (!m_displayAlive)
+        return;
+    for (Slot *slot : std::as_const(m_slots)) {
+        const Slot::DisplayEntry *entry = slot->shownEntry();
+        if (!entry || !entry->object)
+            continue;
+        DisplayObject *object = entry->object.data();
+        object->setTransformationMatrix(
+            TransformData::then(entry->local, slot->m_parent->globalTransform()));
+        if (!slot->m_colorDirty)
+            continue;
+        slot->m_colorDirty = false;
+        const SlotColorData &color = slot->m_color;
+        if (entry->armature) {
+            // Only the alpha reaches a nested armature, through the display tree.
+            object->setAlpha(color.alphaMultiplier());
+            continue;
+        }
+        ColorTransform transform;
+        transform.alphaMultiplier = float(color.alphaMultiplier());
+        transform.redMultiplier = float(color.redMultiplier());
+        transform.greenMultiplier = float(color.greenMultiplier());
+        transform.blueMultiplier = float(color.blueMultiplier());
+        transform.alphaOffset = float(color.values[SlotColorData::AlphaOffset] / 255.0);
+        transform.redOffset = float(color.values[SlotColorData::RedOffset] / 255.0);
+        transform.greenOffset = float(color.values[SlotColorData::GreenOffset] / 255.0);
+        transform.blueOffset = float(color.values[SlotColorData::BlueOffset] / 255.0);
+        object->setColorTransform(transform);
+    }
+}
+
+void Armature::placeDisplays() {
+    if (!m_orderDirty || !m_displayAlive || !m_display)
+        return;
+    m_orderDirty = false;
+    for (Slot *slot : std::as_const(m_slots)) {
+        DisplayObject *shown = slot->display();
+        if (slot->m_placed && slot->m_placed != shown && slot->m_placed->parent() == m_display)
+            m_display->removeChild(slot->m_placed);
+        slot->m_placed = shown;
+    }
+    // Slot displays take the bottom of the container; anything a user added stays above them.
+    int position = 0;
+    for (Slot *slot : std::as_const(m_drawOrder)) {
+        DisplayObject *shown = slot->m_placed.data();
+        if (!shown)
+            continue;
+        if (m_display->childAt(position) != shown) {
+            if (shown->parent() == m_display)
+                m_display->setChildIndex(shown, position);
+            else
+                m_display->addChildAt(shown, position);
+        }
+        ++position;
+    }
+}
+
+void Armature::runActions(const QList<ActionData> &actions, Armature &target) {
+    Animation &animation = *target.animation();
+    for (const ActionData &action : actions) {
+        const AnimationData *data = target.data().animation(action.name);
+        const double frame = data && action.time > 0.0 ? action.time * data->frameRate : 0.0;
+        switch (action.type) {
+        case ActionData::Type::Play:
+            animation.gotoAndPlayByFrame(action.name, frame, action.playTimes);
+            break;
+        case ActionData::Type::FadeIn:
+            animation.fadeIn(action.name, -1.0, action.playTimes);
+            break;
+        case ActionData::Type::GotoAndStop:
+            animation.gotoAndStopByFrame(action.name, frame);
+            break;
+        case ActionData::Type::Stop:
+        case ActionData::Type::FadeOut:
+            animation.stop(action.name);
+            break;
+        case ActionData::Type::Frame:
+        case ActionData::Type::Sound:
+            break;
+        }
+    }
+}
+
+void Armature::runPlayAction(const ActionData &action) {
+    if (!action.slot.isEmpty()) {
+        const Slot *slot = getSlot(action.slot);
+        if (Armature *child = slot ? slot->childArmature() : nullptr)
+            runActions({action}, *child);
+        return;
+    }
+    if (!action.bone.isEmpty()) {
+        for (const Slot *slot : std::as_const(m_slots)) {
+            Armature *child = slot->childArmature();
+            if (child && slot->parent()->name() == action.bone)
+                runActions({action}, *child);
+        }
+        return;
+    }
+    runActions({action}, *this);
+}
+
+void Armature::deliver(const AnimationState::Event &event, const QString &animationName) {
+    switch (event.kind) {
+    case AnimationState::Event::Kind::Start:
+        Q_EMIT animationStart(animationName, this);
+        break;
+    case AnimationState::Event::Kind::LoopComplete:
+        Q_EMIT animationLoopComplete(animationName, this);
+        break;
+    case AnimationState::Event::Kind::Complete:
+        Q_EMIT animationComplete(animationName, this);
+        break;
+    case AnimationState::Event::Kind::Action:
+        if (event.action.type == ActionData::Type::Frame)
+            Q_EMIT frameEvent(event.action.name, this, event.action.bone, event.action.slot,
+                              animationName);
+        else if (event.action.type == ActionData::Type::Sound)
+            Q_EMIT soundEvent(event.action.name, this);
+        break;
+    }
+}
+
+void Armature::advanceTime(double seconds) {
+    if (m_disposed)
+        return;
+    const QPointer<Armature> self(this);
+    QList<AnimationState::Event> events;
+    AnimationState *state = m_animation->m_state.get();
+    const QString animationName = state ? state->name() : QString();
+    if (state && !state->isCompleted() && !state->isPaused()) {
+        state->advance(seconds, events);
+        m_poseDirty = true;
+    }
+    updatePose();
+    placeDisplays();
+    for (Slot *slot : std::as_const(m_slots)) {
+        if (Armature *child = slot->childArmature()) {
+            child->advanceTime(seconds);
+            if (!self || m_disposed)
+                return;
+        }
+    }
+    for (const AnimationState::Event &event : events) {
+        if (event.kind == AnimationState::Event::Kind::Action && !event.action.isEvent())
+            runPlayAction(event.action);
+    }
+    for (const AnimationState::Event &event : events) {
+        deliver(event, animationName);
+        if (!self || m_disposed)
+            return;
+    }
+}
+
+void Armature::dispose() {
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    if (m_clock)
+        m_clock->remove(this);
+    for (Armature *child : findChildren<Armature *>(Qt::FindDirectChildrenOnly))
+        child->dispose();
+    if (m_display && m_displayAlive)
+        m_display->dispose();
+    deleteLater();
+}
+
+void Armature::onDisplayDisposed() {
+    m_displayAlive = false;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/display/Animatable.h"
+#include "engine/display/DisplayObjectContainer.h"
+#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/ArmatureData.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class Animation;
+class Bone;
+class Slot;
+#include "engine/skeleton/WorldClock.h"
+struct DragonBonesData;
+
+// A built armature. Its display is a container holding the shown display of every slot in
+// draw order; a nested armature's container sits in its slot's place.
+//
+// Events are emitted by the armature whose animation holds them, never by its parents: to
+// hear a whole figure, connect to every armature reached through Slot::childArmature().
+// They are emitted at the end of advanceTime(), after the pose and the play actions of that
+// step, in timeline order.
+//
+// Ownership: the factory hands a root armature to the caller; nested armatures belong to
+// their parent. dispose() leaves the world clock, disposes the display and deletes the
+// armature later, so it may be called from one of its own signals.
+class Armature : public QObject, public Animatable {
+    Q_OBJECT
+
+public:
+    ~Armature() override;
+
+    QString name() const;
+    const ArmatureData &data() const { return *m_data; }
+    DisplayObjectContainer *display() const { return m_display.data(); }
+    Animation *animation() const { return m_animation.get(); }
+    // Slots in the current draw order, bottom first.
+    const QList<Slot *> &getSlots() const { return m_drawOrder; }
+    Slot *getSlot(const QString &name) const;
+    const QList<Bone *> &getBones() const { return m_bones; }
+    Bone *getBone(const QString &name) const;
+    // The slot showing this armature, for a nested one.
+    Slot *parentSlot() const { return m_parentSlot; }
+    WorldClock *clock() const { return m_clock; }
+    // The animation named by the data's first default action, or empty.
+    QString defaultAnimationName() const { return m_data->defaultAnimationName(); }
+
+    // One step: animation, pose, nested armatures, play actions, then events.
+    void advanceTime(double seconds) override;
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+Q_SIGNALS:
+    // A frame event; `bone`/`slot` name the timeline key it sat on, if any.
+    void frameEvent(const QString &name, Armature *armature, const QString &bone,
+                    const QString &slot, const QString &animationName);
+    void soundEvent(const QString &name, Armature *armature);
+    void animationStart(const QString &animationName, Armature *armature);
+    void animationLoopComplete(const QString &animationName, Armature *armature);
+    void animationComplete(const QString &animationName, Armature *armature);
+
+private:
+    friend class Animation;
+    friend class SkeletonFactory;
+    friend class WorldClock;
+
+    Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureData &data,
+             Armature *parent, Slot *parentSlot);
+    // Shows the setup pose and starts the nested armatures shown at build.
+    void initialize();
+    void updatePose();
+    void updateTransforms();
+    void setDisplayIndex(Slot &slot, int index);
+    void setDrawOrder(const QList<int> &order);
+    void placeDisplays();
+    static void runActions(const QList<ActionData> &actions, Armature &target);
+    void startNested(const Slot &slot);
+    void runPlayAction(const ActionData &action);
+    void deliver(const AnimationState::Event &event, const QString &animationName);
+    void onDisplayDisposed();
+
+    std::shared_ptr<const DragonBonesData> m_owner;
+    const ArmatureData *m_data;
+    Slot *m_parentSlot;
+    QPointer<DisplayObjectContainer> m_display;
+    bool m_displayAlive = true;
+    std::unique_ptr<Animation> m_animation;
+    std::vector<std::unique_ptr<Bone>> m_boneStorage;
+    std::vector<std::unique_ptr<Slot>> m_slotStorage;
+    QList<Bone *> m_bones;
+    // Setup order.
+    QList<Slot *> m_slots;
+    QList<Slot *> m_drawOrder;
+    QList<int> m_drawOrderIndices;
+    bool m_setupOrder = true;
+    QPointer<WorldClock> m_clock;
+    bool m_poseDirty = true;
+    bool m_orderDirty = true;
+    bool m_disposed = false;
+};

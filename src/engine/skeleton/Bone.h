@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/skeleton/BoneData.h"
+#include "engine/skeleton/TransformData.h"
+
+#include <QString>
+#include <QTransform>
+
+// A bone of a built armature: its animation offsets and its matrix in armature space.
+class Bone {
+public:
+    Bone(const BoneData &data, Bone *parent);
+
+    const BoneData &data() const { return *m_data; }
+    QString name() const { return m_data->name; }
+    Bone *parent() const { return m_parent; }
+    // Offsets from the setup pose: x, y, rotation and skew add; scaleX/scaleY are factors.
+    const TransformData &offset() const { return m_offset; }
+    void setOffset(const TransformData &offset) { m_offset = offset; }
+    // Armature space; valid after the armature's last update.
+    const QTransform &globalTransform() const { return m_global; }
+
+    // Recomputes the matrix from the parent's, which must be current.
+    void updateGlobalTransform();
+
+private:
+    const BoneData *m_data;
+    Bone *m_parent;
+    TransformData m_offset;
+    QTransform m_global;
+};

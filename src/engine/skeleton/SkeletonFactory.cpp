@@ -1,0 +1,218 @@
+#include "engine/skeleton/SkeletonFactory.h"
+
+#include "engine/EngineLogging.h"
+#include "engine/display/Image.h"
+#include "engine/skeleton/Armature.h"
+#include "engine/skeleton/Bone.h"
+#include "engine/skeleton/SkeletonParser.h"
+#include "engine/skeleton/Slot.h"
+
+namespace {
+
+// Nesting cycles are refused by the parser; these bound what a legal but hostile file can
+// make one build allocate.
+constexpr int MaxDepth = 32;
+constexpr int MaxArmatures = 4096;
+
+std::optional<BlendMode> blendModeOf(SlotData::BlendMode mode) {
+    switch (mode) {
+    case SlotData::BlendMode::Normal:
+        return std::nullopt;
+    case SlotData::BlendMode::Add:
+        return BlendMode::add();
+    case SlotData::BlendMode::Multiply:
+        return BlendMode::multiply();
+    case SlotData::BlendMode::Screen:
+        return BlendMode::screen();
+    case SlotData::BlendMode::Erase:
+        return BlendMode{BlendMode::Factor::Zero, BlendMode::Factor::OneMinusSrcAlpha, true};
+    }
+    return std::nullopt;
+}
+
+// Image space to display space: the pivot on the display's origin, or for a mesh (drawn without
+// deformation) the drawn part stretched over the mesh's setup shape.
+QTransform imagePlacement(const DisplayData &display, const Texture &texture) {
+    const QRectF quad = texture.quadRect();
+    if (display.type == DisplayData::Type::Mesh && display.meshBounds.width() > 0 &&
+        display.meshBounds.height() > 0) {
+        qCInfo(lcEngineSkeleton) << "mesh" << display.name << "is drawn as its undeformed texture";
+        const QRectF &shape = display.meshBounds;
+        return QTransform::fromTranslate(-quad.x(), -quad.y()) *
+               QTransform::fromScale(shape.width() / quad.width(), shape.height() / quad.height()) *
+               QTransform::fromTranslate(shape.x(), shape.y());
+    }
+    return QTransform::fromTranslate(-display.pivot.x() * texture.frameWidth(),
+                                     -display.pivot.y() * texture.frameHeight());
+}
+
+} // namespace
+
+struct SkeletonFactory::Build {
+    std::shared_ptr<const DragonBonesData> data;
+    QString dataName;
+    int armatures = 0;
+};
+
+const DragonBonesData *SkeletonFactory::parseDragonBonesData(const QJsonDocument &document,
+                                                             const QString &name, QString *error) {
+    std::optional<DragonBonesData> data = SkeletonParser::parse(document, error);
+    if (!data)
+        return nullptr;
+    const QString key = name.isEmpty() ? data->name : name;
+    auto shared = std::make_shared<const DragonBonesData>(std::move(*data));
+    m_data.insert(key, shared);
+    return shared.get();
+}
+
+const DragonBonesData *SkeletonFactory::parseDragonBonesData(const QByteArray &json,
+                                                             const QString &name, QString *error) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        if (error)
+            *error = QStringLiteral("skeleton JSON is malformed at offset %1: %2")
+                         .arg(parseError.offset)
+                         .arg(parseError.errorString());
+        return nullptr;
+    }
+    return parseDragonBonesData(document, name, error);
+}
+
+const TextureAtlasData *SkeletonFactory::parseTextureAtlasData(const QJsonDocument &document,
+                                                               const QImage &image,
+                                                               const QString &name,
+                                                               QString *error) {
+    std::optional<TextureAtlasData> atlas = TextureAtlasData::fromJson(document, image, error);
+    if (!atlas)
+        return nullptr;
+    const QString key = name.isEmpty() ? atlas->name() : name;
+    auto shared = std::make_shared<const TextureAtlasData>(std::move(*atlas));
+    m_atlases[key].append(shared);
+    return shared.get();
+}
+
+const TextureAtlasData *SkeletonFactory::parseTextureAtlasData(const QByteArray &json,
+                                                               const QImage &image,
+                                                               const QString &name,
+                                                               QString *error) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        if (error)
+            *error = QStringLiteral("atlas JSON is malformed at offset %1: %2")
+                         .arg(parseError.offset)
+                         .arg(parseError.errorString());
+        return nullptr;
+    }
+    return parseTextureAtlasData(document, image, name, error);
+}
+
+const DragonBonesData *SkeletonFactory::getDragonBonesData(const QString &name) const {
+    return m_data.value(name).get();
+}
+
+QList<const TextureAtlasData *> SkeletonFactory::getTextureAtlasData(const QString &name) const {
+    QList<const TextureAtlasData *> atlases;
+    for (const auto &atlas : m_atlases.value(name))
+        atlases.append(atlas.get());
+    return atlases;
+}
+
+std::shared_ptr<const Texture> SkeletonFactory::getTexture(const QString &textureName,
+                                                           const QString &dataName) const {
+    for (const auto &atlas : m_atlases.value(dataName)) {
+        if (auto texture = atlas->texture(textureName))
+            return texture;
+    }
+    for (auto it = m_atlases.cbegin(); it != m_atlases.cend(); ++it) {
+        if (it.key() == dataName)
+            continue;
+        for (const auto &atlas : it.value()) {
+            if (auto texture = atlas->texture(textureName))
+                return texture;
+        }
+    }
+    return nullptr;
+}
+
+Armature *SkeletonFactory::buildArmature(const QString &armatureName,
+                                         const QString &dataName) const {
+    for (auto it = m_data.cbegin(); it != m_data.cend(); ++it) {
+        if (!dataName.isEmpty() && it.key() != dataName)
+            continue;
+        if (const ArmatureData *armature = it.value()->armature(armatureName)) {
+            Build context{it.value(), it.key()};
+            return build(context, *armature, nullptr, nullptr, 0);
+        }
+    }
+    qCWarning(lcEngineSkeleton) << "no skeleton data" << dataName << "has an armature"
+                                << armatureName;
+    return nullptr;
+}
+
+Armature *SkeletonFactory::build(Build &context, const ArmatureData &data, Armature *parent,
+                                 Slot *parentSlot, int depth) const {
+    ++context.armatures;
+    auto *armature = new Armature(context.data, data, parent, parentSlot);
+    for (Slot *slot : armature->m_slots) {
+        for (const std::optional<DisplayData> &display : slot->data().displays) {
+            Slot::DisplayEntry entry;
+            entry.data = display ? &*display : nullptr;
+            if (!display) {
+                slot->m_displays.push_back(entry);
+                continue;
+            }
+            switch (display->type) {
+            case DisplayData::Type::Image:
+            case DisplayData::Type::Mesh: {
+                const std::shared_ptr<const Texture> texture =
+                    getTexture(display->path, context.dataName);
+                if (!texture) {
+                    qCWarning(lcEngineSkeleton) << "armature" << data.name << "slot" << slot->name()
+                                                << "has no texture" << display->path;
+                    break;
+                }
+                auto *image = new Image(texture);
+                image->setName(slot->name());
+                image->setBlendMode(blendModeOf(slot->data().blendMode));
+                entry.object = image;
+                entry.local = imagePlacement(*display, *texture) * display->transform.matrix();
+                break;
+            }
+            case DisplayData::Type::Armature: {
+                const ArmatureData *nested = context.data->armature(display->path);
+                if (!nested || depth + 1 >= MaxDepth || context.armatures >= MaxArmatures) {
+                    qCWarning(lcEngineSkeleton) << "armature" << data.name << "slot" << slot->name()
+                                                << "cannot show nested armature" << display->path;
+                    break;
+                }
+                Armature *child = build(context, *nested, armature, slot, depth + 1);
+                entry.armature = child;
+                entry.object = child->display();
+                entry.local = display->transform.matrix();
+                break;
+            }
+            case DisplayData::Type::BoundingBox:
+                break;
+            }
+            slot->m_displays.push_back(entry);
+        }
+    }
+    armature->initialize();
+    return armature;
+}
+
+void SkeletonFactory::removeDragonBonesData(const QString &name) {
+    m_data.remove(name);
+}
+
+void SkeletonFactory::removeTextureAtlasData(const QString &name) {
+    m_atlases.remove(name);
+}
+
+void SkeletonFactory::clear(bool disposeTextures) {
+    m_data.clear();
+    if (disposeTextures)
+        m_atlases.clear();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/skeleton/SlotColorData.h"
+#include "engine/skeleton/SlotData.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTransform>
+
+#include <vector>
+
+class Armature;
+class Bone;
+class DisplayObject;
+
+// A slot of a built armature: which of its displays shows, with what colour, where.
+// Display objects not currently shown belong to the slot; the shown one belongs to the
+// armature's display container.
+class Slot {
+public:
+    Slot(const SlotData &data, Bone *parent, Armature *armature);
+    ~Slot();
+    Slot(const Slot &) = delete;
+    Slot &operator=(const Slot &) = delete;
+
+    const SlotData &data() const { return *m_data; }
+    QString name() const { return m_data->name; }
+    Bone *parent() const { return m_parent; }
+    Armature *armature() const { return m_armature; }
+
+    // −1 or an index without a drawable display shows nothing.
+    int displayIndex() const { return m_displayIndex; }
+    // The shown display object: an Image, a mesh, or a nested armature's container.
+    DisplayObject *display() const;
+    // The nested armature shown now, if the shown display is one.
+    Armature *childArmature() const;
+    // Every nested armature of the display list, shown or not.
+    QList<Armature *> childArmatures() const;
+    const SlotColorData &color() const { return m_color; }
+    // Matrix of the shown display in armature space (display transform, then the bone).
+    QTransform globalTransform() const;
+
+private:
+    friend class Armature;
+    friend class SkeletonFactory;
+
+    struct DisplayEntry {
+        const DisplayData *data = nullptr;
+        QPointer<DisplayObject> object;
+        QPointer<Armature> armature;
+        // Display space to bone space, including an image's pivot offset.
+        QTransform local;
+    };
+    const DisplayEntry *shownEntry() const;
+    void setColor(const SlotColorData &color);
+
+    const SlotData *m_data;
+    Bone *m_parent;
+    Armature *m_armature;
+    std::vector<DisplayEntry> m_displays;
+    int m_displayIndex = -1;
+    SlotColorData m_color;
+    bool m_colorDirty = true;
+    // The display object currently placed in the armature's container, if any.
+    QPointer<DisplayObject> m_placed;
+};

@@ -1,0 +1,48 @@
+#include "engine/skeleton/TimelineSampler.h"
+
+#include "engine/skeleton/TransformData.h"
+
+#include <cmath>
+#include <numbers>
+
+double TimelineSampler::angleDelta(double from, double to, int clockwise) {
+    constexpr double turn = 2.0 * std::numbers::pi;
+    const double difference = to - from;
+    if (clockwise == 0)
+        return TransformData::normalizeAngle(difference);
+    double partial = std::fmod(difference, turn);
+    if (clockwise > 0) {
+        if (partial < 0.0)
+            partial += turn;
+        return partial + (clockwise - 1) * turn;
+    }
+    if (partial > 0.0)
+        partial -= turn;
+    return partial + (clockwise + 1) * turn;
+}
+
+bool TimelineSampler::sample(const QList<TweenKey> &keys, double frame, bool wraps, int count,
+                             bool angular, double *out) {
+    if (keys.isEmpty())
+        return false;
+    const qsizetype index = activeKey(keys, frame);
+    const TweenKey &key = keys[index];
+    const bool last = index + 1 == keys.size();
+    const bool tweens =
+        keys.size() > 1 && key.easing.tweens() && key.length > 0.0 && (!last || wraps);
+    if (!tweens) {
+        for (int i = 0; i < count; ++i)
+            out[i] = key.values[size_t(i)];
+        return true;
+    }
+    const TweenKey &next = last ? keys.first() : keys[index + 1];
+    const double eased = key.easing.apply((frame - key.start) / key.length);
+    for (int i = 0; i < count; ++i) {
+        const double from = key.values[size_t(i)];
+        const double to = next.values[size_t(i)];
+        // The wrap back to the first key always takes the shortest way.
+        const double delta = angular ? angleDelta(from, to, last ? 0 : key.clockwise) : to - from;
+        out[i] = from + delta * eased;
+    }
+    return true;
+}

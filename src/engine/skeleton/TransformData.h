@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QTransform>
+
+// A bone, display or key transform: rotation r = skY and skew k = skX - skY, in radians,
+// y pointing down, positive angles clockwise on screen.
+struct TransformData {
+    double x = 0.0;
+    double y = 0.0;
+    double rotation = 0.0;
+    double skew = 0.0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+
+    // QTransform maps (u, v) to (m11·u + m21·v + dx, m12·u + m22·v + dy), so m11..m22 are the
+    // a, b, c, d of the format's matrix and "A then B" is A * B.
+    QTransform matrix() const;
+
+    // "a then b" for affine matrices, without QTransform's type classification on every
+    // product (this runs per bone and per slot every frame).
+    static QTransform then(const QTransform &a, const QTransform &b);
+
+    static TransformData fromJson(const QJsonObject &object);
+    // An angle brought into (−π, π].
+    static double normalizeAngle(double radians);
+};

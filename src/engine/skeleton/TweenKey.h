@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/skeleton/KeyEasing.h"
+
+#include <array>
+
+// One key of a tweened timeline (a bone channel or a slot's colour). Positions are frames.
+struct TweenKey {
+    static constexpr int MaxValues = 8;
+
+    double start = 0.0;
+    // Frames to the next key; for the last key, frames to the end of the animation.
+    double length = 0.0;
+    KeyEasing easing;
+    // Turns requested toward the next key: 0 = the shortest way, ±N = that direction.
+    int clockwise = 0;
+    std::array<double, MaxValues> values{};
+};

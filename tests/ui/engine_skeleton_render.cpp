@@ -1,0 +1,108 @@
+#include "engine/display/DisplayView.h"
+#include "engine/skeleton/Animation.h"
+#include "engine/skeleton/Armature.h"
+#include "engine/skeleton/SkeletonFactory.h"
+#include "engine/skeleton/WorldClock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickWindow>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readFixture(const QString &relative) {
+    QFile file(QStringLiteral(PELORIN_FIXTURES_DIR "/dragonbones/") + relative);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct RenderCase {
+    const char *folder;
+    const char *armature;
+    const char *animation;
+    // Where the figure stands on the 400 × 400 stage, and its scale.
+    double x, y, scale;
+};
+
+// Needs the real scene-graph path: run under Xvfb (xvfb-run -a), not the offscreen platform.
+class SkeletonRender : public testing::TestWithParam<RenderCase> {};
+
+TEST_P(SkeletonRender, DrawsTheFigureWhereItStands) {
+    const RenderCase &c = GetParam();
+    const QString folder = QString::fromLatin1(c.folder);
+    const QString base = folder + u'/' + folder;
+    SkeletonFactory factory;
+    QString error;
+    ASSERT_TRUE(factory.parseDragonBonesData(readFixture(base + u"_ske.json"_s), folder, &error))
+        << error.toStdString();
+    QImage page;
+    ASSERT_TRUE(page.loadFromData(readFixture(base + u"_tex.png"_s)));
+    ASSERT_TRUE(
+        factory.parseTextureAtlasData(readFixture(base + u"_tex.json"_s), page, folder, &error));
+
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(400, 400);
+    auto *view = new DisplayView(window.contentItem());
+    view->setSize(QSizeF(400, 400));
+    view->setStageWidth(400);
+    view->setStageHeight(400);
+    view->setRunning(false);
+
+    Armature *armature = factory.buildArmature(QString::fromLatin1(c.armature), folder);
+    ASSERT_TRUE(armature);
+    armature->display()->setPosition(c.x, c.y);
+    armature->display()->setScale(c.scale);
+    view->root()->addChild(armature->display());
+    WorldClock clock;
+    clock.add(armature);
+    armature->animation()->play(QString::fromLatin1(c.animation));
+    // The player's fixed step, driven by the view's frames.
+    QObject::connect(view, &DisplayView::enterFrame, &clock,
+                     [&clock] { clock.advanceTime(0.01667); });
+    window.show();
+    for (int frame = 0; frame < 20; ++frame)
+        view->advanceFrame(0.01667);
+
+    const QImage frame = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    const QString screenshots = QStringLiteral(PELORIN_BINARY_DIR) + u"/screenshots"_s;
+    QDir().mkpath(screenshots);
+    frame.save(screenshots + u"/engine_skeleton_render_"_s + folder + u".png"_s);
+    ASSERT_FALSE(frame.isNull());
+
+    // The figure's pixels: some exist, they are not of one colour, and they gather around
+    // the armature's origin rather than anywhere on the stage.
+    const QRectF figure = armature->display()->globalBounds();
+    const double toPixels = frame.width() / 400.0;
+    int drawn = 0;
+    int outside = 0;
+    QSet<QRgb> colours;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb pixel = frame.pixel(x, y);
+            if (qRed(pixel) + qGreen(pixel) + qBlue(pixel) < 30)
+                continue;
+            ++drawn;
+            colours.insert(pixel & 0xF0F0F0);
+            if (!figure.adjusted(-2, -2, 2, 2).contains(QPointF(x, y) / toPixels))
+                ++outside;
+        }
+    }
+    EXPECT_GT(drawn, frame.width() * frame.height() / 50);
+    EXPECT_GT(colours.size(), 20);
+    EXPECT_EQ(outside, 0);
+    armature->dispose();
+}
+
+INSTANTIATE_TEST_SUITE_P(RealExports, SkeletonRender,
+                         testing::Values(RenderCase{"DragonBoy", "Dragon", "walk", 170, 240, 0.4},
+                                         RenderCase{"mecha_1004d", "mecha_1004d", "walk", 200, 300,
+                                                    0.7}));
+
+} // namespace

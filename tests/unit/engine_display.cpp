@@ -1,0 +1,350 @@
+#include "engine/display/DisplayBatcher.h"
+#include "engine/display/DisplayObjectContainer.h"
+#include "engine/display/Image.h"
+#include "engine/display/Juggler.h"
+#include "engine/display/Quad.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr double quarterTurn = M_PI / 2;
+
+void expectNear(const QPointF &actual, const QPointF &expected) {
+    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
+    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
+}
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct TransformCase {
+    const char *name;
+    qreal x, y, scaleX, scaleY, rotation, skewX, skewY, pivotX, pivotY;
+    QPointF local;
+    QPointF inParent;
+};
+
+class TransformTest : public testing::TestWithParam<TransformCase> {};
+
+TEST_P(TransformTest, MapsLocalPointIntoParent) {
+    const TransformCase &c = GetParam();
+    DisplayObject object;
+    object.setPosition(c.x, c.y);
+    object.setScaleX(c.scaleX);
+    object.setScaleY(c.scaleY);
+    object.setRotation(c.rotation);
+    object.setSkewX(c.skewX);
+    object.setSkewY(c.skewY);
+    object.setPivotX(c.pivotX);
+    object.setPivotY(c.pivotY);
+    expectNear(object.transformationMatrix().map(c.local), c.inParent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, TransformTest,
+    testing::Values(
+        TransformCase{"translation", 10, 20, 1, 1, 0, 0, 0, 0, 0, {1, 1}, {11, 21}},
+        TransformCase{"scale", 0, 0, 2, 3, 0, 0, 0, 0, 0, {1, 1}, {2, 3}},
+        TransformCase{"clockwiseQuarterTurn", 0, 0, 1, 1, quarterTurn, 0, 0, 0, 0, {1, 0}, {0, 1}},
+        TransformCase{"pivotLandsOnPosition", 10, 10, 2, 2, 0, 0, 0, 5, 5, {5, 5}, {10, 10}},
+        TransformCase{"rotationAboutPivot", 0, 0, 1, 1, quarterTurn, 0, 0, 1, 0, {2, 0}, {0, 1}},
+        TransformCase{"skewXTurnsTheYAxis", 0, 0, 1, 1, 0, quarterTurn, 0, 0, 0, {0, 1}, {-1, 0}},
+        TransformCase{"skewYTurnsTheXAxis", 0, 0, 1, 1, 0, 0, quarterTurn, 0, 0, {1, 0}, {0, 1}},
+        TransformCase{"mirrored", 3, 0, -1, 1, 0, 0, 0, 0, 0, {1, 2}, {2, 2}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DisplayTransform, ComposesNestedTransforms) {
+    Sprite root;
+    auto *parent = new Sprite;
+    parent->setPosition(100, 0);
+    parent->setScale(2);
+    root.addChild(parent);
+    auto *child = new DisplayObject;
+    child->setPosition(10, 0);
+    child->setRotation(quarterTurn);
+    parent->addChild(child);
+
+    expectNear(child->localToGlobal({1, 0}), {120, 2});
+    expectNear(child->globalToLocal({120, 2}), {1, 0});
+    expectNear(child->transformationMatrixTo(parent).map(QPointF(1, 0)), {10, 1});
+    expectNear(parent->transformationMatrixTo(child).map(QPointF(10, 1)), {1, 0});
+}
+
+TEST(DisplayTransform, DecomposesASetMatrix) {
+    const QTransform matrix =
+        QTransform().rotateRadians(0.5).scale(2, 3) * QTransform::fromTranslate(5, 6);
+    DisplayObject object;
+    object.setTransformationMatrix(matrix);
+    EXPECT_NEAR(object.rotation(), 0.5, 1e-9);
+    EXPECT_NEAR(object.scaleX(), 2, 1e-9);
+    EXPECT_NEAR(object.scaleY(), 3, 1e-9);
+    EXPECT_NEAR(object.x(), 5, 1e-9);
+    object.setX(object.x());
+    expectNear(object.transformationMatrix().map(QPointF(1, 1)), matrix.map(QPointF(1, 1)));
+}
+
+TEST(DisplayBounds, FollowTransformsAndChildren) {
+    Sprite root;
+    auto *quad = new Quad(10, 20, Qt::red);
+    quad->setRotation(quarterTurn);
+    root.addChild(quad);
+    const QRectF rotated = quad->bounds(&root);
+    EXPECT_NEAR(rotated.left(), -20, 1e-9);
+    EXPECT_NEAR(rotated.width(), 20, 1e-9);
+    EXPECT_NEAR(rotated.height(), 10, 1e-9);
+
+    auto *other = new Quad(5, 5, Qt::blue);
+    other->setPosition(30, 30);
+    root.addChild(other);
+    EXPECT_EQ(root.bounds(&root), QRectF(-20, 0, 55, 35));
+    EXPECT_NEAR(root.width(), 55, 1e-9);
+
+    Sprite empty;
+    empty.setPosition(7, 8);
+    root.addChild(&empty);
+    EXPECT_EQ(empty.bounds(&root), QRectF(7, 8, 0, 0));
+    root.removeChild(&empty);
+}
+
+TEST(DisplayBounds, ImageCoversItsTrimmedPart) {
+    QImage page(64, 64, QImage::Format_RGBA8888_Premultiplied);
+    page.fill(Qt::white);
+    // 20×10 pixels trimmed out of a 32×32 frame at scale 2: 10×5 points at (3, 4).
+    auto texture = std::make_shared<const Texture>(page, QRectF(0, 0, 20, 10), false,
+                                                   QRectF(-6, -8, 32, 32), 2);
+    Image image(texture);
+    EXPECT_EQ(image.localBounds(), QRectF(3, 4, 10, 5));
+    EXPECT_EQ(image.hitTest({4, 5}), &image);
+    EXPECT_EQ(image.hitTest({1, 1}), nullptr);
+}
+
+struct HitCase {
+    const char *name;
+    std::function<void(DisplayObjectContainer &)> change;
+    QPointF point;
+    const char *expected;
+};
+
+class HitTestTest : public testing::TestWithParam<HitCase> {};
+
+// back (100×100) and, on top, group at (50, 50) turned a quarter: its child front (10×10) covers
+// x 40–50, y 50–60 of the root.
+TEST_P(HitTestTest, FindsTheDeepestTopmostObject) {
+    Sprite root;
+    auto *back = new Quad(100, 100, Qt::white);
+    back->setName(u"back"_s);
+    root.addChild(back);
+    auto *group = new Sprite;
+    group->setName(u"group"_s);
+    group->setPosition(50, 50);
+    group->setRotation(quarterTurn);
+    root.addChild(group);
+    auto *front = new Quad(10, 10, Qt::red);
+    front->setName(u"front"_s);
+    group->addChild(front);
+
+    GetParam().change(root);
+    DisplayObject *hit = root.hitTest(GetParam().point);
+    EXPECT_EQ(hit ? hit->name() : u"none"_s, QString::fromLatin1(GetParam().expected));
+}
+
+DisplayObject *named(DisplayObjectContainer &root, const QString &name) {
+    if (DisplayObject *direct = root.getChildByName(name))
+        return direct;
+    auto *group = static_cast<DisplayObjectContainer *>(root.getChildByName(u"group"_s));
+    return group->getChildByName(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, HitTestTest,
+    testing::Values(
+        HitCase{"plainChild", [](auto &) {}, {10, 10}, "back"},
+        HitCase{"throughRotation", [](auto &) {}, {45, 55}, "front"},
+        HitCase{"notWhereItWouldBeUnrotated", [](auto &) {}, {55, 55}, "back"},
+        HitCase{"invisibleChild",
+                [](auto &root) { named(root, u"front"_s)->setVisible(false); },
+                {45, 55},
+                "back"},
+        HitCase{"transparentChild",
+                [](auto &root) { named(root, u"front"_s)->setAlpha(0); },
+                {45, 55},
+                "back"},
+        HitCase{"untouchableGroup",
+                [](auto &root) { named(root, u"group"_s)->setTouchable(false); },
+                {45, 55},
+                "back"},
+        HitCase{"bottomChildMovedOnTop",
+                [](auto &root) { root.setChildIndex(named(root, u"back"_s), 1); },
+                {45, 55},
+                "back"},
+        HitCase{"outside", [](auto &) {}, {150, 150}, "none"},
+        HitCase{"invisibleRoot", [](auto &root) { root.setVisible(false); }, {10, 10}, "none"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DisplayContainer, KeepsDrawOrderAndOwnership) {
+    Sprite root;
+    auto *a = root.addChild(new DisplayObject);
+    auto *b = root.addChild(new DisplayObject);
+    auto *c = root.addChildAt(new DisplayObject, 0);
+    a->setName(u"a"_s);
+    b->setName(u"b"_s);
+    c->setName(u"c"_s);
+    EXPECT_EQ(root.children(), (QList<DisplayObject *>{c, a, b}));
+    EXPECT_EQ(a->QObject::parent(), &root);
+
+    root.swapChildren(c, b);
+    EXPECT_EQ(root.children(), (QList<DisplayObject *>{b, a, c}));
+    root.sortChildren([](auto *x, auto *y) { return x->name() < y->name(); });
+    EXPECT_EQ(root.children(), (QList<DisplayObject *>{a, b, c}));
+    root.addChild(a);
+    EXPECT_EQ(root.children(), (QList<DisplayObject *>{b, c, a}));
+    EXPECT_EQ(root.getChildByName(u"c"_s), c);
+
+    Sprite other;
+    other.addChild(b);
+    EXPECT_EQ(b->parent(), &other);
+    EXPECT_EQ(root.numChildren(), 2);
+
+    DisplayObject *removed = root.removeChild(c);
+    EXPECT_EQ(removed->parent(), nullptr);
+    EXPECT_EQ(removed->QObject::parent(), nullptr);
+    delete removed;
+    EXPECT_EQ(root.children(), (QList<DisplayObject *>{a}));
+}
+
+TEST(DisplayContainer, RefusesToContainItsAncestor) {
+    Sprite root;
+    auto *child = new Sprite;
+    root.addChild(child);
+    EXPECT_EQ(child->addChild(&root), nullptr);
+    EXPECT_EQ(root.addChild(&root), nullptr);
+    EXPECT_EQ(root.parent(), nullptr);
+}
+
+TEST(DisplayDispose, DisposesSubtreeOnceFromItsOwnSignal) {
+    Sprite root;
+    auto *group = new Sprite;
+    root.addChild(group);
+    QPointer<DisplayObject> child = group->addChild(new DisplayObject);
+    QPointer<DisplayObject> watchedGroup = group;
+    QSignalSpy groupDisposed(group, &DisplayObject::disposed);
+    QSignalSpy childDisposed(child.data(), &DisplayObject::disposed);
+    // A listener that disposes again, as a completion handler may.
+    QObject::connect(group, &DisplayObject::disposed, group, [group] { group->dispose(); });
+
+    group->dispose();
+    EXPECT_EQ(groupDisposed.count(), 1);
+    EXPECT_EQ(childDisposed.count(), 1);
+    EXPECT_EQ(root.numChildren(), 0);
+    EXPECT_TRUE(watchedGroup);
+    flushDeletes();
+    EXPECT_FALSE(watchedGroup);
+    EXPECT_FALSE(child);
+}
+
+class Counter : public QObject, public Animatable {
+public:
+    std::function<void()> onAdvance;
+    double total = 0;
+    void advanceTime(double seconds) override {
+        total += seconds;
+        if (onAdvance)
+            onAdvance();
+    }
+};
+
+TEST(DisplayJuggler, SurvivesRemovalAndDeletionDuringAdvance) {
+    Juggler juggler;
+    auto *first = new Counter;
+    auto *second = new Counter;
+    Counter third;
+    juggler.add(first);
+    juggler.add(second);
+    juggler.add(&third);
+    first->onAdvance = [&] {
+        juggler.remove(&third);
+        delete second;
+    };
+    juggler.advanceTime(0.5);
+    EXPECT_EQ(first->total, 0.5);
+    EXPECT_EQ(third.total, 0);
+    EXPECT_EQ(juggler.count(), 1);
+    delete first;
+    juggler.advanceTime(0.5);
+    EXPECT_EQ(juggler.count(), 0);
+}
+
+struct BatchCase {
+    const char *name;
+    // One letter per image in draw order: the page (a, b) in lower case, upper case for additive.
+    const char *sequence;
+    int batches;
+};
+
+class BatchTest : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchTest, MergesNeighboursOfOnePageAndBlend) {
+    QImage pageA(8, 8, QImage::Format_RGBA8888_Premultiplied);
+    QImage pageB(8, 8, QImage::Format_RGBA8888_Premultiplied);
+    pageA.fill(Qt::red);
+    pageB.fill(Qt::blue);
+    const auto textureA = Texture::fromImage(pageA);
+    const auto textureB = Texture::fromImage(pageB);
+    Sprite root;
+    for (const char *letter = GetParam().sequence; *letter; ++letter) {
+        const char lower = char(std::tolower(*letter));
+        auto *image = new Image(lower == 'a' ? textureA : textureB);
+        if (std::isupper(*letter))
+            image->setBlendMode(BlendMode::add());
+        root.addChild(image);
+    }
+    DisplayBatcher batcher;
+    root.draw(batcher, RenderState());
+    EXPECT_EQ(batcher.batchCount(), GetParam().batches);
+    EXPECT_EQ(batcher.quadCount(), int(std::strlen(GetParam().sequence)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, BatchTest,
+                         testing::Values(BatchCase{"onePage", "aaaa", 1},
+                                         BatchCase{"pageChangeKeepsOrder", "aaba", 3},
+                                         BatchCase{"twoRuns", "aabb", 2},
+                                         BatchCase{"blendChange", "aaAA", 2},
+                                         BatchCase{"empty", "", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DisplayBatcher, FoldsAlphaAndColourIntoVertices) {
+    Sprite root;
+    root.setAlpha(0.5);
+    ColorTransform tint;
+    tint.greenMultiplier = 0.25f;
+    root.setColorTransform(tint);
+    auto *quad = new Quad(4, 2, QColor::fromRgbF(1, 1, 1, 0.5f));
+    quad->setPosition(1, 1);
+    root.addChild(quad);
+    auto *hidden = new Quad(4, 2, Qt::red);
+    hidden->setVisible(false);
+    root.addChild(hidden);
+
+    DisplayBatcher batcher;
+    root.draw(batcher, RenderState());
+    ASSERT_EQ(batcher.batchCount(), 1);
+    const DisplayBatch &batch = batcher.batch(0);
+    ASSERT_EQ(batch.vertices.size(), 4u);
+    const DisplayVertex &bottomRight = batch.vertices[2];
+    EXPECT_FLOAT_EQ(bottomRight.x, 5);
+    EXPECT_FLOAT_EQ(bottomRight.y, 3);
+    EXPECT_NEAR(bottomRight.a, 0.25f, 1e-4);
+    EXPECT_FLOAT_EQ(bottomRight.g, 0.25f);
+    EXPECT_FLOAT_EQ(bottomRight.r, 1.0f);
+}
+} // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// One item of the sample catalogue: its catalogue data and what its scene looks and sounds
+// like.
+struct SampleItem {
+    enum class Hero { Bunny, Cat, Bear, Chick };
+
+    QString itemid;
+    QString name;
+    QString type;
+    // Seconds of Unix time; negative values are relative to the service's clock.
+    qint64 creationtime = 0;
+    QString description;
+    QString tag;
+    QString narration;
+
+    Hero hero = Hero::Bunny;
+    bool night = false;
+    QColor skyTop;
+    QColor skyBottom;
+    QColor heroColour;
+    QColor bellyColour;
+    QColor hillColour;
+    // The effect command of the scene's opening animation, such as "show(rain)".
+    QString openingEffect;
+};
