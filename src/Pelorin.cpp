@@ -1,8 +1,8 @@
 #include "Pelorin.h"
 
-#include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/DisplayMetrics.h"
+#include "core/ServiceClients.h"
 #include "elements/Root.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AtlasImageProvider.h"
@@ -54,8 +54,8 @@ double Pelorin::splashScale() const
 
 bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop)
 {
-    // The client key is the first use of the database, before the screen is measured.
-    Bazaar::getInstance().getUDID();
+    // The service clients come first; asking them for the client key opens the database.
+    ServiceClients::setUp();
 
     AndroidUtilities &device = AndroidUtilities::instance();
     const QSize screen = DisplayMetrics::measureScreen(device);
@@ -89,8 +89,9 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop)
         },
         Qt::SingleShotConnection);
     setPhase(Phase::EngineStarted);
-    // Qt 6.4 has no loadFromModule; the module puts its files below this resource path.
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pelorin/App/Main.qml")));
+    // Qt 6.4 keeps the QML modules at the resource root and has no loadFromModule.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Pelorin/App/Main.qml")));
     return !engine.rootObjects().isEmpty();
 }
 

@@ -34,24 +34,31 @@ double realOrZero(const QVariant &value)
     return ok ? number : 0.0;
 }
 
-// Unset optional texts are stored as SQL NULL.
+// Unset optional texts are stored as SQL NULL. Texts bound as QString, even null ones, are
+// stored as text, so an empty setting value or chart list is "" rather than NULL.
 QVariant textOrNull(const QString &text)
 {
     return text.isNull() ? QVariant() : QVariant(text);
 }
 
+// One use of a cached prepared statement; it is reset and unbound when the use ends.
 class Statement
 {
 public:
-    Statement(sqlite3 *db, const char *sql)
+    explicit Statement(sqlite3_stmt *statement)
+        : m_statement(statement)
+    {}
+    ~Statement()
     {
-        m_status = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+        if (m_statement) {
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+        }
     }
-    ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
-    bool prepared() const { return m_status == SQLITE_OK && m_statement; }
+    bool prepared() const { return m_statement != nullptr; }
 
     bool bind(const char *name, const QVariant &value)
     {
@@ -111,7 +118,6 @@ public:
 
 private:
     sqlite3_stmt *m_statement = nullptr;
-    int m_status = SQLITE_ERROR;
 };
 
 } // namespace
@@ -186,8 +192,24 @@ bool Database::openConnection()
     return exec("PRAGMA cipher_page_size = 1024") && exec("PRAGMA auto_vacuum = NONE");
 }
 
+sqlite3_stmt *Database::prepared(const char *sql)
+{
+    if (sqlite3_stmt *cached = m_statements.value(sql))
+        return cached;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK || !statement) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    m_statements.insert(sql, statement);
+    return statement;
+}
+
 void Database::closeConnection()
 {
+    for (sqlite3_stmt *statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
+    m_statements.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -258,7 +280,7 @@ bool Database::exec(const char *sql, const Bindings &bindings)
 {
     if (!m_db)
         return false;
-    Statement statement(m_db, sql);
+    Statement statement(prepared(sql));
     if (!statement.prepared()) {
         qCWarning(lcDb) << "cannot prepare statement:" << sqlite3_errmsg(m_db);
         return false;
@@ -283,7 +305,7 @@ std::optional<QueryResult> Database::query(const char *sql, const Bindings &bind
 {
     if (!m_db)
         return std::nullopt;
-    Statement statement(m_db, sql);
+    Statement statement(prepared(sql));
     if (!statement.prepared())
         return std::nullopt;
     for (const auto &[name, value] : bindings) {
@@ -379,13 +401,13 @@ bool Database::updateItemStatus(const QString &itemid, const QString &status)
 bool Database::addChart(const QString &chartid, const QString &name, const QString &items)
 {
     return exec("INSERT OR REPLACE INTO chart VALUES (:chartid, :name, :items)",
-                {{":chartid", chartid}, {":name", textOrNull(name)}, {":items", textOrNull(items)}});
+                {{":chartid", chartid}, {":name", textOrNull(name)}, {":items", items}});
 }
 
 bool Database::addSetting(const QString &key, const QString &value)
 {
     return exec("INSERT OR REPLACE INTO setting VALUES (:key, :value)",
-                {{":key", key}, {":value", textOrNull(value)}});
+                {{":key", key}, {":value", value}});
 }
 
 std::optional<QueryResult> Database::getItem(const QString &itemid)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -7,6 +8,7 @@
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // A query's rows; data is none when no row matched.
 struct QueryResult
@@ -70,10 +72,13 @@ private:
     bool migrateHintSections();
     bool exec(const char *sql, const Bindings &bindings = {});
     std::optional<QueryResult> query(const char *sql, const Bindings &bindings);
+    // Prepared once per connection and reused: a login stores thousands of items.
+    sqlite3_stmt *prepared(const char *sql);
 
     QString m_path;
     QByteArray m_key;
     int m_runningVersion;
     sqlite3 *m_db = nullptr;
+    QHash<const char *, sqlite3_stmt *> m_statements;
     Opening m_opening = Opening::Failed;
 };

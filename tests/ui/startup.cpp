@@ -5,7 +5,9 @@
 #include "platform/FileStorage.h"
 #include "support/TestStorage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -29,12 +31,19 @@ TEST(Startup, ReachesGameThroughSplashAndTexturesWithoutQmlWarnings)
     QList<Pelorin::Phase> phases;
     QObject::connect(pelorin, &Pelorin::phaseChanged, [&] { phases << pelorin->phase(); });
     bool splashShownWhileLoading = false;
+    QImage splashFrame;
     QObject::connect(pelorin, &Pelorin::phaseChanged, [&] {
-        if (pelorin->phase() == Pelorin::Phase::RootCreated)
-            splashShownWhileLoading = !pelorin->splashSource().isEmpty();
+        if (pelorin->phase() != Pelorin::Phase::RootCreated)
+            return;
+        splashShownWhileLoading = !pelorin->splashSource().isEmpty();
+        if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0)))
+            splashFrame = window->grabWindow();
     });
 
-    ASSERT_TRUE(pelorin->start(engine, QSize(4000, 4000)));
+    const bool started = pelorin->start(engine, QSize(4000, 4000));
+    for (const QQmlError &warning : warnings)
+        ADD_FAILURE() << warning.toString().toStdString();
+    ASSERT_TRUE(started);
     QSignalSpy shown(pelorin, &Pelorin::phaseChanged);
     while (pelorin->phase() != Pelorin::Phase::MainSceneShown)
         ASSERT_TRUE(shown.wait(10000));
@@ -55,6 +64,14 @@ TEST(Startup, ReachesGameThroughSplashAndTexturesWithoutQmlWarnings)
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     ASSERT_NE(window, nullptr);
     QCoreApplication::processEvents();
+    const QImage mainFrame = window->grabWindow();
+    QDir().mkpath(QStringLiteral(PELORIN_BINARY_DIR "/screenshots"));
+    splashFrame.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/startup_splash.png"));
+    mainFrame.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/startup_main.png"));
+    // The splash is centred on the stage: its middle row is not the background colour.
+    ASSERT_FALSE(splashFrame.isNull());
+    EXPECT_NE(splashFrame.pixelColor(splashFrame.width() / 2, splashFrame.height() / 2), QColor(0x8022FA));
+    EXPECT_EQ(splashFrame.pixelColor(4, 4), QColor(0x8022FA));
     for (const QQmlError &warning : warnings)
         ADD_FAILURE() << warning.toString().toStdString();
 }

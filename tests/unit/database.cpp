@@ -239,3 +239,29 @@ TEST_F(DatabaseTest, TransactionIsVisibleBeforeCommitAndRollsBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DatabaseTest, EmptySettingAndChartListAreStoredAsEmptyText)
+{
+    Database db(path(), kPassphrase, kRunning);
+    ASSERT_TRUE(db.addSetting(QStringLiteral("homepage"), QStringList().join(QLatin1Char(';'))));
+    EXPECT_EQ(db.settingValue(QStringLiteral("homepage")), QString());
+    ASSERT_TRUE(db.addChart(QStringLiteral("empty"), QStringLiteral("n"), QString()));
+    EXPECT_TRUE(db.getChart(QStringLiteral("empty"))->data.has_value());
+}
+
+TEST_F(DatabaseTest, ReusedStatementsKeepNoStaleBindings)
+{
+    Database db(path(), kPassphrase, kRunning);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(db.addItem(QString::number(i), QStringLiteral("n%1").arg(i), i, QStringLiteral("song"), QStringLiteral("free"), i, 1.5, QStringLiteral("download"), i));
+    ASSERT_TRUE(db.addItemInfo(QStringLiteral("7"), QStringLiteral("d"), QStringLiteral("v"), 7, 9, 1, QStringLiteral("t"), QStringLiteral("c"), 1));
+    ASSERT_TRUE(db.addItem(QStringLiteral("8"), QStringLiteral("again"), 0, QStringLiteral("song"), QStringLiteral("free"), 0, 0, QStringLiteral("download"), 0));
+    const auto eight = db.getItem(QStringLiteral("8"))->data->first();
+    EXPECT_TRUE(eight.value(QStringLiteral("description")).isNull());
+    EXPECT_EQ(db.getItem(QStringLiteral("7"))->data->first().value(QStringLiteral("description")).toString(), QStringLiteral("d"));
+    EXPECT_FALSE(db.getItem(QStringLiteral("50"))->data.has_value());
+}
+
+} // namespace

@@ -1,0 +1,462 @@
+#include "core/API.h"
+
+#include "core/Bazaar.h"
+#include "core/Cache.h"
+#include "core/Database.h"
+#include "core/HttpReply.h"
+#include "core/Inflater.h"
+#include "core/SettingKeys.h"
+#include "platform/Analytics.h"
+#include "platform/AndroidUtilities.h"
+#include "utils/Base64Encoder.h"
+#include "utils/Configuration.h"
+#include "utils/Logging.h"
+#include "utils/Utility.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QSslSocket>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace {
+
+constexpr qsizetype kLoggedBodyChars = 2000;
+
+const QString kStatusDownload = QStringLiteral("download");
+
+// Text of a JSON string or number; none for anything else (null, missing, object...).
+std::optional<QString> scalarText(const QJsonValue &value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return value.toVariant().toString();
+    return std::nullopt;
+}
+
+// A setting's text form: strings as they are, numbers and Booleans as their JSON text,
+// objects and lists as compact JSON. Null or missing has none: the column is NOT NULL.
+std::optional<QString> settingText(const QJsonValue &value) {
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    return scalarText(value);
+}
+
+// The database stores a null QString as SQL NULL; an empty text must stay an empty text.
+QString nonNull(const QString &text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+int integerOrZero(const QJsonValue &value) {
+    if (value.isDouble())
+        return int(value.toInteger());
+    bool ok = false;
+    const int number = value.toString().trimmed().toInt(&ok);
+    return ok ? number : 0;
+}
+
+// The address as logged: the device's key and push token stay out of the diagnostic log.
+QString loggedAddress(const QUrl &url) {
+    QUrlQuery query(url);
+    QList<std::pair<QString, QString>> items = query.queryItems(QUrl::FullyEncoded);
+    for (auto &[name, value] : items) {
+        if (name == u"clientkey" || name == u"notifid")
+            value = QStringLiteral("*");
+    }
+    query.setQueryItems(items);
+    QUrl shown = url;
+    shown.setQuery(query);
+    return shown.toString();
+}
+
+QSslConfiguration sslConfiguration() {
+    if (!QSslSocket::supportsSsl())
+        qCCritical(lcApi) << "no TLS backend is available; every request will fail";
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QString caFile = Configuration::instance().value(ConfigKey::CaFile);
+    if (!caFile.isEmpty()) {
+        const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        if (authorities.isEmpty())
+            qCWarning(lcApi) << "no certificate authority in" << caFile;
+        ssl.addCaCertificates(authorities);
+    }
+    return ssl;
+}
+
+} // namespace
+
+API &API::getInstance() {
+    // Kept until the process ends; never destroyed after the application object.
+    static auto *api = new API(Database::getInstance(), Bazaar::getInstance(),
+                               Utility::getInstance().getVersion());
+    return *api;
+}
+
+API::API(Database &database, Bazaar &bazaar, int runningVersion, QObject *parent)
+    : EventDispatcher(parent)
+    , m_database(database)
+    , m_bazaar(bazaar)
+    , m_runningVersion(runningVersion)
+    , m_network(new QNetworkAccessManager(this))
+    , m_ssl(sslConfiguration()) {}
+
+QString API::encodedClientKey() {
+    Base64Encoder encoder;
+    encoder.encode(m_bazaar.getUDID());
+    return encoder.toString();
+}
+
+API::Header API::getUserAuthHeader() {
+    Base64Encoder encoder;
+    encoder.encode(encodedClientKey() + QLatin1Char(':'));
+    return {QByteArrayLiteral("Authorization"), "Basic " + encoder.toString().toLatin1()};
+}
+
+API::Header API::getGuestAuthHeader() const {
+    Base64Encoder encoder;
+    encoder.encode(Cache::GuestClientKey + QLatin1Char(':'));
+    return {QByteArrayLiteral("Authorization"), "Basic " + encoder.toString().toLatin1()};
+}
+
+QByteArray API::encodeQuery(const Variables &variables) {
+    QByteArray query;
+    for (const auto &[name, value] : variables) {
+        if (!query.isEmpty())
+            query += '&';
+        query += name.toUtf8().toPercentEncoding() + '=' + value.toUtf8().toPercentEncoding();
+    }
+    return query;
+}
+
+QNetworkRequest API::buildRequest(const QString &action, const Variables &variables,
+                                  bool userAuth) {
+    QUrl url(Cache::ServerURL + QLatin1Char('/') + action);
+    if (!variables.isEmpty())
+        url.setQuery(QString::fromLatin1(encodeQuery(variables)), QUrl::StrictMode);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const Header authorization = userAuth ? getUserAuthHeader() : getGuestAuthHeader();
+    request.setRawHeader(authorization.name, authorization.value);
+    // Setting this header ourselves stops Qt from inflating bodies; Inflater does it.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("gzip,deflate"));
+    // The credentials travel with every request: they must never follow a redirect elsewhere.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(TransferTimeoutMs);
+    request.setSslConfiguration(m_ssl);
+    return request;
+}
+
+void API::request(const QString &action, const Variables &variables, Callback successCallback,
+                  Callback failureCallback, const QString &requestMethod, bool userAuth,
+                  const QVariant &params) {
+    const QNetworkRequest networkRequest = buildRequest(action, variables, userAuth);
+    qCInfo(lcApi).noquote() << requestMethod << loggedAddress(networkRequest.url());
+    QNetworkReply *reply = m_network->sendCustomRequest(networkRequest, requestMethod.toLatin1());
+    auto oversized = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, oversized](qint64 received) {
+        if (received > MaxBodySize && !*oversized) {
+            *oversized = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::sslErrors, reply, [](const QList<QSslError> &errors) {
+        for (const QSslError &error : errors)
+            qCWarning(lcApi) << "TLS error:" << error.errorString();
+    });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, oversized, successCallback = std::move(successCallback),
+             failureCallback = std::move(failureCallback),
+             params] { complete(reply, *oversized, successCallback, failureCallback, params); });
+}
+
+void API::complete(QNetworkReply *reply, bool oversized, const Callback &successCallback,
+                   const Callback &failureCallback, const QVariant &params) {
+    reply->deleteLater();
+    const QString address = loggedAddress(reply->url());
+    const int status = HttpReply::status(*reply);
+    const Inflater::Result decoded =
+        Inflater::decode(reply->rawHeader("Content-Encoding"), reply->readAll(), MaxBodySize);
+    if (decoded.body && !decoded.body->isEmpty())
+        qCInfo(lcApi).noquote() << status << address
+                                << QString::fromUtf8(decoded.body->left(kLoggedBodyChars));
+
+    if (HttpReply::succeeded(*reply) && !oversized && decoded.body) {
+        const Data data = parseBody(*decoded.body);
+        if (successCallback)
+            successCallback(data, params);
+        return;
+    }
+
+    if (oversized)
+        qCWarning(lcApi).noquote() << "failed:" << address << "answer above the size limit";
+    else if (!decoded.body)
+        qCWarning(lcApi).noquote() << "failed:" << address << Inflater::describe(decoded.failure);
+    else
+        qCWarning(lcApi).noquote() << "failed:" << address << "status" << status << reply->error();
+    dispatchEvent(MyEvent(MyEvent::NO_INTERNET));
+    const Data data = decoded.body ? parseBody(*decoded.body) : std::nullopt;
+    if (failureCallback)
+        failureCallback(data, params);
+}
+
+API::Data API::parseBody(const QByteArray &body) {
+    if (body.isEmpty())
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCWarning(lcApi) << "answer is not JSON:" << error.errorString() << "at" << error.offset;
+        return std::nullopt;
+    }
+    if (document.isArray())
+        return QJsonValue(document.array());
+    return QJsonValue(document.object());
+}
+
+void API::failure(const Data &data, const QVariant &) {
+    if (data && data->isObject()) {
+        if (const auto message = scalarText(data->toObject().value(u"message")))
+            qCWarning(lcApi).noquote() << "service error:" << *message;
+    }
+}
+
+void API::login() {
+    if (Cache::analytics)
+        Cache::analytics->logEvent(QStringLiteral("login"));
+    const QString clientKey = encodedClientKey();
+    const QString notifid =
+        m_database.settingValue(QLatin1String(SettingKey::NotifId)).value_or(QString());
+    const int version = m_runningVersion;
+    AndroidUtilities &android = AndroidUtilities::instance();
+    const int sdkVersion = android.systemSupported() ? android.apiLevel() : 0;
+    request(
+        QStringLiteral("users/login"),
+        {{QStringLiteral("clientkey"), clientKey},
+         {QStringLiteral("agegroup"), QStringLiteral("0")},
+         {QStringLiteral("notifid"), notifid},
+         {QStringLiteral("clienttype"), QStringLiteral("android")},
+         {QStringLiteral("clientversion"), QString::number(version)},
+         {QStringLiteral("sdkversion"), QString::number(sdkVersion)},
+         {QStringLiteral("clientmarket"), Cache::ClientMarket}},
+        [this](const Data &data, const QVariant &params) { loginSuccess(data, params); },
+        [this](const Data &data, const QVariant &params) {
+            failure(data, params);
+            dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
+        },
+        QStringLiteral("GET"), false, QVariant());
+}
+
+void API::loginSuccess(const Data &data, const QVariant &) {
+    // The home screen waits for one outcome: an answer it cannot use ends the login as a
+    // failure, so it builds the home page from what is stored.
+    if (!data || !data->isObject()) {
+        qCWarning(lcApi) << "login answer is not an object; the stored catalogue stays";
+        dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
+        return;
+    }
+    if (!m_database.begin()) {
+        qCWarning(lcApi) << "cannot begin storing the login answer";
+        dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
+        return;
+    }
+    const Stored stored = storeLogin(data->toObject());
+    if (stored == Stored::Failed) {
+        // Nothing half-stored: a write that failed undoes the whole answer.
+        m_database.rollback();
+        qCWarning(lcApi) << "login answer could not be stored; the stored catalogue stays";
+        dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
+        return;
+    }
+    // Listeners read the new rows through the same connection before the commit.
+    dispatchEvent(
+        MyEvent(stored == Stored::ForceUpdate ? MyEvent::FORCE_UPDATE : MyEvent::LOGIN_SUCCESS));
+    if (!m_database.commit()) {
+        qCWarning(lcApi) << "login answer could not be committed";
+        m_database.rollback();
+    }
+}
+
+API::Stored API::storeLogin(const QJsonObject &answer) {
+    if (answer.contains(u"update")) {
+        bool forceUpdate = false;
+        if (!storeUpdate(answer.value(u"update"), &forceUpdate))
+            return Stored::Failed;
+        if (forceUpdate)
+            return Stored::ForceUpdate;
+    }
+    if (answer.contains(u"charts") && !storeCharts(answer.value(u"charts")))
+        return Stored::Failed;
+    if (answer.contains(u"lastlogintime")) {
+        if (const auto lastLogin = scalarText(answer.value(u"lastlogintime"))) {
+            Cache::Now = Cache::serverTimeFrom(*lastLogin);
+            if (!m_database.addSetting(QLatin1String(SettingKey::LastLoginTime),
+                                       nonNull(*lastLogin)))
+                return Stored::Failed;
+        } else {
+            qCWarning(lcApi) << "login answer: lastlogintime is not a text";
+        }
+    }
+    return Stored::Catalogue;
+}
+
+bool API::storeUpdate(const QJsonValue &update, bool *forceUpdate) {
+    if (!update.isObject()) {
+        qCWarning(lcApi) << "login answer: update is not an object";
+        return true;
+    }
+    const QJsonObject members = update.toObject();
+    int version = 0;
+    bool forced = false;
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        const auto text = settingText(it.value());
+        if (!text) {
+            qCWarning(lcApi) << "login answer: update member" << it.key() << "has no value";
+            continue;
+        }
+        if (!m_database.addSetting(it.key(), nonNull(*text)))
+            return false;
+        if (it.key() == QLatin1String(SettingKey::Version))
+            version = integerOrZero(it.value());
+        else if (it.key() == QLatin1String(SettingKey::ForceUpdate))
+            forced = *text == u"true";
+    }
+    *forceUpdate = forced && version > m_runningVersion;
+    return true;
+}
+
+bool API::storeCharts(const QJsonValue &charts) {
+    if (!charts.isArray()) {
+        qCWarning(lcApi) << "login answer: charts is not a list; the home page stays";
+        return true;
+    }
+    QStringList homepage;
+    for (const QJsonValue &entry : charts.toArray()) {
+        const QJsonObject chart = entry.toObject();
+        for (const QJsonValue &item : chart.value(u"items").toArray()) {
+            if (!storeItem(item))
+                return false;
+        }
+        const auto chartid = scalarText(chart.value(u"chartid"));
+        const auto name = scalarText(chart.value(u"name"));
+        const auto items = scalarText(chart.value(u"itemsStr"));
+        if (!chartid || chartid->isEmpty() || !name || !items) {
+            qCWarning(lcApi)
+                << "login answer: a chart without chartid, name or itemsStr is left out";
+            continue;
+        }
+        if (!m_database.addChart(*chartid, nonNull(*name), nonNull(*items)))
+            return false;
+        homepage.append(*chartid);
+    }
+    return m_database.addSetting(QLatin1String(SettingKey::HomePage),
+                                 nonNull(homepage.join(QLatin1Char(';'))));
+}
+
+bool API::storeItem(const QJsonValue &value) {
+    const QJsonObject item = value.toObject();
+    const auto itemid = scalarText(item.value(u"itemid"));
+    const auto name = scalarText(item.value(u"name"));
+    const auto type = scalarText(item.value(u"type"));
+    const auto selltype = scalarText(item.value(u"selltype"));
+    // Bad content degrades silently: an item the table cannot hold is left out, and the
+    // screens show only the ids whose item is stored.
+    if (!itemid || itemid->isEmpty() || !name || !type || !selltype) {
+        qCWarning(lcApi) << "an item without itemid, name, type or selltype is left out";
+        return true;
+    }
+    return m_database.addItem(*itemid, nonNull(*name), item.value(u"price").toVariant(),
+                              nonNull(*type), nonNull(*selltype),
+                              item.value(u"installcount").toVariant(),
+                              item.value(u"avgrate").toVariant(), kStatusDownload,
+                              item.value(u"creationtime").toVariant());
+}
+
+void API::itemInfo(const QString &itemid) {
+    request(
+        QStringLiteral("items/info"), {{QStringLiteral("itemid"), itemid}},
+        [this](const Data &data, const QVariant &params) { itemInfoSuccess(data, params); },
+        [this](const Data &data, const QVariant &params) { failure(data, params); },
+        QStringLiteral("GET"), true, QVariantMap{{QStringLiteral("itemid"), itemid}});
+}
+
+void API::itemInfoSuccess(const Data &data, const QVariant &params) {
+    const QString itemid = params.toMap().value(QStringLiteral("itemid")).toString();
+    const QJsonObject info = data ? data->toObject() : QJsonObject();
+    if (info.contains(u"creationtime")) {
+        const auto text = [&info](const char *member) {
+            return scalarText(info.value(QLatin1String(member))).value_or(QString());
+        };
+        if (!m_database.addItemInfo(itemid, text("description"), text("developer"),
+                                    info.value(u"creationtime").toVariant(),
+                                    info.value(u"modificationtime").toVariant(),
+                                    info.value(u"filesize").toVariant(), text("tag"),
+                                    text("copyright"), info.value(u"offerrate").toVariant()))
+            qCWarning(lcApi) << "item details could not be stored for" << itemid;
+    }
+    dispatchEvent(MyEvent(MyEvent::ITEMINFO_SUCCESS, QString(), params));
+}
+
+void API::getChart(const QString &chartid) {
+    request(
+        QStringLiteral("charts/get"),
+        {{QStringLiteral("chartid"), chartid},
+         {QStringLiteral("offset"), QStringLiteral("0")},
+         {QStringLiteral("limit"), QStringLiteral("10000")}},
+        [this](const Data &data, const QVariant &params) { chartSuccess(data, params); },
+        [this](const Data &data, const QVariant &params) { failure(data, params); },
+        QStringLiteral("GET"), true, QVariant());
+}
+
+void API::chartSuccess(const Data &data, const QVariant &) {
+    if (!data)
+        return;
+    // Only a list of items is a chart answer; anything else is treated like no answer.
+    if (!data->isArray()) {
+        qCWarning(lcApi) << "chart answer is not a list";
+        return;
+    }
+    if (!m_database.begin()) {
+        qCWarning(lcApi) << "cannot begin storing the chart answer";
+        return;
+    }
+    for (const QJsonValue &item : data->toArray()) {
+        if (!storeItem(item)) {
+            m_database.rollback();
+            qCWarning(lcApi) << "chart answer could not be stored";
+            return;
+        }
+    }
+    if (!m_database.commit()) {
+        m_database.rollback();
+        qCWarning(lcApi) << "chart answer could not be committed";
+        return;
+    }
+    dispatchEvent(MyEvent(MyEvent::CHART_SUCCESS));
+}
+
+void API::comment(const QString &itemid, const QString &text) {
+    request(
+        QStringLiteral("comments/add"),
+        {{QStringLiteral("itemid"), itemid}, {QStringLiteral("text"), text}}, nullptr,
+        [this](const Data &data, const QVariant &params) { failure(data, params); },
+        QStringLiteral("GET"), true, QVariant());
+}
+
+void API::setToken(const QString &notifid) {
+    request(
+        QStringLiteral("users/settoken"),
+        {{QStringLiteral("clientkey"), encodedClientKey()}, {QStringLiteral("notifid"), notifid}},
+        nullptr, [this](const Data &data, const QVariant &params) { failure(data, params); },
+        QStringLiteral("GET"), true, QVariant());
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/events/EventDispatcher.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class Bazaar;
+class Database;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The client of the web service: HTTPS GET below Cache::ServerURL with Basic authentication
+// as the guest or as the device, JSON answers. Outcomes are announced as MyEvent events;
+// every failed request first announces NO_INTERNET.
+class API : public EventDispatcher {
+    Q_OBJECT
+public:
+    // A parsed JSON body (an object or a list), or none when the body was empty or not JSON.
+    using Data = std::optional<QJsonValue>;
+    using Callback = std::function<void(const Data &data, const QVariant &params)>;
+    using Variables = QList<std::pair<QString, QString>>;
+
+    struct Header {
+        QByteArray name;
+        QByteArray value;
+    };
+
+    // Neither a raw nor a decoded body may exceed this.
+    static constexpr qsizetype MaxBodySize = 32 * 1024 * 1024;
+    // Inactivity limit of a transfer, after which it fails like a broken connection.
+    static constexpr int TransferTimeoutMs = 30000;
+
+    static API &getInstance();
+
+    // runningVersion is the version code sent at login and compared with a release's.
+    API(Database &database, Bazaar &bazaar, int runningVersion, QObject *parent = nullptr);
+
+    Header getUserAuthHeader();
+    Header getGuestAuthHeader() const;
+
+    void login();
+    void itemInfo(const QString &itemid);
+    void getChart(const QString &chartid);
+    void comment(const QString &itemid, const QString &text);
+    void setToken(const QString &notifid);
+
+    // Response handlers, each run by its request's success callback.
+    void loginSuccess(const Data &data, const QVariant &params);
+    void itemInfoSuccess(const Data &data, const QVariant &params);
+    void chartSuccess(const Data &data, const QVariant &params);
+    // The generic failure callback: logs the "message" of an error body.
+    void failure(const Data &data, const QVariant &params);
+
+    // The request as it is sent: address with its query, headers, TLS and transfer settings.
+    QNetworkRequest buildRequest(const QString &action, const Variables &variables, bool userAuth);
+    // name=value pairs joined by "&", each side percent-encoded as UTF-8.
+    static QByteArray encodeQuery(const Variables &variables);
+    // The parsed body, or none (a parse error is logged).
+    static Data parseBody(const QByteArray &body);
+
+private:
+    enum class Stored { Catalogue, ForceUpdate, Failed };
+
+    void request(const QString &action, const Variables &variables, Callback successCallback,
+                 Callback failureCallback, const QString &requestMethod, bool userAuth,
+                 const QVariant &params);
+    void complete(QNetworkReply *reply, bool oversized, const Callback &successCallback,
+                  const Callback &failureCallback, const QVariant &params);
+    QString encodedClientKey();
+    Stored storeLogin(const QJsonObject &answer);
+    bool storeUpdate(const QJsonValue &update, bool *forceUpdate);
+    bool storeCharts(const QJsonValue &charts);
+    // Stores one catalogue item object; false only when a well-formed item cannot be written.
+    bool storeItem(const QJsonValue &item);
+
+    Database &m_database;
+    Bazaar &m_bazaar;
+    int m_runningVersion;
+    QNetworkAccessManager *m_network;
+    QSslConfiguration m_ssl;
+};

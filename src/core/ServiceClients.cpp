@@ -1,0 +1,75 @@
+#include "core/ServiceClients.h"
+
+#include "core/API.h"
+#include "core/Bazaar.h"
+#include "core/Cache.h"
+#include "core/Database.h"
+#include "core/SettingKeys.h"
+#include "platform/Analytics.h"
+#include "platform/CrashReporter.h"
+#include "platform/Messaging.h"
+#include "utils/Base64Encoder.h"
+#include "utils/Logging.h"
+
+void ServiceClients::setUp() {
+    // Kept until the process ends, as the Cache fields point into it.
+    static auto *clients = [] {
+        auto *created =
+            new ServiceClients(Bazaar::getInstance(), Database::getInstance(), API::getInstance());
+        created->connectClients();
+        return created;
+    }();
+    Q_UNUSED(clients);
+}
+
+ServiceClients::ServiceClients(Bazaar &bazaar, Database &database, API &api, QObject *parent)
+    : QObject(parent)
+    , m_bazaar(bazaar)
+    , m_database(database)
+    , m_api(api) {}
+
+ServiceClients::~ServiceClients() {
+    if (Cache::analytics == m_analytics.get())
+        Cache::analytics = nullptr;
+    if (Cache::crashReporter == m_crashReporter.get())
+        Cache::crashReporter = nullptr;
+    if (Cache::messaging == m_messaging.get())
+        Cache::messaging = nullptr;
+}
+
+void ServiceClients::connectClients() {
+    // The first client key request also opens the database, where the key may be kept.
+    Base64Encoder encoder;
+    encoder.encode(m_bazaar.getUDID());
+    const QString userId = encoder.toString();
+
+    m_analytics = Analytics::create();
+    m_crashReporter = CrashReporter::create();
+
+    Cache::crashReporter = m_crashReporter.get();
+    m_crashReporter->setUserIdentifier(userId);
+    Cache::analytics = m_analytics.get();
+    m_analytics->setUserId(userId);
+    m_analytics->setUserProperty(QStringLiteral("client_market"), Cache::ClientMarket);
+
+    m_messaging = Messaging::create(QStringLiteral("pelorin"), QStringLiteral("پلورین"));
+    Cache::messaging = m_messaging.get();
+    connect(m_messaging.get(), &Messaging::tokenRefreshed, this, &ServiceClients::saveToken);
+    // Nothing is shown for a message that arrives while the application runs.
+    connect(m_messaging.get(), &Messaging::messageReceived, this,
+            [] { qCDebug(lcServices) << "push message ignored while running"; });
+    if (const auto token = m_messaging->token())
+        saveToken(*token);
+}
+
+void ServiceClients::saveToken(const QString &token) {
+    if (token.isEmpty())
+        return;
+    if (m_database.settingValue(QLatin1String(SettingKey::NotifId)) == token)
+        return;
+    m_api.setToken(token);
+    // Stored before the service answers: a token that failed to arrive is not sent again
+    // until it changes.
+    if (!m_database.addSetting(QLatin1String(SettingKey::NotifId), token))
+        qCWarning(lcServices) << "cannot store the push token";
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class API;
+class Analytics;
+class Bazaar;
+class CrashReporter;
+class Database;
+class Messaging;
+
+// The analytics, crash-report and push-messaging clients, tied to the device's client key,
+// and the rule that keeps the service informed of the device's push token.
+class ServiceClients : public QObject {
+    Q_OBJECT
+public:
+    // Connects the process-wide clients. The start-up calls it first, before the screen is
+    // measured; later calls do nothing.
+    static void setUp();
+
+    ServiceClients(Bazaar &bazaar, Database &database, API &api, QObject *parent = nullptr);
+    ~ServiceClients() override;
+
+    // Creates the clients, holds them in Cache and saves the current push token.
+    void connectClients();
+    // Sends a push token to the service and stores it as "notifid", unless it is the one
+    // last sent.
+    void saveToken(const QString &token);
+
+private:
+    Bazaar &m_bazaar;
+    Database &m_database;
+    API &m_api;
+    std::unique_ptr<Analytics> m_analytics;
+    std::unique_ptr<CrashReporter> m_crashReporter;
+    std::unique_ptr<Messaging> m_messaging;
+};

@@ -1,0 +1,167 @@
+#include "core/API.h"
+#include "core/Bazaar.h"
+#include "core/Cache.h"
+#include "core/Database.h"
+#include "core/SettingKeys.h"
+#include "platform/StoreBackend.h"
+#include "support/DevServer.h"
+#include "unit/api_EventRecorder.h"
+#include "utils/Configuration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int kRunning = 1004002;
+const QString kPassphrase = QStringLiteral("TestPassphr4se");
+
+// A service on loopback, with the development certificate, that gives every request the
+// same broken answer: the answers the real service never sends, met over real TLS.
+class BrokenService {
+public:
+    BrokenService() {
+        const QDir certs = QFileInfo(DevServer::caFile()).dir();
+        QFile key(certs.filePath(QStringLiteral("server.key")));
+        if (key.open(QIODevice::ReadOnly))
+            m_key = QSslKey(&key, QSsl::Ec);
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setLocalCertificateChain(
+            QSslCertificate::fromPath(certs.filePath(QStringLiteral("server.pem"))));
+        ssl.setPrivateKey(m_key);
+        m_server.setSslConfiguration(ssl);
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    bool listening() const { return m_server.isListening() && !m_key.isNull(); }
+    quint16 port() const { return m_server.serverPort(); }
+    int requests() const { return m_requests; }
+    void answerWith(QByteArray answer) { m_answer = std::move(answer); }
+
+private:
+    void serve(QTcpSocket *socket) {
+        auto head = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head] {
+            head->append(socket->readAll());
+            if (!head->contains("\r\n\r\n"))
+                return;
+            head->clear();
+            ++m_requests;
+            socket->write(m_answer);
+            // Closing after the answer also cuts an answer shorter than it announced.
+            socket->disconnectFromHost();
+        });
+    }
+
+    QSslKey m_key;
+    QSslServer m_server;
+    QByteArray m_answer;
+    int m_requests = 0;
+};
+
+QByteArray answer(const char *statusLine, const QByteArray &headers, const QByteArray &body) {
+    return QByteArray(statusLine) + "\r\nConnection: close\r\n" + headers + "\r\n" + body;
+}
+
+QByteArray withLength(const QByteArray &body) {
+    return "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+}
+
+struct FaultCase {
+    const char *name;
+    friend std::ostream &operator<<(std::ostream &out, const FaultCase &c) { return out << c.name; }
+    std::function<QByteArray(quint16 port)> answer;
+    QStringList events;
+};
+
+const QString kNoInternet = QLatin1String(MyEvent::NO_INTERNET);
+const QString kFailure = QLatin1String(MyEvent::LOGIN_FAILURE);
+
+class BrokenAnswerTest : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(BrokenAnswerTest, LoginEndsWithOneFailureAndStoresNothing) {
+    BrokenService service;
+    ASSERT_TRUE(service.listening());
+    service.answerWith(GetParam().answer(service.port()));
+    Cache::ClientKey = QStringLiteral("device-17");
+    Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(service.port());
+    QTemporaryDir dir;
+    Database db(dir.filePath(QStringLiteral("db")), kPassphrase, kRunning);
+    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
+    Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+    API api(db, bazaar, kRunning);
+    Configuration::instance().setValue(ConfigKey::CaFile, QString());
+
+    EventRecorder events(api, {kNoInternet, kFailure, QLatin1String(MyEvent::LOGIN_SUCCESS),
+                               QLatin1String(MyEvent::FORCE_UPDATE)});
+    api.login();
+    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE)) << events.types().join(u' ').toStdString();
+    EXPECT_EQ(events.types(), GetParam().events);
+    EXPECT_EQ(service.requests(), 1);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::HomePage)), std::nullopt);
+}
+
+const QByteArray kCatalogue = "{\"charts\":[],\"lastlogintime\":\"1500000000;1\"}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BrokenAnswerTest,
+    testing::Values(
+        FaultCase{"empty_success_body",
+                  [](quint16) { return answer("HTTP/1.1 200 OK", withLength({}), {}); },
+                  {kFailure}},
+        FaultCase{"success_body_not_json",
+                  [](quint16) {
+                      return answer("HTTP/1.1 200 OK", withLength("<html>ok</html>"),
+                                    "<html>ok</html>");
+                  },
+                  {kFailure}},
+        FaultCase{"gzip_that_does_not_inflate",
+                  [](quint16) {
+                      return answer("HTTP/1.1 200 OK",
+                                    "Content-Encoding: gzip\r\n" + withLength(kCatalogue),
+                                    kCatalogue);
+                  },
+                  {kNoInternet, kFailure}},
+        FaultCase{"truncated_answer",
+                  [](quint16) {
+                      return answer("HTTP/1.1 200 OK", "Content-Length: 500\r\n", kCatalogue);
+                  },
+                  {kNoInternet, kFailure}},
+        FaultCase{"answer_above_the_size_limit",
+                  [](quint16) {
+                      const QByteArray huge(API::MaxBodySize + 1024, ' ');
+                      return answer("HTTP/1.1 200 OK", withLength(huge), huge);
+                  },
+                  {kNoInternet, kFailure}},
+        FaultCase{"server_error_with_message",
+                  [](quint16) {
+                      const QByteArray body = "{\"message\":\"down for maintenance\"}";
+                      return answer("HTTP/1.1 500 Internal Server Error", withLength(body), body);
+                  },
+                  {kNoInternet, kFailure}},
+        FaultCase{"redirect_to_another_origin_is_not_followed",
+                  [](quint16 port) {
+                      return answer("HTTP/1.1 302 Found",
+                                    "Location: https://localhost:" + QByteArray::number(port) +
+                                        "/api/users/login\r\n" + withLength({}),
+                                    {});
+                  },
+                  {kNoInternet, kFailure}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
