@@ -136,8 +136,10 @@ void FileResponder::respond(const httplib::Request &request, httplib::Response &
         response.status = 206;
         const qint64 claimed =
             fault.kind == FaultMode::Kind::BadRangeStart ? range.start + 1 : range.start;
+        // The faulty start keeps a well-formed header, so clients see a wrong offset rather
+        // than a malformed range.
         response.set_header("Content-Range", "bytes " + std::to_string(claimed) + '-' +
-                                                 std::to_string(claimed + length - 1) + '/' +
+                                                 std::to_string(range.end) + '/' +
                                                  std::to_string(total));
     } else {
         response.status = 200;

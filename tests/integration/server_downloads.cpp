@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "bytes=1000-",
                      {},
                      206,
-                     "bytes 1001-4096/4096",
+                     "bytes 1001-4095/4096",
                      1000,
                      PackageSize - 1000},
         DownloadCase{"FaultCut",

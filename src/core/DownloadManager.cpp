@@ -1,0 +1,167 @@
+#include "core/DownloadManager.h"
+
+#include "core/Cache.h"
+#include "core/PackageEntryName.h"
+#include "core/PackageManager.h"
+#include "core/events/EventNames.h"
+#include "extension/FileDownloader.h"
+#include "platform/FileStorage.h"
+#include "utils/Logging.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RenameResult {
+    bool ok = false;
+    QString error;
+};
+
+// Replaces an older package of the same name in one step.
+RenameResult renamePackage(const QString &from, const QString &to) {
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()), error);
+    if (error)
+        return {false, QString::fromLocal8Bit(error.message())};
+    return {true, {}};
+}
+
+// An item id becomes a file name and a path segment of the address: it must be one plain name.
+bool isFileName(const QString &itemid) {
+    const auto name = PackageEntryName::parse(itemid.toUtf8());
+    return name && !name->isDirectory && !name->path.contains(u'/');
+}
+
+} // namespace
+
+DownloadManager &DownloadManager::getInstance() {
+    static DownloadManager *instance = new DownloadManager(PackageManager::getInstance());
+    return *instance;
+}
+
+DownloadManager::DownloadManager(PackageManager &installer, QObject *parent)
+    : EventDispatcher(parent)
+    , m_downloader(new FileDownloader(this))
+    , m_installer(installer) {
+    m_downloader->addEventListener(EventName::Progress,
+                                   [this](const MyEvent &event) { dispatchEvent(event); });
+    m_downloader->addEventListener(EventName::Complete, [this](const MyEvent &) { onComplete(); });
+    m_downloader->addEventListener(EventName::IoError, [this](const MyEvent &event) {
+        // The queue is not advanced: waiting requests stay until a transfer completes.
+        setState(State::Idle);
+        dispatchEvent(event);
+    });
+}
+
+DownloadManager::~DownloadManager() {
+    for (auto *watcher : findChildren<QFutureWatcher<RenameResult> *>())
+        watcher->waitForFinished();
+}
+
+QString DownloadManager::remoteAddress(const QString &itemid) {
+    return Cache::ServerIP + u"/items/"_s + QString::number(Cache::ScaleFactor) + u"x/"_s + itemid;
+}
+
+void DownloadManager::setState(State state) {
+    m_state = state;
+}
+
+void DownloadManager::download(const QString &itemid, const QString &destination,
+                               const QString &lastModificationDate) {
+    const DownloadTask task{itemid, destination, lastModificationDate};
+    if (m_state == State::Downloading) {
+        m_queue.append(task);
+        return;
+    }
+    start(task);
+}
+
+bool DownloadManager::start(const DownloadTask &task) {
+    if (!isFileName(task.itemid)) {
+        qCWarning(lcDownload) << "refusing a download for an unusable item id";
+        dispatchEvent(MyEvent(EventName::IoError, u"unusable item id"_s, task.itemid));
+        return false;
+    }
+    const QString partial = task.destination + task.itemid + u".part"_s;
+    if (m_renaming.contains(partial)) {
+        // This item's package has arrived whole and is on its way to the installer; fetching
+        // it again would write into the file being renamed.
+        qCInfo(lcDownload) << "item" << task.itemid << "is already downloaded; installing";
+        return false;
+    }
+    const QString partialPath = FileStorage::storagePath(partial);
+    if (!QDir().mkpath(FileStorage::storagePath(task.destination))) {
+        qCWarning(lcDownload) << "cannot create the download folder" << task.destination;
+        dispatchEvent(
+            MyEvent(EventName::IoError, u"cannot create the download folder"_s, task.itemid));
+        return false;
+    }
+    const QFileInfo info(partialPath);
+    m_offset = 0;
+    if (info.exists()) {
+        if (info.size() <= std::numeric_limits<qint32>::max())
+            m_offset = static_cast<qint32>(info.size());
+        else
+            QFile::resize(partialPath, 0);
+    }
+
+    setState(State::Downloading);
+    m_itemid = task.itemid;
+    m_destination = task.destination;
+    m_downloader->resumeDownloading(remoteAddress(task.itemid), partialPath, m_offset,
+                                    task.lastModificationDate);
+    return true;
+}
+
+void DownloadManager::stop() {
+    // A stop that arrives after "complete" finds the transfer already over: the rename and
+    // installation under way go on, since the package is whole. A stop between the last byte
+    // and "complete" silences the completion; the partial file then holds the whole package
+    // and the next request completes it from the server's 416 answer.
+    m_downloader->stopDownloading();
+    setState(State::Idle);
+}
+
+void DownloadManager::onComplete() {
+    setState(State::Idle);
+    renameAndInstall(m_itemid, m_destination);
+    // The next transfer starts at once, while the rename is still under way.
+    startWaiting();
+}
+
+void DownloadManager::startWaiting() {
+    while (m_state == State::Idle && !m_queue.isEmpty())
+        start(m_queue.takeLast());
+}
+
+void DownloadManager::renameAndInstall(const QString &itemid, const QString &destination) {
+    const QString partial = destination + itemid + u".part"_s;
+    m_renaming.insert(partial);
+    auto *watcher = new QFutureWatcher<RenameResult>(this);
+    // The id is the renamed package's own: by the time the rename ends, m_itemid may already
+    // belong to the next transfer.
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, partial, itemid] {
+        const RenameResult result = watcher->result();
+        watcher->deleteLater();
+        m_renaming.remove(partial);
+        if (!result.ok) {
+            qCWarning(lcDownload) << "cannot rename the package of item" << itemid << result.error;
+            dispatchEvent(MyEvent(EventName::IoError,
+                                  u"cannot store the package: "_s + result.error, itemid));
+            return;
+        }
+        m_installer.installPackage(itemid);
+    });
+    watcher->setFuture(QtConcurrent::run(renamePackage, FileStorage::storagePath(partial),
+                                         FileStorage::storagePath(destination + itemid)));
+}

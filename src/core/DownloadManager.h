@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/events/EventDispatcher.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+class FileDownloader;
+class PackageManager;
+
+// Turns a request for an item's package into a transfer into destination + id + ".part",
+// resumed from that file's size, then renames it to destination + id and has the installer
+// unpack it. One transfer runs at a time; requests that arrive meanwhile wait and are served
+// last in, first out.
+//
+// Events: "progress" and "ioError", copies of the downloader's (whole-file bytesLoaded and
+// bytesTotal; the error text). A finished download announces nothing itself: the installer's
+// "complete" ends a package's journey. A package that cannot be renamed into place is
+// announced as "ioError" (msg: the reason, data: the item id).
+class DownloadManager : public EventDispatcher {
+    Q_OBJECT
+public:
+    enum class State { Idle, Downloading };
+
+    static DownloadManager &getInstance();
+
+    explicit DownloadManager(PackageManager &installer, QObject *parent = nullptr);
+    ~DownloadManager() override;
+
+    void download(const QString &itemid, const QString &destination,
+                  const QString &lastModificationDate);
+    // Stops the running transfer. Its partial file stays for a later resume, and the waiting
+    // requests stay waiting.
+    void stop();
+    bool isDownloading() const { return m_state == State::Downloading; }
+    State state() const { return m_state; }
+    qsizetype waitingCount() const { return m_queue.size(); }
+
+    // The package of an item at the device's scale factor, on the service host.
+    static QString remoteAddress(const QString &itemid);
+
+private:
+    struct DownloadTask {
+        QString itemid;
+        QString destination;
+        QString lastModificationDate;
+    };
+
+    void setState(State state);
+    // False when the request was not started: the item's finished package is still being
+    // renamed (its installation follows), or the id cannot name a file.
+    bool start(const DownloadTask &task);
+    void onComplete();
+    void startWaiting();
+    void renameAndInstall(const QString &itemid, const QString &destination);
+
+    FileDownloader *m_downloader;
+    PackageManager &m_installer;
+    QString m_itemid;
+    QString m_destination;
+    State m_state = State::Idle;
+    qint32 m_offset = 0;
+    QList<DownloadTask> m_queue;
+    // Partial files whose rename is under way.
+    QSet<QString> m_renaming;
+};

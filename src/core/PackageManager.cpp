@@ -1,0 +1,148 @@
+#include "core/PackageManager.h"
+
+#include "core/Database.h"
+#include "core/events/EventNames.h"
+#include "platform/FileStorage.h"
+#include "utils/Logging.h"
+
+#include <QFile>
+#include <QFutureWatcher>
+#include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdio>
+#include <fcntl.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString StatusInstall = u"install"_s;
+const QString StatusReady = u"ready"_s;
+
+// The archive is moved to a name of the installer's own while it is read, so that a newer
+// download of the same item, renamed into "cache/" meanwhile, is neither read half-way nor
+// deleted afterwards.
+QString workingName(const QString &archive) {
+    return archive + u".unpacking"_s;
+}
+
+PackageUnpacker::Result unpackArchive(const QString &archive, const QString &itemFolder,
+                                      PackageUnpacker::Limits limits,
+                                      const PackageUnpacker::Listed &listed,
+                                      const PackageUnpacker::EntryWritten &entryWritten) {
+    const QByteArray from = QFile::encodeName(archive);
+    const QByteArray working = QFile::encodeName(workingName(archive));
+    if (std::rename(from.constData(), working.constData()) != 0) {
+        PackageUnpacker::Result missing;
+        missing.error = u"cannot open the package "_s + archive;
+        return missing;
+    }
+    PackageUnpacker::Result result =
+        PackageUnpacker(workingName(archive), itemFolder, limits).run(listed, entryWritten);
+    if (result.ok) {
+        QFile::remove(workingName(archive));
+        return result;
+    }
+    // Put back for the next attempt, unless a newer package has arrived in its place.
+    if (::renameat2(AT_FDCWD, working.constData(), AT_FDCWD, from.constData(), RENAME_NOREPLACE) !=
+        0)
+        QFile::remove(workingName(archive));
+    return result;
+}
+
+} // namespace
+
+PackageManager &PackageManager::getInstance() {
+    static PackageManager *instance = new PackageManager(Database::getInstance());
+    return *instance;
+}
+
+PackageManager::PackageManager(Database &database, PackageUnpacker::Limits limits, QObject *parent)
+    : EventDispatcher(parent)
+    , m_database(database)
+    , m_limits(limits) {}
+
+PackageManager::~PackageManager() {
+    // The worker reports to this object; it must be done before the object goes.
+    for (auto *watcher : findChildren<QFutureWatcher<PackageUnpacker::Result> *>())
+        watcher->waitForFinished();
+}
+
+void PackageManager::setState(State state) {
+    m_state = state;
+}
+
+void PackageManager::installPackage(const QString &itemid) {
+    if (!m_database.updateItemStatus(itemid, StatusInstall))
+        qCWarning(lcInstall) << "cannot mark item" << itemid << "as installing";
+    if (!m_waiting.contains(itemid))
+        m_waiting.append(itemid);
+    if (m_state == State::Idle)
+        startNext();
+}
+
+void PackageManager::startNext() {
+    if (m_waiting.isEmpty())
+        return;
+    m_itemid = m_waiting.takeFirst();
+    m_destination = FileStorage::storagePath(u"items/"_s + m_itemid);
+    m_counter = 0;
+    const quint64 installation = ++m_installation;
+    setState(State::Unpacking);
+
+    // The worker's reports are queued to this object, so they run on the event thread, in
+    // the order the worker sent them, before the watcher's own "finished".
+    const PackageUnpacker::Listed listed = [this, installation](int files) {
+        QMetaObject::invokeMethod(
+            this, [this, installation, files] { onListed(installation, files); },
+            Qt::QueuedConnection);
+    };
+    const PackageUnpacker::EntryWritten entryWritten = [this, installation](const QString &) {
+        QMetaObject::invokeMethod(
+            this, [this, installation] { onEntryWritten(installation); }, Qt::QueuedConnection);
+    };
+
+    auto *watcher = new QFutureWatcher<PackageUnpacker::Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, installation] {
+        const PackageUnpacker::Result result = watcher->result();
+        watcher->deleteLater();
+        onUnpacked(installation, result);
+    });
+    watcher->setFuture(QtConcurrent::run(unpackArchive,
+                                         FileStorage::storagePath(u"cache/"_s + m_itemid),
+                                         m_destination, m_limits, listed, entryWritten));
+}
+
+void PackageManager::onListed(quint64 installation, int files) {
+    if (installation == m_installation)
+        m_counter = files;
+}
+
+void PackageManager::onEntryWritten(quint64 installation) {
+    if (installation != m_installation)
+        return;
+    --m_counter;
+    dispatchEvent(MyEvent(EventName::Progress, m_itemid, QVariantMap{{u"filesLeft"_s, m_counter}}));
+}
+
+void PackageManager::onUnpacked(quint64 installation, const PackageUnpacker::Result &result) {
+    if (installation != m_installation)
+        return;
+    const QString itemid = m_itemid;
+    setState(State::Idle);
+    if (!result.ok) {
+        qCWarning(lcInstall) << "installation of item" << itemid << "failed:" << result.error;
+        dispatchEvent(MyEvent(EventName::IoError, result.error, itemid));
+    } else if (!m_database.updateItemStatus(itemid, StatusReady)) {
+        qCWarning(lcInstall) << "item" << itemid << "is unpacked but cannot be marked ready";
+        dispatchEvent(MyEvent(EventName::IoError, u"cannot mark the item as ready"_s, itemid));
+    } else {
+        qCInfo(lcInstall) << "installed item" << itemid << result.files << "files" << result.bytes
+                          << "bytes";
+        dispatchEvent(MyEvent(EventName::Complete, itemid));
+    }
+    // A listener may already have started the next installation.
+    if (m_state == State::Idle)
+        startNext();
+}

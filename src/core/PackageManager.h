@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/PackageUnpacker.h"
+#include "core/events/EventDispatcher.h"
+
+#include <QList>
+#include <QString>
+
+class Database;
+
+// Installs a downloaded item package: unpacks "cache/" + id into "items/" + id, deletes the
+// archive, marks the item "ready" and announces it.
+//
+// Events: "progress" (msg: the item id, data: {"filesLeft"}) after each file written;
+// "complete" (msg: the item id) once the item folder is in place and the item is
+// "ready"; "ioError" (msg: what went wrong, data: the item id) when a package is refused or
+// cannot be unpacked. After a failure the item stays "install", its previous folder (if any)
+// is untouched, and the archive stays in "cache/" for the next attempt.
+//
+// Unpacking runs on a worker thread; its reports come back to the event thread. Requests that
+// arrive while a package is unpacking wait and run in the order they came, once each.
+class PackageManager : public EventDispatcher {
+    Q_OBJECT
+public:
+    enum class State { Idle, Unpacking };
+
+    static PackageManager &getInstance();
+
+    explicit PackageManager(Database &database, PackageUnpacker::Limits limits = {},
+                            QObject *parent = nullptr);
+    ~PackageManager() override;
+
+    void installPackage(const QString &itemid);
+    bool extracting() const { return m_state == State::Unpacking; }
+    State state() const { return m_state; }
+
+private:
+    void setState(State state);
+    void startNext();
+    void onListed(quint64 installation, int files);
+    void onEntryWritten(quint64 installation);
+    void onUnpacked(quint64 installation, const PackageUnpacker::Result &result);
+
+    Database &m_database;
+    PackageUnpacker::Limits m_limits;
+    State m_state = State::Idle;
+    QString m_destination;
+    qint32 m_counter = 0;
+    QString m_itemid;
+    QList<QString> m_waiting;
+    // Tells the reports of one installation from those of another.
+    quint64 m_installation = 0;
+};

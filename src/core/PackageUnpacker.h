@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Unpacks one item package (a zip archive) into its item folder. Runs on a worker thread and
+// touches no application state; the installer hands its reports back to the event thread.
+//
+// Every entry is checked before anything is written: plain relative names only, regular files
+// and folders only (no links or devices), no encryption, no two names that differ only in
+// case, at most maxEntries entries and maxTotalBytes declared bytes, and room on the disk.
+// Entries are then streamed into a staging folder beside the item folder, counting the bytes
+// actually produced against maxTotalBytes, and the staging folder is swapped into place in one
+// step. A failure at any point leaves the item folder as it was.
+class PackageUnpacker {
+public:
+    struct Limits {
+        qint64 maxTotalBytes = qint64(2) * 1024 * 1024 * 1024;
+        int maxEntries = 10000;
+    };
+
+    struct Result {
+        bool ok = false;
+        QString error;
+        int files = 0;
+        qint64 bytes = 0;
+    };
+
+    // Called from the worker: once when the entries have been checked, with the number of
+    // files, and after each file has been written, with its path inside the item folder.
+    using Listed = std::function<void(int files)>;
+    using EntryWritten = std::function<void(const QString &path)>;
+
+    PackageUnpacker(QString archive, QString itemFolder, Limits limits);
+
+    Result run(const Listed &listed, const EntryWritten &entryWritten);
+
+private:
+    QString m_archive;
+    QString m_itemFolder;
+    Limits m_limits;
+};

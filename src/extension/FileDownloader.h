@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/events/EventDispatcher.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Streams one remote file into a local file from a byte offset, so that an interrupted
+// transfer continues where it stopped.
+//
+// Events: "progress" (data: {"bytesLoaded", "bytesTotal"}, whole-file figures), "complete"
+// (the file is closed and holds the whole announced length), "ioError" (msg: the error text;
+// data: {"status": HTTP status or 0, "error": QNetworkReply::NetworkError}).
+//
+// The answer is checked before a single byte is written: an error status writes nothing; a
+// whole-file 200 to a ranged request restarts the file from byte 0; a 206 that does not start
+// at the requested offset is refused; a 416 for a file that already holds the whole remote
+// length completes it. A transfer that ends short of its announced length is an "ioError",
+// and the bytes that did arrive stay in the file for the next resume.
+class FileDownloader : public EventDispatcher {
+    Q_OBJECT
+public:
+    enum class State {
+        Idle,
+        // Request sent; nothing is written until the status and range have been checked.
+        AwaitingAnswer,
+        Transferring,
+        // An error was reported; the file stays open until the next start or stop.
+        Failed,
+    };
+
+    explicit FileDownloader(QObject *parent = nullptr);
+    ~FileDownloader() override;
+
+    void resumeDownloading(const QString &remoteFilePath, const QString &localFile, qint32 offset,
+                           const QString &lastModificationDate);
+    void startDownloading(const QString &remoteFilePath, const QString &localFile, qint32 offset,
+                          const QString &lastModificationDate);
+    // Abandons the current transfer; nothing of it is announced afterwards.
+    void stopDownloading();
+
+    bool isDownloading() const { return m_bytesLoaded < m_bytesTotal; }
+    qint32 bytesLoaded() const { return m_bytesLoaded; }
+    qint32 bytesTotal() const { return m_bytesTotal; }
+    State state() const { return m_state; }
+
+    // The request of a transfer: Authorization, Range, If-Modified-Since (only when given),
+    // then Accept-Encoding identity so that no transparent decompression moves the offsets.
+    static QNetworkRequest buildRequest(const QString &remoteFilePath, qint32 offset,
+                                        const QString &lastModificationDate);
+    // Progress is announced after a step of more than one per cent of the total, and at the
+    // last byte.
+    static bool isProgressStep(double previousLoaded, qint32 loaded, qint32 total);
+
+private:
+    void setState(State state);
+    void onReadyRead();
+    void onFinished();
+    void onErrorOccurred();
+    // Decides from status and headers whether and where the body goes into the file.
+    bool acceptAnswer();
+    void completeFromFile(qint64 remoteLength);
+    bool drain();
+    void fail(const QString &message, int status, int error);
+    void tearDownReader();
+    void cleanUp();
+
+    QNetworkAccessManager *m_network;
+    QNetworkRequest m_request;
+    QPointer<QNetworkReply> m_urlStream;
+    QFile m_fileStream;
+    QString m_remotePath;
+    QString m_localFile;
+    double m_prevbytesLoaded = 0;
+    qint32 m_bytesLoaded = 0;
+    qint32 m_bytesTotal = 0;
+    double m_offset = 0;
+
+    State m_state = State::Idle;
+    // Bytes of the body received in this transfer, and the length the answer announced
+    // (-1 when it announced none).
+    qint64 m_received = 0;
+    qint64 m_announced = -1;
+    // Identifies the transfer that a deferred notification belongs to, so that one posted for
+    // an abandoned transfer is dropped.
+    quint64 m_transfer = 0;
+    QByteArray m_chunk;
+};
