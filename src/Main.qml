@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Window
 import Pelorin
 import Pelorin.App
+import Pelorin.Engine
 
-// The native window: the stage scaled to the window, and the splash in the overlay above it.
+// The native window: the stage scaled to the window, the pop-ups above the scene, and the splash
+// above everything. Escape (desktop) and the Back key (Android) are the device's back key.
 Window {
     id: window
     visible: true
@@ -11,6 +13,14 @@ Window {
     width: PelorinController.windowSize.width
     height: PelorinController.windowSize.height
     color: Cache.mainColor
+
+    Component.onCompleted: PanelTheme.apply()
+
+    Shortcut {
+        sequences: ["Esc", "Back"]
+        context: Qt.ApplicationShortcut
+        onActivated: BackKey.press()
+    }
 
     Item {
         id: stage
@@ -20,6 +30,10 @@ Window {
         scale: window.width / Cache.StageWidth
 
         Root {
+            anchors.fill: parent
+        }
+
+        PopUpLayer {
             anchors.fill: parent
         }
 

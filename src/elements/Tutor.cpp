@@ -1,0 +1,77 @@
+#include "elements/Tutor.h"
+
+#include "core/Cache.h"
+#include "core/events/EventNames.h"
+#include "elements/panels/MessagePanel.h"
+#include "engine/ui/Callout.h"
+#include "engine/ui/PopUpManager.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+#include <type_traits>
+
+Tutor &Tutor::getInstance() {
+    static Tutor tutor;
+    return tutor;
+}
+
+Tutor *Tutor::create(QQmlEngine *, QJSEngine *) {
+    QQmlEngine::setObjectOwnership(&getInstance(), QQmlEngine::CppOwnership);
+    return &getInstance();
+}
+
+Tutor::Tutor() {
+    Callout::Defaults defaults;
+    defaults.backgroundSkin.clear();
+    defaults.padding = 0;
+    defaults.arrowSize = 12;
+    defaults.overlayColor = QColor(0, 0, 0, 128);
+    // The arrow continues the hint look's purple panel.
+    defaults.arrowColor = QColor::fromRgb(Cache::mainColor);
+    Callout::setDefaults(defaults);
+}
+
+template <typename Anchor>
+Callout *Tutor::open(const QString &caption, const QString &text, const Anchor &control) {
+    auto *panel = new MessagePanel(caption, text, false, true);
+    auto *callout = new Callout(panel, MessagePanel::view());
+    if constexpr (std::is_same_v<Anchor, QRectF>)
+        callout->setAnchorRect(control);
+    else
+        callout->setAnchorItem(control);
+    QPointer<Callout> guard(callout);
+    panel->addEventListener(EventName::Close, [guard](const MyEvent &) {
+        if (guard)
+            guard->close();
+    });
+    callout->show(*PopUpManager::instance());
+    return callout;
+}
+
+Callout *Tutor::show(const QString &caption, const QString &text, QQuickItem *control) {
+    return open(caption, text, control);
+}
+
+Callout *Tutor::show(const QString &caption, const QString &text, const QRectF &control) {
+    return open(caption, text, control);
+}
+
+template <typename Anchor>
+Callout *Tutor::once(const QString &section, const QString &caption, const QString &text,
+                     const Anchor &control) {
+    if (!Cache::needTutor(section))
+        return nullptr;
+    Cache::disableTutor(section);
+    return open(caption, text, control);
+}
+
+Callout *Tutor::showOnce(const QString &section, const QString &caption, const QString &text,
+                         QQuickItem *control) {
+    return once(section, caption, text, control);
+}
+
+Callout *Tutor::showOnce(const QString &section, const QString &caption, const QString &text,
+                         const QRectF &control) {
+    return once(section, caption, text, control);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/ui/Callout.h"
+
+#include <QObject>
+#include <QQuickItem>
+#include <QRectF>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The one-time hint callouts: a MessagePanel in the hint look, in a modal callout beside the
+// control it explains, over a dimmed stage. Creating it sets the callout factories of the
+// whole application (no skin and no padding, for the panel gives the look; a black overlay at
+// half opacity).
+class Tutor : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static Tutor &getInstance();
+    static Tutor *create(QQmlEngine *, QJSEngine *);
+
+    // Shows the hint pointing at `control`; the panel's close button closes it.
+    Q_INVOKABLE Callout *show(const QString &caption, const QString &text, QQuickItem *control);
+    // The same, for a control at `control` in stage coordinates.
+    Callout *show(const QString &caption, const QString &text, const QRectF &control);
+
+    // The callers' protocol in one step: a pending section is marked done, then its hint is
+    // shown; a section already done shows nothing (none).
+    Q_INVOKABLE Callout *showOnce(const QString &section, const QString &caption,
+                                  const QString &text, QQuickItem *control);
+    Callout *showOnce(const QString &section, const QString &caption, const QString &text,
+                      const QRectF &control);
+
+private:
+    Tutor();
+    template <typename Anchor>
+    Callout *open(const QString &caption, const QString &text, const Anchor &control);
+    template <typename Anchor>
+    Callout *once(const QString &section, const QString &caption, const QString &text,
+                  const Anchor &control);
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "elements/panels/Panel.h"
+
+#include <QColor>
+#include <QUrl>
+
+// The general message dialog: a title, a body and, optionally, a no/yes row. The hint look
+// (helpStyle) is the one the hints use: the help skin, light text, the light close button.
+class MessagePanel : public Panel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MessagePanelController)
+    QML_UNCREATABLE("made by C++")
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString body READ body CONSTANT)
+    Q_PROPERTY(bool hasButton READ hasButton CONSTANT)
+    Q_PROPERTY(bool helpStyle READ helpStyle CONSTANT)
+    Q_PROPERTY(QString backgroundSkin READ backgroundSkin CONSTANT)
+    Q_PROPERTY(QColor textColor READ textColor CONSTANT)
+    Q_PROPERTY(QString closeIcon READ closeIcon CONSTANT)
+    Q_PROPERTY(QString closeDownSkin READ closeDownSkin CONSTANT)
+
+public:
+    MessagePanel(const QString &title, const QString &body, bool hasButton = true,
+                 bool helpStyle = false, QObject *parent = nullptr);
+
+    static QUrl view();
+
+    QString title() const { return m_title; }
+    QString body() const { return m_body; }
+    bool hasButton() const { return m_hasButton; }
+    bool helpStyle() const { return m_helpStyle; }
+    QString backgroundSkin() const;
+    QColor textColor() const;
+    QString closeIcon() const;
+    QString closeDownSkin() const;
+
+    // The row's right button: the affirmative answer, "YES_DOIT".
+    Q_INVOKABLE void yesClicked();
+    // The row's left button: the back action; it sends no event of its own.
+    Q_INVOKABLE void noClicked();
+
+private:
+    QString m_title;
+    QString m_body;
+    bool m_hasButton;
+    bool m_helpStyle;
+};

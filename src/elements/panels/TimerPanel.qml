@@ -1,0 +1,76 @@
+import QtQuick
+import Pelorin
+import Pelorin.Engine
+
+// Hours on the left, minutes on the right, read as HH:MM; the negative button under the hours
+// and the affirmative one under the minutes.
+DialogFrame {
+    id: panel
+
+    required property TimerPanelController controller
+
+    title: "تایمر"
+    onCloseClicked: controller.backButtonClicked()
+
+    component TimerColumn: Column {
+        id: timerColumn
+
+        property alias caption: captionLabel.label
+        property alias model: list.model
+        property int selectedIndex
+        property alias buttonIcon: button.iconName
+        signal selected(int index)
+        signal buttonClicked
+
+        width: (parent.width - parent.spacing) / 2
+        spacing: 10
+
+        UiLabel {
+            id: captionLabel
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: Cache.LargeFontSize
+            color: Cache.textColor
+        }
+        SpinnerList {
+            id: list
+            width: parent.width
+            rowHeight: Math.round(120 * Cache.PositionRatioY)
+            fontSize: Cache.NormalFontSize
+            textColor: Cache.textColor
+            selectionSkin: "downskin"
+            currentIndex: timerColumn.selectedIndex
+            onCurrentIndexChanged: timerColumn.selected(currentIndex)
+        }
+        ActionButton {
+            id: button
+            width: parent.width
+            onClicked: timerColumn.buttonClicked()
+        }
+    }
+
+    Row {
+        width: parent.width
+        spacing: 10
+        layoutDirection: Qt.LeftToRight
+
+        TimerColumn {
+            objectName: "hourColumn"
+            caption: "ساعت"
+            model: panel.controller.hourList
+            selectedIndex: panel.controller.hourIndex
+            onSelected: index => panel.controller.hourIndex = index
+            buttonIcon: "no"
+            onButtonClicked: panel.controller.cancel()
+        }
+        TimerColumn {
+            objectName: "minuteColumn"
+            caption: "دقیقه"
+            model: panel.controller.minuteList
+            selectedIndex: panel.controller.minuteIndex
+            onSelected: index => panel.controller.minuteIndex = index
+            buttonIcon: "yes"
+            onButtonClicked: panel.controller.confirm()
+        }
+    }
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class PopUpManager;
+class QQuickItem;
+
+// Content shown beside an anchor (a control, in stage coordinates) on the side that has room,
+// with an arrow pointing at the anchor. The callout owns its content controller, whose view it
+// loads. The process-wide defaults (skin, padding, overlay, arrow colour) are the application's
+// callout and overlay factories: every callout made afterwards takes them.
+class Callout : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(CalloutController)
+    QML_UNCREATABLE("made by C++")
+    Q_PROPERTY(QObject *content READ content CONSTANT)
+    Q_PROPERTY(QUrl contentView READ contentView CONSTANT)
+    Q_PROPERTY(QString backgroundSkin READ backgroundSkin CONSTANT)
+    Q_PROPERTY(QRectF skinCentre READ skinCentre CONSTANT)
+    Q_PROPERTY(double padding READ padding CONSTANT)
+    Q_PROPERTY(QColor arrowColor READ arrowColor CONSTANT)
+    Q_PROPERTY(double arrowSize READ arrowSize CONSTANT)
+    Q_PROPERTY(QSizeF contentSize READ contentSize WRITE setContentSize NOTIFY geometryChanged)
+    Q_PROPERTY(QRectF anchorRect READ anchorRect NOTIFY geometryChanged)
+    Q_PROPERTY(Side side READ side NOTIFY geometryChanged)
+    Q_PROPERTY(QRectF box READ box NOTIFY geometryChanged)
+    Q_PROPERTY(double arrowOffset READ arrowOffset NOTIFY geometryChanged)
+
+public:
+    // Where the callout stands relative to its anchor; the arrow is on the opposite edge.
+    enum class Side { Below, Above, Right, Left };
+    Q_ENUM(Side)
+
+    static constexpr double Margin = 4;
+
+    struct Defaults {
+        QString backgroundSkin;
+        QRectF skinCentre;
+        double padding = 8;
+        QColor overlayColor = QColor(0, 0, 0, 77);
+        QColor arrowColor = QColor(0xFF, 0xFF, 0xFF);
+        double arrowSize = 10;
+    };
+    static void setDefaults(const Defaults &defaults);
+    static const Defaults &defaults();
+
+    // Takes `content` over; its view is `contentView` with a required property `controller`.
+    Callout(QObject *content, const QUrl &contentView, QObject *parent = nullptr);
+    ~Callout() override;
+
+    static QUrl view();
+
+    // Anchored at `anchor` in the stage coordinates of the pop-up layer.
+    void setAnchorRect(const QRectF &anchor);
+    // Anchored at `item`, mapped into the pop-up layer of the manager it is shown in.
+    void setAnchorItem(QQuickItem *item);
+    void setStageSize(const QSizeF &size);
+
+    // Adds the callout to `popUps`, not centred (it places itself), with its overlay colour.
+    void show(PopUpManager &popUps, bool modal = true);
+    // Takes the callout off its pop-ups and deletes it (with its content) later.
+    void close();
+
+    QObject *content() const { return m_content; }
+    QUrl contentView() const { return m_contentView; }
+    QString backgroundSkin() const { return m_defaults.backgroundSkin; }
+    QRectF skinCentre() const { return m_defaults.skinCentre; }
+    double padding() const { return m_defaults.padding; }
+    QColor arrowColor() const { return m_defaults.arrowColor; }
+    double arrowSize() const { return m_defaults.arrowSize; }
+    QSizeF contentSize() const { return m_contentSize; }
+    void setContentSize(const QSizeF &size);
+    QRectF anchorRect() const { return m_anchor; }
+
+    Side side() const { return m_side; }
+    // The callout's frame (content plus padding) in stage coordinates; the arrow lies outside.
+    QRectF box() const { return m_box; }
+    // The arrow's centre along the edge that faces the anchor, from the box's left or top.
+    double arrowOffset() const { return m_arrowOffset; }
+
+Q_SIGNALS:
+    void geometryChanged();
+    void closed();
+
+private:
+    void mapAnchorItem();
+    void place();
+
+    Defaults m_defaults;
+    QPointer<QObject> m_content;
+    QUrl m_contentView;
+    QPointer<PopUpManager> m_popUps;
+    QPointer<QQuickItem> m_anchorItem;
+    QRectF m_anchor;
+    QSizeF m_stage;
+    QSizeF m_contentSize;
+    Side m_side = Side::Below;
+    QRectF m_box;
+    double m_arrowOffset = 0;
+};

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Templates as T
+import Pelorin.Engine
+
+// The quiet button: no skin at rest, a 9-slice skin while pressed, an icon to the right of its
+// label, both centred. Set `text` for the label and `iconName` for a texture of the atlas.
+T.AbstractButton {
+    id: button
+
+    property string iconName
+    property real iconScale: 1
+    property string downSkin
+    property rect downSkinCentre: Qt.rect(16, 16, 8, 8)
+    property color labelColor: "black"
+    property color downLabelColor: labelColor
+    property int fontSize: 15
+
+    spacing: 6
+    implicitWidth: row.implicitWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(row.implicitHeight, 1) + topPadding + bottomPadding
+
+    background: NineSlice {
+        skin: button.downSkin
+        centre: button.downSkinCentre
+        visible: button.down && button.downSkin.length > 0
+    }
+
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: button.iconName.length > 0 && button.text.length > 0 ? button.spacing : 0
+            layoutDirection: Qt.RightToLeft
+
+            Image {
+                source: UiTheme.texture(button.iconName)
+                visible: button.iconName.length > 0
+                width: sourceSize.width / UiTheme.scaleFactor * button.iconScale
+                height: sourceSize.height / UiTheme.scaleFactor * button.iconScale
+                anchors.verticalCenter: parent.verticalCenter
+                smooth: true
+            }
+            Text {
+                text: UiTheme.rightToLeft(button.text)
+                visible: button.text.length > 0
+                textFormat: Text.PlainText
+                font.pixelSize: button.fontSize
+                color: button.down ? button.downLabelColor : button.labelColor
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+}

@@ -1,0 +1,321 @@
+#include "core/Cache.h"
+#include "core/Database.h"
+#include "core/SettingKeys.h"
+#include "core/events/EventNames.h"
+#include "elements/Tutor.h"
+#include "elements/panels/MessagePanel.h"
+#include "elements/panels/SettingsPanel.h"
+#include "elements/panels/TimerPanel.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/ui/BackKey.h"
+#include "engine/ui/Callout.h"
+#include "engine/ui/PopUpManager.h"
+#include "engine/ui/Toast.h"
+#include "support/TestStorage.h"
+#include "utils/Utility.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void runDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Counts the events a dialog dispatches, by type, and keeps the last one's data.
+struct EventLog {
+    explicit EventLog(EventDispatcher &dispatcher) {
+        for (const char *type : {EventName::Close, EventName::YES_DOIT})
+            dispatcher.addEventListener(type, [this](const MyEvent &event) {
+                types << event.type();
+                data = event.data();
+            });
+    }
+    QStringList types;
+    QVariant data;
+};
+
+// The process's database is opened once, in a temporary storage folder that lasts as long as
+// the program.
+void useTestStorage() {
+    static TestStorage storage;
+}
+
+class DialogTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { useTestStorage(); }
+    void TearDown() override {
+        PopUpManager::instance()->removeAllPopUps();
+        runDeferredDeletes();
+    }
+    static std::optional<QString> stored(const char *key) {
+        return Database::getInstance().settingValue(QLatin1String(key));
+    }
+};
+
+struct MessageLookCase {
+    const char *name;
+    bool helpStyle;
+    const char *skin;
+    unsigned textColor;
+    const char *closeIcon;
+    const char *closeDownSkin;
+};
+
+class MessagePanelLookTest : public testing::TestWithParam<MessageLookCase> {};
+
+TEST_P(MessagePanelLookTest, HelpStyleSwitchesSkinTextColourAndCloseButton) {
+    const MessageLookCase &c = GetParam();
+    MessagePanel panel(QStringLiteral("راهنما"), QStringLiteral("متن"), false, c.helpStyle);
+    EXPECT_EQ(panel.backgroundSkin(), QLatin1String(c.skin));
+    EXPECT_EQ(panel.textColor(), QColor::fromRgb(c.textColor));
+    EXPECT_EQ(panel.closeIcon(), QLatin1String(c.closeIcon));
+    EXPECT_EQ(panel.closeDownSkin(), QLatin1String(c.closeDownSkin));
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, MessagePanelLookTest,
+                         testing::Values(MessageLookCase{"Frame", false, "bgskin", Cache::textColor,
+                                                         "close", "downskin"},
+                                         MessageLookCase{"Hint", true, "helpskin",
+                                                         Cache::insideColor, "closew",
+                                                         "downskinw"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct AnswerCase {
+    const char *name;
+    void (*act)(MessagePanel &);
+    const char *event;
+};
+
+class MessagePanelAnswerTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(MessagePanelAnswerTest, EachControlSendsExactlyOneEvent) {
+    MessagePanel panel(QStringLiteral("عنوان"), QStringLiteral("متن"));
+    EventLog log(panel);
+    GetParam().act(panel);
+    EXPECT_EQ(log.types, QStringList{QLatin1String(GetParam().event)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, MessagePanelAnswerTest,
+    testing::Values(
+        AnswerCase{"CloseButton", [](MessagePanel &p) { p.backButtonClicked(); }, EventName::Close},
+        AnswerCase{"NoButton", [](MessagePanel &p) { p.noClicked(); }, EventName::Close},
+        AnswerCase{"YesButton", [](MessagePanel &p) { p.yesClicked(); }, EventName::YES_DOIT}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MessagePanel, KeepsItsArguments) {
+    const MessagePanel defaults(QStringLiteral("عنوان"), QStringLiteral("متن"));
+    EXPECT_TRUE(defaults.hasButton());
+    EXPECT_FALSE(defaults.helpStyle());
+    const MessagePanel hint(QStringLiteral("راهنما"), QStringLiteral("متن"), false, true);
+    EXPECT_EQ(hint.title(), u"راهنما");
+    EXPECT_EQ(hint.body(), u"متن");
+    EXPECT_FALSE(hint.hasButton());
+    EXPECT_TRUE(hint.helpStyle());
+}
+
+struct SwitchCase {
+    const char *name;
+    QList<bool> moves;
+    const char *stored;
+};
+
+class SettingsSwitchTest : public DialogTest, public testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SettingsSwitchTest, SoundMovesSetTheVolumeTheFlagAndTheSettingAtOnce) {
+    AudioEngine::instance()->setNullOutput(true);
+    Cache::Sound = true;
+    SettingsPanel panel;
+    for (const bool on : GetParam().moves)
+        panel.setSound(on);
+    const bool last = GetParam().moves.last();
+    EXPECT_EQ(Cache::Sound, last);
+    EXPECT_EQ(panel.sound(), last);
+    EXPECT_EQ(AudioEngine::instance()->volume(), last ? 1.0 : 0.0);
+    EXPECT_EQ(stored(SettingKey::Sound), QLatin1String(GetParam().stored));
+}
+
+TEST_P(SettingsSwitchTest, RepeatMovesSetTheFlagAndTheSettingAtOnce) {
+    Cache::Repeat = true;
+    SettingsPanel panel;
+    for (const bool on : GetParam().moves)
+        panel.setRepeat(on);
+    EXPECT_EQ(Cache::Repeat, GetParam().moves.last());
+    EXPECT_EQ(panel.repeat(), GetParam().moves.last());
+    EXPECT_EQ(stored(SettingKey::Repeat), QLatin1String(GetParam().stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, SettingsSwitchTest,
+                         testing::Values(SwitchCase{"Off", {false}, "false"},
+                                         SwitchCase{"OnThenOff", {true, false}, "false"},
+                                         SwitchCase{"OffThenOn", {false, true}, "true"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, SettingsPanelShowsTheVersionLabelAndClosesWithoutStoring) {
+    Cache::Sound = false;
+    Database::getInstance().addSetting(QLatin1String(SettingKey::Sound), QStringLiteral("false"));
+    SettingsPanel panel;
+    EventLog log(panel);
+    EXPECT_EQ(panel.versionText(), u"نگارش " + Utility::getInstance().getVersionLabel());
+    EXPECT_FALSE(panel.sound());
+    panel.backButtonClicked();
+    EXPECT_EQ(log.types, QStringList{QLatin1String(EventName::Close)});
+    EXPECT_FALSE(Cache::Sound);
+    EXPECT_EQ(stored(SettingKey::Sound), u"false");
+}
+
+TEST(TimerPanel, ListsAreTwoDigitLabelsAndOpenAtZero) {
+    const TimerPanel panel;
+    ASSERT_EQ(panel.hourList().size(), 24);
+    ASSERT_EQ(panel.minuteList().size(), 60);
+    EXPECT_EQ(panel.hourList().first(), u"00");
+    EXPECT_EQ(panel.hourList().at(9), u"09");
+    EXPECT_EQ(panel.hourList().last(), u"23");
+    EXPECT_EQ(panel.minuteList().at(10), u"10");
+    EXPECT_EQ(panel.minuteList().last(), u"59");
+    EXPECT_EQ(panel.hourIndex(), 0);
+    EXPECT_EQ(panel.minuteIndex(), 0);
+}
+
+struct TimerAnswerCase {
+    const char *name;
+    int hour, minute;
+    int expectedHour, expectedMinute;
+};
+
+class TimerPanelAnswerTest : public testing::TestWithParam<TimerAnswerCase> {};
+
+TEST_P(TimerPanelAnswerTest, ConfirmAnswersTheSelectedIndexes) {
+    const TimerAnswerCase &c = GetParam();
+    TimerPanel panel;
+    EventLog log(panel);
+    panel.setHourIndex(c.hour);
+    panel.setMinuteIndex(c.minute);
+    panel.confirm();
+    ASSERT_EQ(log.types, QStringList{QLatin1String(EventName::YES_DOIT)});
+    const QVariantMap answer = log.data.toMap();
+    EXPECT_EQ(answer.value(QStringLiteral("hour")).toInt(), c.expectedHour);
+    EXPECT_EQ(answer.value(QStringLiteral("minute")).toInt(), c.expectedMinute);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, TimerPanelAnswerTest,
+                         testing::Values(TimerAnswerCase{"Zero", 0, 0, 0, 0},
+                                         TimerAnswerCase{"HourAndHalf", 1, 30, 1, 30},
+                                         TimerAnswerCase{"Last", 23, 59, 23, 59},
+                                         TimerAnswerCase{"OutOfRangeBounded", 24, -1, 23, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TimerPanel, CloseAndNegativeButtonsSendClose) {
+    TimerPanel panel;
+    EventLog log(panel);
+    panel.backButtonClicked();
+    panel.cancel();
+    EXPECT_EQ(log.types,
+              (QStringList{QLatin1String(EventName::Close), QLatin1String(EventName::Close)}));
+}
+
+class TutorTest : public DialogTest {
+protected:
+    void SetUp() override { Cache::setTutorSections(Cache::defaultTutorSections()); }
+};
+
+TEST_F(TutorTest, AHintIsShownAtMostOnceAndItsSectionIsStoredAsDone) {
+    Tutor &tutor = Tutor::getInstance();
+    const QRectF control(16, 576, 48, 48);
+    QPointer<Callout> first = tutor.showOnce(QStringLiteral("timer"), QStringLiteral("راهنما"),
+                                             QStringLiteral("با تایمر"), control);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_FALSE(Cache::needTutor(QStringLiteral("timer")));
+    EXPECT_EQ(stored(SettingKey::Tutor), u"showall;play;download;tap;settings;childlock");
+    EXPECT_EQ(PopUpManager::instance()->topmost(), first.data());
+
+    EXPECT_EQ(tutor.showOnce(QStringLiteral("timer"), QStringLiteral("راهنما"),
+                             QStringLiteral("با تایمر"), control),
+              nullptr);
+    EXPECT_EQ(PopUpManager::instance()->count(), 1);
+}
+
+TEST_F(TutorTest, TheHintIsAHelpStyleMessageWithoutButtonsAndItsCloseClosesTheCallout) {
+    QPointer<Callout> callout = Tutor::getInstance().show(
+        QStringLiteral("راهنما"), QStringLiteral("متن"), QRectF(16, 16, 48, 48));
+    ASSERT_FALSE(callout.isNull());
+    auto *panel = qobject_cast<MessagePanel *>(callout->content());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->hasButton());
+    EXPECT_TRUE(panel->helpStyle());
+    EXPECT_EQ(panel->title(), u"راهنما");
+    EXPECT_EQ(callout->padding(), 0);
+    EXPECT_TRUE(callout->backgroundSkin().isEmpty());
+    EXPECT_EQ(PopUpManager::instance()
+                  ->data(PopUpManager::instance()->index(0), PopUpManager::OverlayRole)
+                  .value<QColor>(),
+              QColor(0, 0, 0, 128));
+
+    panel->backButtonClicked();
+    EXPECT_EQ(PopUpManager::instance()->count(), 0);
+    runDeferredDeletes();
+    EXPECT_TRUE(callout.isNull());
+}
+
+// The home screen's back-key handler as the dialog frame describes it, with a stand-in for
+// the player (a rule of its own) and for the exit dialog.
+class BackKeyOverDialogsTest : public DialogTest {
+protected:
+    void SetUp() override {
+        BackKey::instance()->setRule(TimerPanel::staticMetaObject, [this](QObject *) {
+            ++playerBackActions;
+            return true;
+        });
+        BackKey::instance()->install([this] {
+            if (!BackKey::instance()->actOnTopmost(*PopUpManager::instance())) {
+                auto *exit = new MessagePanel(QStringLiteral("خروج"),
+                                              QStringLiteral("خارج می‌شوید؟"));
+                PopUpManager::instance()->addPopUp(exit, MessagePanel::view());
+            }
+        });
+    }
+    void TearDown() override {
+        BackKey::instance()->uninstall();
+        BackKey::instance()->clearRules();
+        DialogTest::TearDown();
+    }
+    int playerBackActions = 0;
+};
+
+TEST_F(BackKeyOverDialogsTest, ADialogOverThePlayerIsRemovedWithoutItsCloseAndThePlayerStays) {
+    PopUpManager &popUps = *PopUpManager::instance();
+    auto *player = new TimerPanel; // stands in for the player: a kind with a rule
+    popUps.addPopUp(player, TimerPanel::view());
+    QPointer<SettingsPanel> settings = new SettingsPanel;
+    EventLog log(*settings);
+    popUps.addPopUp(settings, SettingsPanel::view());
+    Toast *toast = new Toast(QStringLiteral("قفل کودک فعال است."));
+    toast->show(popUps);
+
+    BackKey::instance()->press();
+    EXPECT_EQ(popUps.topmost(), settings.data());
+    BackKey::instance()->press();
+    EXPECT_EQ(popUps.topmost(), player);
+    EXPECT_TRUE(log.types.isEmpty());
+    runDeferredDeletes();
+    EXPECT_TRUE(settings.isNull());
+
+    BackKey::instance()->press();
+    EXPECT_EQ(playerBackActions, 1);
+    EXPECT_EQ(popUps.topmost(), player);
+}
+
+TEST_F(BackKeyOverDialogsTest, WithNothingOpenTheExitDialogOpensAndASecondPressRemovesIt) {
+    PopUpManager &popUps = *PopUpManager::instance();
+    BackKey::instance()->press();
+    ASSERT_EQ(popUps.count(), 1);
+    EXPECT_NE(qobject_cast<MessagePanel *>(popUps.topmost()), nullptr);
+    BackKey::instance()->press();
+    EXPECT_EQ(popUps.count(), 0);
+}
+
+} // namespace
