@@ -3,14 +3,20 @@
 #include "core/Cache.h"
 #include "core/DisplayMetrics.h"
 #include "core/ServiceClients.h"
+#include "elements/Player.h"
 #include "elements/Root.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AtlasImageProvider.h"
 #include "platform/AndroidUtilities.h"
+#include "engine/ui/BackKey.h"
+#include "engine/ui/PopUpManager.h"
 #include "platform/FileStorage.h"
+#include "platform/LaunchOptions.h"
 #include "utils/Logging.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -112,6 +118,28 @@ void Pelorin::onTexturesLoaded()
     Root::instance()->start(m_assets.get());
     m_splashSource.clear();
     Q_EMIT splashChanged();
-    Root::instance()->showScene(QStringLiteral("Game"));
+    const QString playDir = LaunchOptions::current().playDir;
+    if (playDir.isEmpty())
+        Root::instance()->showScene(QStringLiteral("Game"));
+    else
+        openPreview(playDir);
     setPhase(Phase::MainSceneShown);
+}
+
+void Pelorin::openPreview(const QString &itemFolder)
+{
+    // A content author's try of an unpacked package: the player alone, and leaving it ends the
+    // program.
+    const QString folder = QDir(itemFolder).absolutePath();
+    qCInfo(lcStartup) << "previewing the item folder" << folder;
+    auto *player = new Player(QFileInfo(folder).fileName(), folder);
+    PopUpManager &popUps = *PopUpManager::instance();
+    player->addEventListener(Player::PLAYER_BACK, [player, &popUps](const MyEvent &) {
+        player->unload();
+        popUps.removePopUp(player, true);
+        QCoreApplication::quit();
+    });
+    BackKey::instance()->install([&popUps] { BackKey::instance()->actOnTopmost(popUps); });
+    popUps.addPopUp(player, Player::view(), true, false);
+    player->LoadData();
 }

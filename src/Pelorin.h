@@ -53,6 +53,7 @@ private:
     void setPhase(Phase phase);
     void onRootCreated();
     void onTexturesLoaded();
+    void openPreview(const QString &itemFolder);
 
     std::unique_ptr<AssetManager> m_assets;
     QUrl m_splashSource;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class DisplayObject;
+
+// Where an effect started by a frame event stands, in the coordinates of the display that sent
+// it: on the root armature by the effect's kind (falling from the top edge of the design area,
+// rising from its bottom edge, or around its centre), on a nested armature at that display's
+// own place and spread over its size.
+struct EffectPlacement {
+    static constexpr char RootArmature[] = "scene";
+
+    double x = 0;
+    double y = 0;
+    double xVariance = 0;
+    double yVariance = 0;
+
+    static const QStringList &updownEffects();
+    static const QStringList &bottomupEffects();
+
+    // `senderName` is the sending armature's name; `sender` its display, read now.
+    static EffectPlacement forEffect(const QString &effect, const QString &senderName,
+                                     const DisplayObject &sender);
+    // The design area in scene units for the current scale factor.
+    static double designWidth();
+    static double designHeight();
+};

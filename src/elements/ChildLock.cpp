@@ -1,0 +1,97 @@
+#include "elements/ChildLock.h"
+
+#include "core/Cache.h"
+#include "engine/gestures/GestureManager.h"
+#include "engine/gestures/LongPressGesture.h"
+#include "engine/gestures/TapGesture.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/Tweener.h"
+
+using namespace Qt::StringLiterals;
+
+QString ChildLock::lockedNotice() {
+    return u"قفل کودک فعال شد."_s;
+}
+
+QString ChildLock::refusedNotice() {
+    return u"قفل کودک فعال است."_s;
+}
+
+QString ChildLock::holdNotice() {
+    return u"قفل کودک را 3 ثانیه نگه دارید تا باز شود..."_s;
+}
+
+QString ChildLock::unlockedNotice() {
+    return u"قفل کودک غیرفعال شد."_s;
+}
+
+ChildLock::ChildLock(QObject *parent)
+    : QObject(parent) {
+    Cache::ChildLock = false;
+}
+
+ChildLock::~ChildLock() {
+    release();
+}
+
+void ChildLock::attach(QObject *button) {
+    release();
+    if (!button)
+        return;
+    m_tap = new TapGesture(button);
+    connect(m_tap, &Gesture::recognized, this, &ChildLock::childlockButtonTap);
+    m_hold = new LongPressGesture(button);
+    m_hold->setMinPressDuration(HoldMs);
+    // Half an inch of the screen.
+    m_hold->setAllowableMovement(500.0 * GestureManager::instance()->dpi() / 1000.0);
+    connect(m_hold, &Gesture::stateChanged, this, [this](GestureState state) {
+        if (state == GestureState::Began)
+            childlockButtonHold();
+    });
+}
+
+void ChildLock::release() {
+    Tweener::instance()->removeTweens(this);
+    if (m_tap)
+        m_tap->dispose();
+    if (m_hold)
+        m_hold->dispose();
+    m_tap.clear();
+    m_hold.clear();
+}
+
+void ChildLock::childlockButtonTap() {
+    if (isLocked()) {
+        Q_EMIT notice(holdNotice());
+        return;
+    }
+    setState(State::Locked);
+    Q_EMIT notice(lockedNotice());
+}
+
+void ChildLock::childlockButtonHold() {
+    if (!isLocked())
+        return;
+    setState(State::Unlocked);
+    Q_EMIT notice(unlockedNotice());
+}
+
+void ChildLock::setState(State state) {
+    if (m_state == state)
+        return;
+    m_state = state;
+    Cache::ChildLock = state == State::Locked;
+    Tweener::instance()->removeTweens(this);
+    auto *dim = new Tween(
+        this, [this] { return m_opacity; }, [this](qreal value) { setControlsOpacity(value); },
+        state == State::Locked ? DimmedOpacity : 1.0, DimMs);
+    Tweener::instance()->start(dim);
+    Q_EMIT stateChanged();
+}
+
+void ChildLock::setControlsOpacity(double opacity) {
+    if (qFuzzyCompare(m_opacity, opacity))
+        return;
+    m_opacity = opacity;
+    Q_EMIT controlsOpacityChanged();
+}

@@ -1,0 +1,549 @@
+#include "elements/Player.h"
+
+#include "core/Cache.h"
+#include "core/Content.h"
+#include "core/events/EventNames.h"
+#include "elements/ChildLock.h"
+#include "elements/SleepTimer.h"
+#include "elements/Tutor.h"
+#include "elements/panels/MessagePanel.h"
+#include "elements/panels/SettingsPanel.h"
+#include "elements/panels/TimerPanel.h"
+#include "engine/display/DisplayView.h"
+#include "engine/display/Image.h"
+#include "engine/display/Quad.h"
+#include "engine/display/Texture.h"
+#include "engine/gestures/GestureInput.h"
+#include "engine/ui/BackKey.h"
+#include "engine/ui/Callout.h"
+#include "engine/ui/PopUpManager.h"
+#include "engine/ui/Toast.h"
+#include "platform/AndroidUtilities.h"
+#include "platform/FileStorage.h"
+#include "utils/Logging.h"
+#include "utils/Utility.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Files "3" to "5" are registered with the factory under this one name.
+const QString DataName = u"content"_s;
+// Item files are small (a few megabytes); anything far larger is not an item file.
+constexpr qint64 MaxItemFileBytes = 256LL * 1024 * 1024;
+const QString HintTitle = u"راهنما"_s;
+
+QVariant readItemFile(const QString &path, Player::ItemFile file) {
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly) || input.size() > MaxItemFileBytes)
+        return {};
+    const QByteArray bytes = input.readAll();
+    if (file == Player::ItemFile::Skeleton || file == Player::ItemFile::Atlas)
+        return bytes;
+    QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return {};
+    return image;
+}
+
+void installBackKeyRule() {
+    // The back key over the player is the player's close action, refused while locked.
+    BackKey::instance()->setRule(Player::staticMetaObject, [](QObject *popUp) {
+        if (auto *player = qobject_cast<Player *>(popUp))
+            player->backButtonClicked();
+        return true;
+    });
+}
+
+} // namespace
+
+Player::Player(const QString &itemid, QObject *parent)
+    : Player(itemid, FileStorage::storagePath(u"items/"_s + itemid), parent) {}
+
+Player::Player(const QString &itemid, const QString &itemFolder, QObject *parent)
+    : EventDispatcher(parent)
+    , m_itemid(itemid)
+    , m_itemFolder(itemFolder)
+    , m_layout(PlayerLayout::compute())
+    , m_loader(backgroundLoader())
+    , m_childLock(new ChildLock(this))
+    , m_sleepTimer(new SleepTimer([this] { return pause(); }, this))
+    , m_recognisers(Utility::getInstance().getClientType() != u"windows"_s) {
+    s_instance = this;
+    installBackKeyRule();
+    m_trackButton = m_layout.trackButton;
+
+    m_display = new DisplayObjectContainer(this);
+    // The background stays white until file "2" has been decoded.
+    m_display->addChild(new Quad(Cache::StageWidth, Cache::StageHeight, Qt::white));
+
+    connect(m_childLock, &ChildLock::controlsOpacityChanged, this, &Player::controlsOpacityChanged);
+    connect(m_childLock, &ChildLock::notice, this,
+            [this](const QString &message) { showChildLockToast(message); });
+    connect(m_sleepTimer, &SleepTimer::changed, this, &Player::countdownChanged);
+
+    m_loader(QDir(m_itemFolder).filePath(u"2"_s), ItemFile::Background, this,
+             [this](const QVariant &result) {
+                 if (result.canConvert<QImage>())
+                     showBackground(result.value<QImage>());
+                 else
+                     qCWarning(lcPlayer) << "no background picture for item" << m_itemid;
+             });
+}
+
+Player::~Player() {
+    if (m_player)
+        m_player->unload();
+    m_factory.clear();
+}
+
+Player *Player::instance() {
+    return s_instance;
+}
+
+QUrl Player::view() {
+    return QUrl(u"qrc:/Pelorin/Player.qml"_s);
+}
+
+Player::FileLoader Player::backgroundLoader() {
+    return [](const QString &path, ItemFile file, QObject *context,
+              std::function<void(const QVariant &)> done) {
+        QtConcurrent::run([path, file] {
+            return readItemFile(path, file);
+        }).then(context, [done](const QVariant &result) { done(result); });
+    };
+}
+
+QString Player::waitText() {
+    return u"لطفا صبر کنید..."_s;
+}
+
+QString Player::formatTime(double seconds) {
+    const double t = std::isfinite(seconds) ? qMax(0.0, seconds) : 0.0;
+    const auto minutes = qint64(std::floor(t / 60));
+    const auto rest = qint64(std::floor(std::fmod(t, 60)));
+    return u"%1:%2"_s.arg(minutes, 2, 10, QChar(u'0')).arg(rest, 2, 10, QChar(u'0'));
+}
+
+void Player::attachView(DisplayView *view) {
+    if (!view || view == m_view || !m_display)
+        return;
+    m_view = view;
+    view->root()->addChild(m_display);
+    connect(view, &DisplayView::enterFrame, this, &Player::onEnterFrame);
+    GestureInput::forDisplayView(view);
+}
+
+void Player::setChildLockButton(QQuickItem *button) {
+    m_childlockButton = button;
+    if (button && !m_buttonInput)
+        m_buttonInput = GestureInput::forItem(button);
+    if (m_handlersAttached)
+        m_childLock->attach(button);
+}
+
+QObject *Player::toast() const {
+    return m_toast;
+}
+
+QObject *Player::openDialog() const {
+    return m_dialog;
+}
+
+QObject *Player::openHint() const {
+    return m_hint;
+}
+
+double Player::controlsOpacity() const {
+    return m_childLock->controlsOpacity();
+}
+
+bool Player::countdownVisible() const {
+    return m_sleepTimer->labelVisible();
+}
+
+bool Player::countdownBlinking() const {
+    return m_sleepTimer->blinking();
+}
+
+QString Player::countdownText() const {
+    return m_sleepTimer->labelText();
+}
+
+void Player::showBackground(const QImage &image) {
+    if (!m_display || m_display->numChildren() == 0)
+        return;
+    auto *background = new Image(Texture::fromImage(image));
+    background->setWidth(Cache::StageWidth);
+    background->setHeight(Cache::StageHeight);
+    m_display->removeChildAt(0, true);
+    m_display->addChildAt(background, 0);
+}
+
+void Player::LoadData() {
+    m_skeletonStr.reset();
+    m_textureAtlasStr.reset();
+    m_textureBitmap.reset();
+    m_atlasRegistered = false;
+    const QDir folder(m_itemFolder);
+    for (const auto &[name, file] :
+         {std::pair{u"3"_s, ItemFile::Skeleton}, std::pair{u"4"_s, ItemFile::Atlas},
+          std::pair{u"5"_s, ItemFile::Texture}}) {
+        const ItemFile which = file;
+        m_loader(folder.filePath(name), which, this,
+                 [this, which](const QVariant &result) { onFileLoaded(which, result); });
+    }
+    setPlayState(true);
+    m_handlersAttached = true;
+    if (m_childlockButton)
+        m_childLock->attach(m_childlockButton);
+}
+
+void Player::onFileLoaded(ItemFile file, const QVariant &result) {
+    if (!m_handlersAttached || m_player)
+        return;
+    switch (file) {
+    case ItemFile::Skeleton: {
+        if (result.typeId() != QMetaType::QByteArray)
+            break;
+        const QByteArray bytes = result.toByteArray();
+        QString error;
+        if (!m_factory.parseDragonBonesData(bytes, DataName, &error)) {
+            qCWarning(lcPlayer) << "item" << m_itemid << "skeleton data unusable:" << error;
+            break;
+        }
+        m_skeletonStr = QString::fromUtf8(bytes);
+        break;
+    }
+    case ItemFile::Atlas:
+        if (result.typeId() != QMetaType::QByteArray)
+            break;
+        m_textureAtlasStr = QString::fromUtf8(result.toByteArray());
+        registerAtlas();
+        break;
+    case ItemFile::Texture:
+        if (!result.canConvert<QImage>())
+            break;
+        m_textureBitmap = result.value<QImage>();
+        registerAtlas();
+        break;
+    case ItemFile::Background:
+        return;
+    }
+    if (m_skeletonStr && m_atlasRegistered && !m_player)
+        buildScene();
+}
+
+void Player::registerAtlas() {
+    // Registered once, when the later of the atlas text and its image arrives.
+    if (!m_textureAtlasStr || !m_textureBitmap || m_atlasRegistered)
+        return;
+    QString error;
+    if (!m_factory.parseTextureAtlasData(m_textureAtlasStr->toUtf8(), *m_textureBitmap, DataName,
+                                         &error)) {
+        qCWarning(lcPlayer) << "item" << m_itemid << "atlas unusable:" << error;
+        return;
+    }
+    m_atlasRegistered = true;
+}
+
+void Player::buildScene() {
+    Cache::InPlayer = true;
+    ContentHost host;
+    host.factory = &m_factory;
+    host.dataName = DataName;
+    host.worldClock = &m_worldClock;
+    host.container = m_display;
+    host.juggler = &m_effects;
+    host.itemFolder = m_itemFolder;
+    host.recognisers = m_recognisers;
+    m_player = new Content(m_itemid, host, nullptr, this);
+    m_player->addEventListener(EventName::ContentStopped,
+                               [this](const MyEvent &) { setPlayState(false); });
+    m_player->addEventListener(EventName::ContentPaused,
+                               [this](const MyEvent &) { setPlayState(false); });
+    m_player->addEventListener(EventName::ContentResumed,
+                               [this](const MyEvent &) { setPlayState(true); });
+    listenToProgress(true);
+    m_player->addEventListener(EventName::ContentLoaded,
+                               [this](const MyEvent &) { onContentLoaded(); });
+    setElapsed(0);
+    m_frameHandler = true;
+}
+
+void Player::onEnterFrame(double seconds) {
+    if (!m_frameHandler)
+        return;
+    m_worldClock.advanceTime(FrameStep);
+    m_effects.advanceTime(seconds);
+}
+
+void Player::onContentLoaded() {
+    dispatchEvent(MyEvent(QLatin1String(EventName::ContentLoaded), {}, {}, true));
+    m_waiting = false;
+    Q_EMIT waitingChanged();
+    showHint();
+    m_totalText = formatTime(m_player->getTotalTime());
+    Q_EMIT totalTextChanged();
+}
+
+void Player::showHint() {
+    struct Hint {
+        QString section;
+        QString text;
+        QRectF control;
+    };
+    const Hint hints[] = {
+        {u"tap"_s,
+         u"اشیایی که چشمک می\u200cزنند را انتخاب کنید تا واکنش جذاب آن\u200cها را ببینید!"_s,
+         {}},
+        {u"childlock"_s, u"در صورت نیاز، از اینجا می\u200cتوانید قفل کودک رو فعال کنید!"_s,
+         m_layout.childlockButton},
+        {u"settings"_s, u"برای قطع/وصل صدا یا فعال/غیرفعال کردن تکرار، این گزینه را انتخاب کنید!"_s,
+         m_layout.settingsButton},
+        {u"timer"_s,
+         u"با تایمر می\u200cتوانید به صورت خودکار بعد از مدت مشخصی پخش را متوقف کنید!"_s,
+         m_layout.timerButton},
+    };
+    for (const Hint &hint : hints) {
+        if (!Cache::needTutor(hint.section))
+            continue;
+        Cache::disableTutor(hint.section);
+        if (hint.control.isNull()) {
+            auto *panel = new MessagePanel(HintTitle, hint.text, false, true);
+            panel->addEventListener(EventName::Close, [panel](const MyEvent &) {
+                PopUpManager::instance()->removePopUp(panel, true);
+            });
+            PopUpManager::instance()->addPopUp(panel, MessagePanel::view());
+            m_hint = panel;
+        } else {
+            m_hint = Tutor::getInstance().show(HintTitle, hint.text, hint.control);
+        }
+        return;
+    }
+}
+
+void Player::listenToProgress(bool listen) {
+    if (!m_player)
+        return;
+    if (m_progressListener) {
+        m_player->removeEventListener(m_progressListener);
+        m_progressListener = 0;
+    }
+    if (listen)
+        m_progressListener = m_player->addEventListener(EventName::ContentProgress,
+                                                        [this](const MyEvent &) { onProgress(); });
+}
+
+void Player::onProgress() {
+    const double progress = m_player->getProgress();
+    moveTrackButton(m_layout.trackLine.left() + progress * trackingWidth());
+    setElapsed(m_player->getElapsedTime());
+}
+
+void Player::setPlayState(bool playState) {
+    if (m_playState == playState)
+        return;
+    m_playState = playState;
+    Q_EMIT playStateChanged();
+}
+
+void Player::setElapsed(double seconds) {
+    const QString text = formatTime(seconds);
+    if (text == m_elapsedText)
+        return;
+    m_elapsedText = text;
+    Q_EMIT elapsedTextChanged();
+}
+
+void Player::moveTrackButton(qreal centreX) {
+    m_trackButton.moveLeft(centreX - m_trackButton.width() / 2);
+    Q_EMIT trackButtonChanged();
+}
+
+bool Player::refusedByLock() {
+    if (!Cache::ChildLock)
+        return false;
+    showChildLockToast();
+    return true;
+}
+
+bool Player::controlsReact() const {
+    return m_handlersAttached;
+}
+
+bool Player::pause() {
+    if (!m_playState || !m_player)
+        return false;
+    m_player->pause();
+    return true;
+}
+
+void Player::resume() {
+    if (m_player)
+        m_player->resume();
+}
+
+void Player::playClicked() {
+    if (!controlsReact() || refusedByLock())
+        return;
+    resume();
+}
+
+void Player::pauseClicked() {
+    if (!controlsReact() || refusedByLock() || !m_player)
+        return;
+    m_player->pause();
+}
+
+void Player::settingsClicked() {
+    if (!controlsReact() || refusedByLock())
+        return;
+    openDialog(new SettingsPanel, SettingsPanel::view());
+}
+
+void Player::timerClicked() {
+    if (!controlsReact() || refusedByLock())
+        return;
+    auto *panel = new TimerPanel;
+    panel->addEventListener(EventName::YES_DOIT,
+                            [this](const MyEvent &event) { setTimer(event.data()); });
+    openDialog(panel, TimerPanel::view());
+}
+
+void Player::openDialog(Panel *panel, const QUrl &view) {
+    closeDialog();
+    m_dialog = panel;
+    panel->addEventListener(EventName::Close, [this](const MyEvent &) { closeDialog(); });
+    PopUpManager::instance()->addPopUp(panel, view);
+}
+
+void Player::closeDialog() {
+    if (m_dialog)
+        PopUpManager::instance()->removePopUp(m_dialog, true);
+    m_dialog.clear();
+}
+
+void Player::setTimer(const QVariant &choice) {
+    closeDialog();
+    const QVariantMap record = choice.toMap();
+    m_sleepTimer->setTimer(record.value(u"hour"_s).toInt(), record.value(u"minute"_s).toInt());
+}
+
+void Player::backButtonClicked() {
+    if (refusedByLock())
+        return;
+    dispatchEvent(MyEvent(QLatin1String(EventName::PlayerBack), {}, {}, true));
+}
+
+void Player::showChildLockToast(const QString &message) {
+    const QString text = message.isEmpty() ? ChildLock::refusedNotice() : message;
+    if (m_toast) {
+        // A different message starts its 3 s again; the same one is not extended.
+        m_toast->setMessage(text);
+        return;
+    }
+    m_toast = new Toast(text, this);
+    m_toast->setObjectName(u"toast"_s);
+    connect(m_toast, &QObject::destroyed, this, &Player::toastChanged);
+    connect(m_toast, &Toast::closed, this, &Player::toastChanged);
+    m_toast->start();
+    Q_EMIT toastChanged();
+}
+
+void Player::trackButtonPressed(qreal stageX) {
+    Q_UNUSED(stageX);
+    if (!controlsReact() || !m_recognisers || refusedByLock() || !m_player)
+        return;
+    m_resumeAfterTracking = m_playState;
+    m_player->pause();
+    listenToProgress(false);
+    m_isTracking = true;
+}
+
+double Player::seekTimeAt(qreal stageX) {
+    const QRectF line = m_layout.trackLine;
+    const qreal x = qBound(line.left(), stageX, line.left() + trackingWidth());
+    moveTrackButton(x);
+    const double p =
+        trackingWidth() > 0 ? qBound(0.0, (x - line.left()) / trackingWidth(), 1.0) : 0.0;
+    const double t = p * m_player->getTotalTime();
+    setElapsed(t);
+    return t;
+}
+
+void Player::trackButtonMoved(qreal stageX) {
+    if (!controlsReact() || !m_recognisers || refusedByLock() || !m_player || !m_isTracking)
+        return;
+    m_player->trackTo(seekTimeAt(stageX), false);
+}
+
+void Player::trackButtonReleased() {
+    if (!controlsReact() || !m_recognisers || refusedByLock() || !m_isTracking)
+        return;
+    endTracking();
+}
+
+void Player::trackLineTapped(qreal stageX) {
+    if (!controlsReact() || !m_recognisers || refusedByLock() || !m_player)
+        return;
+    m_resumeAfterTracking = m_playState;
+    m_player->trackTo(seekTimeAt(stageX), m_resumeAfterTracking);
+    m_isTracking = false;
+}
+
+void Player::playerTouchEnded() {
+    if (m_isTracking)
+        endTracking();
+}
+
+void Player::endTracking() {
+    listenToProgress(true);
+    if (m_resumeAfterTracking && m_player)
+        m_player->resume();
+    m_isTracking = false;
+}
+
+void Player::unload() {
+    if (!Cache::KeepWake) {
+        Cache::KeepWake = true;
+        AndroidUtilities::instance().setKeepAwake(true);
+    }
+    m_sleepTimer->cancel();
+    setPlayState(false);
+    m_handlersAttached = false;
+    m_childLock->release();
+    closeDialog();
+    if (auto *callout = qobject_cast<Callout *>(m_hint))
+        callout->close();
+    else if (m_hint)
+        PopUpManager::instance()->removePopUp(m_hint, true);
+    m_hint.clear();
+    if (m_toast)
+        m_toast->close();
+    m_frameHandler = false;
+    if (m_player) {
+        m_player->stop();
+        listenToProgress(false);
+        m_player->removeEventListeners(QLatin1String(EventName::ContentStopped));
+        m_player->removeEventListeners(QLatin1String(EventName::ContentPaused));
+        m_player->removeEventListeners(QLatin1String(EventName::ContentResumed));
+        m_player->removeEventListeners(QLatin1String(EventName::ContentLoaded));
+        m_player->unload();
+        m_player->deleteLater();
+        m_player = nullptr;
+    }
+    if (m_display)
+        m_display->dispose();
+    m_display.clear();
+    m_factory.clear(true);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRectF>
+
+// The player screen's geometry in stage units, from the 1080 × 1920 design layout and Cache's
+// ratios: six buttons in the corners, the track line between the timer and play buttons, the
+// knob, the time labels, the waiting text, the countdown label and the lock notice's row.
+struct PlayerLayout {
+    static constexpr double ButtonSize = 144;
+    static constexpr double Margin = 16;
+    static constexpr double TrackProportion = 0.18719211822660098;
+    static constexpr double KnobWidth = 60;
+    static constexpr double KnobHeight = 186;
+    static constexpr double TimeLabelWidth = 105;
+    static constexpr double WaitLabelHeight = 128;
+    static constexpr double NoticeHeight = 72;
+
+    QRectF settingsButton;
+    QRectF closeButton;
+    QRectF playButton;
+    QRectF childlockButton;
+    QRectF timerButton;
+    QRectF trackLine;
+    // At the line's start.
+    QRectF trackButton;
+    QRectF elapsedTimeLabel;
+    QRectF totalTimeLabel;
+    QRectF waitLabel;
+    QRectF countdownLabel;
+    // The notice's height and vertical place; it is centred horizontally by its own width.
+    QRectF noticeRow;
+
+    // For Cache's stage and ratios now.
+    static PlayerLayout compute();
+};

@@ -1,0 +1,34 @@
+import QtQuick
+import Pelorin
+import Pelorin.Engine
+
+// The child lock's notice: a toast on the purple skin, centred on the stage's width and on the
+// child-lock button's row.
+Item {
+    id: notice
+
+    required property ToastController toast
+    property rect row
+
+    objectName: "toast"
+    width: message.implicitWidth + 20
+    height: row.height
+    x: (Cache.StageWidth - width) / 2
+    y: row.y
+    opacity: 0.8
+
+    NineSlice {
+        anchors.fill: parent
+        skin: "bgskinp"
+        centre: Qt.rect(16, 4, 8, 2)
+    }
+
+    Text {
+        id: message
+        anchors.centerIn: parent
+        text: UiTheme.rightToLeft(notice.toast.message)
+        textFormat: Text.PlainText
+        font.pixelSize: Cache.NormalFontSize
+        color: Cache.insideColor
+    }
+}
