@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCache>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,9 @@ public:
     static inline int SmallFontSize = 10;
 
     static inline AssetManager *assets = nullptr;
+    // The small badges' textures (ready and new flags) by name: at most 10 are kept beyond the
+    // copies that images on screen hold.
+    static inline QCache<QString, QImage> iconCache{10};
 
     static constexpr unsigned insideColor = 0xFFFFFF;
     static constexpr unsigned textColor = 0x000000;

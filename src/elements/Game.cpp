@@ -1,0 +1,83 @@
+#include "elements/Game.h"
+
+#include "core/API.h"
+#include "core/Bazaar.h"
+#include "core/Database.h"
+#include "core/DownloadManager.h"
+#include "core/PackageManager.h"
+#include "elements/panelscreens/HomePanelScreen.h"
+#include "elements/panelscreens/InstalledItemPlayer.h"
+#include "engine/ui/PopUpManager.h"
+#include "platform/NetworkInformation.h"
+#include "utils/Configuration.h"
+#include "utils/Logging.h"
+#include "utils/Utility.h"
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString HomeFeed = u"homeFeed"_s;
+}
+
+Game::Game(std::unique_ptr<HomePanelScreen> home, QObject *parent)
+    : QObject(parent)
+    , m_home(std::move(home))
+    , m_activeScreenID(HomeFeed) {}
+
+Game::~Game() = default;
+
+void Game::trustContentHost() {
+    // The views load thumbnails and slides through the QML engine's own network access, which
+    // uses the process's default TLS settings: a development authority must be trusted there.
+    const QString caFile = Configuration::instance().value(ConfigKey::CaFile);
+    if (caFile.isEmpty())
+        return;
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (authorities.isEmpty()) {
+        qCWarning(lcUi) << "no certificate authority in" << caFile;
+        return;
+    }
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.addCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(ssl);
+}
+
+std::unique_ptr<Game> Game::create() {
+    trustContentHost();
+    const HomePanelScreen::Services services{
+        Database::getInstance(),       API::getInstance(),
+        Bazaar::getInstance(),         DownloadManager::getInstance(),
+        PackageManager::getInstance(), NetworkInformation::instance(),
+        *PopUpManager::instance(),     Utility::getInstance().getVersion()};
+    auto home = std::make_unique<HomePanelScreen>(services);
+    home->setPlayerFactory(InstalledItemPlayer::factory());
+    return std::make_unique<Game>(std::move(home));
+}
+
+const QList<Game::Tab> &Game::tabList() {
+    // Added against the reading direction, so the home tab would stand at the right-hand end.
+    static const QList<Tab> tabs = {
+        {u"myFeed"_s, u"صفحه من"_s, u"my"_s},
+        {u"downloadsFeed"_s, u"دانلودها"_s, u"downloads"_s},
+        {u"categoriesFeed"_s, u"دسته\u200cها"_s, u"categories"_s},
+        {HomeFeed, u"خانه"_s, u"home"_s},
+    };
+    return tabs;
+}
+
+QVariantList Game::tabs() const {
+    QVariantList list;
+    for (const Tab &tab : tabList())
+        list << QVariantMap{{u"screenID"_s, tab.screenID},
+                            {u"label"_s, tab.label},
+                            {u"icon"_s, tab.icon},
+                            {u"selected"_s, tab.screenID == m_activeScreenID}};
+    return list;
+}
+
+QObject *Game::getActiveScreen() const {
+    return m_activeScreenID == HomeFeed ? m_home.get() : nullptr;
+}

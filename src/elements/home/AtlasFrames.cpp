@@ -1,0 +1,19 @@
+#include "elements/home/AtlasFrames.h"
+
+#include "core/Cache.h"
+#include "engine/assets/AssetManager.h"
+
+using namespace Qt::StringLiterals;
+
+QStringList AtlasFrames::sources(const QString &atlas) {
+    if (!Cache::assets)
+        return {};
+    const auto textures = Cache::assets->getTextureAtlas(atlas);
+    if (!textures)
+        return {};
+    const QStringList names = textures->getNames();
+    QStringList sources;
+    for (const QString &name : std::as_const(names))
+        sources << u"image://atlas/"_s + atlas + u'/' + name;
+    return sources;
+}

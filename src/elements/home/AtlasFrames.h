@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+// The pictures of an animated icon: every texture of an atlas, in the order of their names.
+class AtlasFrames {
+public:
+    AtlasFrames() = delete;
+
+    // "image://atlas/<atlas>/<texture>" addresses; empty when the textures are not loaded.
+    static QStringList sources(const QString &atlas);
+};

@@ -1,0 +1,72 @@
+import QtQuick
+import Pelorin
+import Pelorin.Engine
+
+// The slider: one slide per page under the glow. The controller's page is shown; the user's
+// swipes stop its timer and report the page where the strip comes to rest.
+Item {
+    id: slider
+
+    required property HomePanelScreenController controller
+    required property EntryListModel entries
+    readonly property real slideWidth: Cache.StageWidth - 30
+
+    width: slideWidth
+    height: slideWidth / 2
+
+    ListView {
+        id: strip
+        objectName: "slider"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        spacing: 10
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        preferredHighlightBegin: 0
+        preferredHighlightEnd: slider.slideWidth
+        highlightMoveDuration: 0
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        model: slider.entries
+        currentIndex: slider.controller.sliderPage
+
+        delegate: Item {
+            required property var accessory
+            required property var record
+            width: slider.slideWidth
+            height: slider.height
+
+            RoundedImage {
+                objectName: "slide"
+                anchors.fill: parent
+                fillMode: Image.PreserveAspectFit
+                source: parent.accessory ? parent.accessory : ""
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: slider.controller.itemChosen(parent.record)
+            }
+        }
+
+        onMovementStarted: slider.controller.sliderScrollStart()
+        onMovementEnded: slider.controller.sliderScrollComplete(currentIndex)
+
+        Connections {
+            target: slider.controller
+            function onSliderPageChanged() {
+                strip.highlightMoveDuration = slider.controller.sliderAnimated ? 500 : 0;
+                strip.currentIndex = slider.controller.sliderPage;
+            }
+        }
+    }
+
+    SliderGlow {
+        objectName: "sliderGlow"
+        x: -15
+        width: Cache.StageWidth
+        height: slider.height
+        stageWidth: Cache.StageWidth
+        stageHeight: slider.height
+        running: RootController.rendering
+    }
+}

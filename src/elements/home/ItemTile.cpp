@@ -1,0 +1,33 @@
+#include "elements/home/ItemTile.h"
+
+#include "core/Cache.h"
+#include "core/Database.h"
+#include "core/ItemTraits.h"
+
+using namespace Qt::StringLiterals;
+
+std::optional<ItemTile> ItemTile::build(Database &db, const QString &itemid, qint64 serverTime) {
+    const auto result = db.getItem(itemid);
+    if (!result || !result->data || result->data->isEmpty())
+        return std::nullopt;
+    const QVariantMap &item = result->data->first();
+    const auto flag = ItemTraits::flag(item.value(u"status"_s).toString(),
+                                       item.value(u"creationtime"_s).toLongLong(), serverTime);
+    ItemTile tile;
+    tile.itemid = itemid;
+    tile.name = item.value(u"name"_s).toString();
+    tile.typeLabel = ItemTraits::typeLabel(item.value(u"type"_s).toString());
+    tile.thumbnail = Cache::getImageSource(thumbnailPath(itemid));
+    tile.flag = ItemTraits::flagTexture(flag);
+    tile.flagAtTop = flag == ItemTraits::Flag::New;
+    return tile;
+}
+
+QString ItemTile::thumbnailPath(const QString &itemid) {
+    return u"img/"_s + itemid + u'_' + QString::number(Cache::ScaleFactor) + u"x.jpg"_s;
+}
+
+QVariantMap ItemTile::toVariant() const {
+    return {{u"itemid"_s, itemid},       {u"name"_s, name}, {u"typeLabel"_s, typeLabel},
+            {u"thumbnail"_s, thumbnail}, {u"flag"_s, flag}, {u"flagAtTop"_s, flagAtTop}};
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class Database;
+
+// What an item's tile shows in a home-page row or a chart panel: thumbnail, corner flag, name
+// and type label. Built from the stored item.
+class ItemTile {
+public:
+    QString itemid;
+    QString name;
+    QString typeLabel;
+    QString thumbnail;
+    // Texture of the flag in the atlas "asset", "" for none; the ready flag sits at the bottom,
+    // the new flag at the top.
+    QString flag;
+    bool flagAtTop = false;
+
+    // None when the item is not stored. `serverTime` decides the new flag.
+    static std::optional<ItemTile> build(Database &db, const QString &itemid, qint64 serverTime);
+    // The thumbnail's path below the application storage folder or the content host.
+    static QString thumbnailPath(const QString &itemid);
+
+    QVariantMap toVariant() const;
+};

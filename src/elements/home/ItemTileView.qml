@@ -1,0 +1,62 @@
+import QtQuick
+import Pelorin
+import Pelorin.Engine
+
+// An item's tile: thumbnail with its corner flag, the name, the type label; right-aligned.
+// `tile` is the accessory of an entry; without one the tile shows nothing.
+Column {
+    id: tileView
+
+    property var tile
+    readonly property bool hasTile: tile !== undefined && tile !== null
+    readonly property real tileWidth: Math.round(288 * Cache.PositionRatioX)
+
+    width: tileWidth
+    visible: hasTile
+
+    Item {
+        id: pictureBox
+        width: tileView.tileWidth
+        height: Math.round(512 * Cache.PositionRatioX)
+
+        RoundedImage {
+            objectName: "thumbnail"
+            anchors.fill: parent
+            source: tileView.hasTile ? tileView.tile.thumbnail : ""
+        }
+
+        Image {
+            objectName: "flag"
+            visible: tileView.hasTile && tileView.tile.flag.length > 0
+            source: visible ? "image://icons/" + tileView.tile.flag : ""
+            width: Math.round(144 * Cache.PositionRatioX)
+            height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
+            anchors.right: parent.right
+            anchors.rightMargin: -3
+            y: tileView.hasTile && tileView.tile.flagAtTop ? 5 : parent.height - height - 5
+            smooth: true
+        }
+    }
+
+    UiLabel {
+        objectName: "name"
+        width: tileView.tileWidth
+        topPadding: 5
+        bottomPadding: 5
+        label: tileView.hasTile ? tileView.tile.name : ""
+        wrapMode: Text.NoWrap
+        elide: Text.ElideRight
+        font.pixelSize: Cache.NormalFontSize
+        color: Cache.textColor
+    }
+
+    UiLabel {
+        objectName: "type"
+        width: tileView.tileWidth
+        topPadding: 5
+        bottomPadding: 5
+        label: tileView.hasTile ? tileView.tile.typeLabel : ""
+        font.pixelSize: Cache.NormalFontSize
+        color: Cache.lightColor
+    }
+}

@@ -1,0 +1,25 @@
+#include "elements/home/SliderGlow.h"
+
+#include "core/Cache.h"
+#include "engine/display/Texture.h"
+#include "engine/particles/ParticleSystem.h"
+
+using namespace Qt::StringLiterals;
+
+SliderGlow::SliderGlow(QQuickItem *parent)
+    : DisplayView(parent) {
+    const auto xml = Cache::getEffectXML(u"glowXML"_s);
+    const auto image = Cache::getEffectTexture(u"glowTexture"_s);
+    if (!xml || !image)
+        return;
+    m_glow = ParticleSystem::fromPex(*xml, Texture::fromImage(*image, Cache::ScaleFactor));
+    if (!m_glow)
+        return;
+    m_glow->setEmitterXVariance(VarianceX);
+    m_glow->setEmitterYVariance(VarianceY);
+    root()->addChild(m_glow);
+    juggler()->add(m_glow);
+    m_glow->start();
+    // Over the slider's centre line, in the stage units of the home page.
+    m_glow->setPosition(Cache::StageWidth / 2.0, 540 * Cache::PositionRatioX / 2.0);
+}

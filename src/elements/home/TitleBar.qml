@@ -1,0 +1,48 @@
+import QtQuick
+import Pelorin
+import Pelorin.Engine
+
+// A chart row's title bar: "همه" at the left edge, the chart's name at the right; both open the
+// chart panel.
+Item {
+    id: titleBar
+
+    required property HomePanelScreenController controller
+    required property string chartid
+    required property string title
+    readonly property alias showAllButton: showAll
+
+    width: Cache.StageWidth - 30
+    height: Math.round(196 * Cache.PositionRatioY)
+
+    QuietButton {
+        id: showAll
+        objectName: "showAllButton"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 10
+        leftPadding: 10
+        rightPadding: 10
+        topPadding: 4
+        bottomPadding: 4
+        text: "همه"
+        fontSize: Cache.NormalFontSize
+        labelColor: Cache.insideColor
+        background: NineSlice {
+            skin: "bgskinp"
+            centre: Qt.rect(16, 4, 8, 1)
+        }
+        onClicked: titleBar.controller.openChartPanel(titleBar.chartid)
+    }
+
+    QuietButton {
+        objectName: "titleButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 10
+        text: titleBar.title
+        fontSize: Cache.LargeFontSize
+        labelColor: Cache.textColor
+        onClicked: titleBar.controller.openChartPanel(titleBar.chartid)
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "elements/home/EntryListModel.h"
+#include "elements/home/ItemTile.h"
+#include "elements/panels/Panel.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QUrl>
+
+class Database;
+
+// A whole chart as a full-stage grid of item tiles, three to a row, each row read from right to
+// left. It waits with a text until its opener says the chart is current (fillChart()).
+class ChartPanel : public Panel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ChartPanelController)
+    QML_UNCREATABLE("made by C++")
+    Q_PROPERTY(bool stored READ stored CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool filled READ filled NOTIFY filledChanged)
+    Q_PROPERTY(EntryListModel *entries READ entries CONSTANT)
+    Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged)
+
+public:
+    ChartPanel(const QString &chartid, Database &db, QObject *parent = nullptr);
+    ~ChartPanel() override;
+
+    static QUrl view();
+    // The item index shown at each grid position, for a chart of n items.
+    static QList<int> gridOrder(int n);
+
+    void fillChart();
+    // Disposes the cached tiles and asks to be closed.
+    Q_INVOKABLE void onBackButton() override;
+    // A tile was touched: "triggered" with its record, unless its item id is empty.
+    Q_INVOKABLE void itemTriggered(const QVariantMap &record);
+
+    QString getChartid() const { return m_chartid; }
+    bool stored() const { return m_stored; }
+    QString title() const { return m_title; }
+    bool filled() const { return m_filled; }
+    EntryListModel *entries() const { return m_entries; }
+    qsizetype cachedTileCount() const { return m_cachedAccessories.size(); }
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible);
+
+Q_SIGNALS:
+    void filledChanged();
+    void visibleChanged();
+
+private:
+    QVariant tile(const QVariantMap &entry);
+
+    Database &m_db;
+    QString m_chartid;
+    QStringList m_items;
+    EntryListModel *m_entries;
+    bool m_stored = false;
+    QString m_title;
+    bool m_filled = false;
+    qint64 m_now = 0;
+    QHash<QString, ItemTile> m_cachedAccessories;
+    bool m_visible = true;
+};

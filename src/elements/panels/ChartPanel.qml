@@ -1,0 +1,98 @@
+import QtQuick
+import Pelorin
+import Pelorin.Engine
+
+// A whole chart over the stage: the header with the title and the close button, and the grid
+// of tiles three to a row, or the wait text until the chart is current.
+Rectangle {
+    id: panel
+
+    required property ChartPanelController controller
+    readonly property real headerHeight: Math.round(144 * Cache.PositionRatioY)
+    readonly property real tileWidth: Math.round(288 * Cache.PositionRatioX)
+
+    width: Cache.StageWidth
+    height: Cache.StageHeight
+    color: Cache.insideColor
+    visible: controller.visible
+
+    Item {
+        id: header
+        width: parent.width
+        height: panel.headerHeight
+
+        UiLabel {
+            objectName: "dialogTitle"
+            anchors.centerIn: parent
+            width: parent.width - 2 * header.height
+            height: parent.height
+            label: panel.controller.title
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            wrapMode: Text.NoWrap
+            font.pixelSize: Cache.LargeFontSize
+            color: Cache.textColor
+        }
+        QuietButton {
+            objectName: "closeButton"
+            anchors.right: parent.right
+            width: height
+            height: parent.height
+            iconName: "close"
+            downSkin: "downskin"
+            onClicked: panel.controller.onBackButton()
+        }
+    }
+
+    GridView {
+        id: grid
+        objectName: "chartGrid"
+        visible: panel.controller.filled
+        y: header.height
+        x: 10
+        width: parent.width - 20
+        height: parent.height - header.height
+        topMargin: 10
+        bottomMargin: 10
+        cellWidth: width / 3
+        cellHeight: tileHeight.height + 30
+        boundsBehavior: Flickable.StopAtBounds
+        model: panel.controller.entries
+
+        delegate: Item {
+            required property var accessory
+            required property var record
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            ItemTileView {
+                anchors.horizontalCenter: parent.horizontalCenter
+                tile: parent.accessory
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: panel.controller.itemTriggered(parent.record)
+            }
+        }
+    }
+
+    // Measures a tile, so that the rows are as high as their tiles.
+    ItemTileView {
+        id: tileHeight
+        visible: false
+        tile: ({ "name": " ", "typeLabel": " ", "thumbnail": "", "flag": "", "flagAtTop": false })
+    }
+
+    UiLabel {
+        objectName: "waitLabel"
+        visible: panel.controller.stored && !panel.controller.filled
+        width: Cache.StageWidth / 2
+        height: Math.round(128 * Cache.PositionRatioY)
+        x: (parent.width - width) / 2
+        y: header.height + (parent.height - header.height - height) / 2
+        horizontalAlignment: Text.AlignHCenter
+        label: "لطفا صبر کنید..."
+        font.pixelSize: Cache.LargeFontSize
+        color: Cache.mainColor
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import Pelorin
+import Pelorin.Engine
+
+// The goodbye dialog.
+DialogFrame {
+    id: panel
+
+    required property ExitPanelController controller
+
+    title: "خدانگهدار"
+    onCloseClicked: controller.backButtonClicked()
+
+    UiLabel {
+        objectName: "body"
+        width: parent.width
+        label: "پلورین هر شب یک قصه یا ترانه جدید داره، زودی به ما سر بزن!"
+        font.pixelSize: Cache.LargeFontSize
+        color: Cache.textColor
+    }
+
+    ActionButton {
+        objectName: "confirmButton"
+        width: parent.width
+        text: "باشه، حتما"
+        iconName: "yes"
+        onClicked: panel.controller.confirmClicked()
+    }
+}

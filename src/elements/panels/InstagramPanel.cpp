@@ -1,0 +1,50 @@
+#include "elements/panels/InstagramPanel.h"
+
+#include "core/Cache.h"
+#include "core/Database.h"
+#include "core/SettingKeys.h"
+#include "core/events/EventNames.h"
+#include "elements/home/AtlasFrames.h"
+#include "platform/Analytics.h"
+#include "platform/SystemBrowser.h"
+
+#include <QRandomGenerator>
+
+using namespace Qt::StringLiterals;
+
+InstagramPanel::InstagramPanel(Database &db, QObject *parent)
+    : Panel(parent)
+    , m_db(db)
+    , m_animated(Cache::OfferInstagram) {
+    const auto &all = messages();
+    const double r = QRandomGenerator::global()->generateDouble();
+    m_message = all.at(qMin(qsizetype(r * all.size()), all.size() - 1));
+}
+
+QUrl InstagramPanel::view() {
+    return QUrl(u"qrc:/Pelorin/panels/InstagramPanel.qml"_s);
+}
+
+const QStringList &InstagramPanel::messages() {
+    static const QStringList sentences = {
+        u"صفحه اینستاگرام پلورین رو دنبال کنید تا زودتر از بقیه ترانه\u200cها و قصه\u200cهای جدید رو ببینین!"_s,
+        u"صفحه اینستاگرام پلورین کلی نکته مشاوره در مورد کودک دلبندتون داره!"_s,
+        u"از طریق صفحه اینستاگرام پلورین مستقیم و سریع با تیم پشتیبانی ارتباط برقرار کنید!"_s,
+        u"به صفحه اینستاگرام پلورین برید و با بقیه پلورینی\u200cها ارتباط برقرار کنید!"_s,
+        u"به صفحه اینستاگرام پلورین برید و عکس کوچولوتون رو به همه پلورینی\u200cها نشون بدین!"_s,
+    };
+    return sentences;
+}
+
+QStringList InstagramPanel::iconFrames() const {
+    return AtlasFrames::sources(u"instagram"_s);
+}
+
+void InstagramPanel::goClicked() {
+    if (Cache::analytics)
+        Cache::analytics->logEvent(u"join_group"_s, {{u"group_id"_s, u"instagram_viewer"_s}});
+    Cache::OfferInstagram = false;
+    m_db.addSetting(QLatin1String(SettingKey::Followed), u"true"_s);
+    dispatchEvent(MyEvent(EventName::Close));
+    SystemBrowser::open(Cache::Instagram);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "elements/panels/Panel.h"
+
+#include <QStringList>
+#include <QUrl>
+
+class Database;
+
+// Invites the user to the product's Instagram page with one of five sentences, drawn afresh at
+// every opening.
+class InstagramPanel : public Panel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(InstagramPanelController)
+    QML_UNCREATABLE("made by C++")
+    Q_PROPERTY(QString message READ message CONSTANT)
+    Q_PROPERTY(bool animated READ animated CONSTANT)
+    Q_PROPERTY(QStringList iconFrames READ iconFrames CONSTANT)
+
+public:
+    explicit InstagramPanel(Database &db, QObject *parent = nullptr);
+
+    static QUrl view();
+    static const QStringList &messages();
+
+    QString message() const { return m_message; }
+    bool animated() const { return m_animated; }
+    QStringList iconFrames() const;
+
+    // "برو به اینستاگرام پلورین".
+    Q_INVOKABLE void goClicked();
+
+private:
+    Database &m_db;
+    QString m_message;
+    bool m_animated;
+};

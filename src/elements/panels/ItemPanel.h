@@ -1,0 +1,85 @@
+#pragma once
+
+#include "elements/panels/Panel.h"
+
+#include <QUrl>
+
+class API;
+class Database;
+class QQuickItem;
+
+// One item before it is played: name, type, picture with its flag, credits, description and
+// the play button, which gives way to a waiting text and a progress bar while the package is
+// downloaded and installed. Building it records the view and fetches missing details.
+class ItemPanel : public Panel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ItemPanelController)
+    QML_UNCREATABLE("made by C++")
+    Q_PROPERTY(bool stored READ stored CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString typeLabel READ typeLabel CONSTANT)
+    Q_PROPERTY(QString thumbnail READ thumbnail CONSTANT)
+    Q_PROPERTY(QString flag READ flag CONSTANT)
+    Q_PROPERTY(bool flagAtTop READ flagAtTop CONSTANT)
+    Q_PROPERTY(QString developer READ developer NOTIFY infoChanged)
+    Q_PROPERTY(QString copyright READ copyright NOTIFY infoChanged)
+    Q_PROPERTY(QString description READ description NOTIFY infoChanged)
+    Q_PROPERTY(QString downloadHint READ downloadHint CONSTANT)
+    Q_PROPERTY(bool downloadMode READ downloadMode NOTIFY downloadModeChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+
+public:
+    ItemPanel(const QString &itemid, Database &db, API &api, QObject *parent = nullptr);
+
+    static QUrl view();
+
+    void refreshInfo();
+    void gotoDownloadMode();
+    void exitDownloadMode();
+    void setProgress(double value);
+    QString getItemid() const { return m_itemid; }
+    QString type() const { return m_type; }
+
+    bool stored() const { return m_stored; }
+    QString title() const { return m_title; }
+    QString typeLabel() const { return m_typeLabel; }
+    QString thumbnail() const { return m_thumbnail; }
+    QString flag() const { return m_flag; }
+    bool flagAtTop() const { return m_flagAtTop; }
+    QString developer() const { return m_developer; }
+    QString copyright() const { return m_copyright; }
+    QString description() const { return m_description; }
+    QString downloadHint() const { return m_downloadHint; }
+    bool downloadMode() const { return m_downloadMode; }
+    double progress() const { return m_progress; }
+
+    // The play button: "ITEM_PLAY" with the item id.
+    Q_INVOKABLE void playClicked();
+    // The view added the play button; the first addition may show the play hint at it.
+    Q_INVOKABLE void playButtonAdded(QQuickItem *button);
+
+Q_SIGNALS:
+    void infoChanged();
+    void downloadModeChanged();
+    void progressChanged();
+
+private:
+    void readInfo(const QVariantMap &item);
+
+    Database &m_db;
+    QString m_itemid;
+    QString m_type;
+    bool m_stored = false;
+    QString m_title;
+    QString m_typeLabel;
+    QString m_thumbnail;
+    QString m_flag;
+    bool m_flagAtTop = false;
+    QString m_developer;
+    QString m_copyright;
+    QString m_description;
+    QString m_downloadHint;
+    bool m_downloadMode = false;
+    double m_progress = 0;
+    bool m_playButtonAdded = false;
+};

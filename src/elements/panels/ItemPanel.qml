@@ -1,0 +1,157 @@
+import QtQuick
+import Pelorin
+import Pelorin.Engine
+
+// The item panel: details at the left, the picture at the right, the description, then the
+// play button, or in download mode the waiting text and the progress bar.
+DialogFrame {
+    id: panel
+
+    required property ItemPanelController controller
+    readonly property real pictureWidth: Math.round(288 * Cache.PositionRatioX)
+
+    title: controller.title
+    closable: controller.stored
+    height: Math.min(implicitHeight, Math.round(1440 * Cache.PositionRatioY))
+    clip: true
+    onCloseClicked: controller.backButtonClicked()
+
+    Row {
+        visible: panel.controller.stored
+        width: parent.width
+        layoutDirection: Qt.LeftToRight
+
+        Column {
+            width: parent.width - picture.width
+            padding: 10
+            spacing: 10
+
+            UiLabel {
+                objectName: "typeLine"
+                width: parent.width - 20
+                topPadding: 5
+                bottomPadding: 5
+                label: panel.controller.typeLabel
+                font.pixelSize: Cache.LargeFontSize
+                color: Cache.textColor
+            }
+            UiLabel {
+                objectName: "developer"
+                width: parent.width - 20
+                label: panel.controller.developer
+                font.pixelSize: Cache.NormalFontSize
+                color: Cache.textColor
+            }
+            UiLabel {
+                objectName: "copyright"
+                width: parent.width - 20
+                label: panel.controller.copyright
+                font.pixelSize: Cache.NormalFontSize
+                color: Cache.textColor
+            }
+        }
+
+        Item {
+            id: picture
+            width: panel.pictureWidth
+            height: thumbnail.height
+
+            Image {
+                id: thumbnail
+                objectName: "thumbnail"
+                width: parent.width
+                height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width
+                                             : Math.round(512 * Cache.PositionRatioX)
+                source: panel.controller.thumbnail
+                asynchronous: true
+                smooth: true
+                fillMode: Image.PreserveAspectFit
+            }
+            Rectangle {
+                anchors.fill: thumbnail
+                anchors.margins: -8
+                radius: 16
+                color: "transparent"
+                border.width: 8
+                border.color: Cache.insideColor
+            }
+            Image {
+                objectName: "flag"
+                visible: panel.controller.flag.length > 0
+                source: visible ? "image://icons/" + panel.controller.flag : ""
+                width: Math.round(144 * Cache.PositionRatioX)
+                height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
+                anchors.right: parent.right
+                anchors.rightMargin: -3
+                y: panel.controller.flagAtTop ? 5 : thumbnail.height - height - 5
+                smooth: true
+            }
+        }
+    }
+
+    FontMetrics {
+        id: descriptionMetrics
+        font.pixelSize: Cache.SmallFontSize
+    }
+
+    UiLabel {
+        objectName: "description"
+        visible: panel.controller.stored
+        width: Math.min(parent.width, panel.width - 20)
+        label: panel.controller.description
+        font.pixelSize: Cache.SmallFontSize
+        color: Cache.textColor
+        horizontalAlignment: Text.AlignJustify
+        lineHeightMode: Text.FixedHeight
+        lineHeight: descriptionMetrics.height + 10
+    }
+
+    QuietButton {
+        id: playButton
+        objectName: "playButton"
+        visible: panel.controller.stored && !panel.controller.downloadMode
+        width: parent.width
+        height: Math.round(128 * Cache.PositionRatioY)
+        iconName: "play"
+        downSkin: "downskin"
+        // The hint points at the button where it stands, so it waits until the panel is
+        // placed and laid out (and is added above the panel, not while the panel is made).
+        function offerHint() {
+            if (!visible)
+                return;
+            parent.forceLayout();
+            panel.controller.playButtonAdded(playButton);
+        }
+        onClicked: panel.controller.playClicked()
+        onVisibleChanged: Qt.callLater(offerHint)
+        Component.onCompleted: Qt.callLater(offerHint)
+    }
+
+    UiLabel {
+        objectName: "downloadHint"
+        visible: panel.controller.downloadMode
+        width: Math.min(parent.width, panel.width - 20)
+        horizontalAlignment: Text.AlignHCenter
+        label: panel.controller.downloadHint
+        font.pixelSize: Cache.NormalFontSize
+        color: Cache.textColor
+    }
+
+    Rectangle {
+        objectName: "progressBar"
+        visible: panel.controller.downloadMode
+        width: parent.width
+        height: 8
+        radius: 4
+        color: Qt.lighter(Cache.mainColor, 1.8)
+
+        Rectangle {
+            // The bar fills from the right, where a right-to-left reader starts.
+            anchors.right: parent.right
+            width: parent.width * Math.max(0, Math.min(1, panel.controller.progress))
+            height: parent.height
+            radius: parent.radius
+            color: Cache.mainColor
+        }
+    }
+}

@@ -1,0 +1,84 @@
+#include "elements/panels/LikePanel.h"
+
+#include "core/API.h"
+#include "core/Bazaar.h"
+#include "core/Cache.h"
+#include "core/Database.h"
+#include "core/SettingKeys.h"
+#include "core/events/EventNames.h"
+#include "platform/Analytics.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An item question clears the after-playback offer for the rest of the run, answered or not.
+QString questionFor(const QString &type) {
+    if (type.isEmpty())
+        return u"پلورین شما رو خیلی دوست داره، شما هم پلورین رو دوست دارین؟"_s;
+    if (type == "song"_L1)
+        return u"این ترانه زیبا رو دوست داشتین؟"_s;
+    if (type == "story"_L1)
+        return u"این قصه قشنگ رو دوست داشتین؟"_s;
+    if (type == "lullaby"_L1)
+        return u"این لالایی ناز رو دوست داشتین؟"_s;
+    if (type == "game"_L1)
+        return u"این بازی قشنگ رو دوست داشتین؟"_s;
+    return u"این برنامه قشنگ رو دوست داشتین؟"_s;
+}
+
+} // namespace
+
+LikePanel::LikePanel(const QString &itemid, const QString &type, Database &db, API &api,
+                     Bazaar &bazaar, QObject *parent)
+    : Panel(parent)
+    , m_db(db)
+    , m_api(api)
+    , m_bazaar(bazaar)
+    , m_itemid(itemid)
+    , m_type(type)
+    , m_question(questionFor(type)) {
+    if (!type.isEmpty())
+        Cache::OfferRate = false;
+}
+
+QUrl LikePanel::view() {
+    return QUrl(u"qrc:/Pelorin/panels/LikePanel.qml"_s);
+}
+
+QString LikePanel::analyticsGroup(const QString &type) {
+    QString group = u"rate"_s;
+    if (!type.isEmpty())
+        group += u'_' + type;
+    return group + u'_' + Cache::ClientMarket;
+}
+
+void LikePanel::recordAnswer() {
+    if (Cache::analytics)
+        Cache::analytics->logEvent(u"join_group"_s, {{u"group_id"_s, analyticsGroup(m_type)}});
+    Cache::OfferRate = false;
+    m_db.addSetting(QLatin1String(SettingKey::Rated), u"true"_s);
+}
+
+void LikePanel::yesClicked() {
+    recordAnswer();
+    // The opener disposes the panel later, so the members are still there after "close".
+    Bazaar &bazaar = m_bazaar;
+    dispatchEvent(MyEvent(EventName::Close));
+    bazaar.rateApp();
+}
+
+void LikePanel::noClicked() {
+    if (m_commentView)
+        return;
+    recordAnswer();
+    m_commentView = true;
+    Q_EMIT commentViewChanged();
+}
+
+void LikePanel::submitClicked(const QString &text) {
+    if (!m_commentView)
+        return;
+    m_api.comment(m_itemid, text.isEmpty() ? u"نظری وارد نشده است"_s : text);
+    dispatchEvent(MyEvent(EventName::YES_DOIT));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "elements/panels/Panel.h"
+
+#include <QUrl>
+
+class API;
+class Bazaar;
+class Database;
+
+// Asks whether the user likes the application (empty item id and type) or the item just
+// watched. Yes leads to the store's rating page; no leads to a comment sent to the service.
+class LikePanel : public Panel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(LikePanelController)
+    QML_UNCREATABLE("made by C++")
+    Q_PROPERTY(QString question READ question CONSTANT)
+    Q_PROPERTY(bool commentView READ commentView NOTIFY commentViewChanged)
+
+public:
+    LikePanel(const QString &itemid, const QString &type, Database &db, API &api, Bazaar &bazaar,
+              QObject *parent = nullptr);
+
+    static QUrl view();
+    // "rate", "_" + type when there is one, "_" + the client market.
+    static QString analyticsGroup(const QString &type);
+
+    QString getItemid() const { return m_itemid; }
+    QString question() const { return m_question; }
+    bool commentView() const { return m_commentView; }
+
+    // "آره، خیلی".
+    Q_INVOKABLE void yesClicked();
+    // "نه": the comment form replaces the question.
+    Q_INVOKABLE void noClicked();
+    // "ثبت نظر" with the input's text.
+    Q_INVOKABLE void submitClicked(const QString &text);
+
+Q_SIGNALS:
+    void commentViewChanged();
+
+private:
+    void recordAnswer();
+
+    Database &m_db;
+    API &m_api;
+    Bazaar &m_bazaar;
+    QString m_itemid;
+    QString m_type;
+    QString m_question;
+    bool m_commentView = false;
+};

@@ -1,0 +1,74 @@
+import QtQuick
+import Pelorin
+import Pelorin.Engine
+
+// The like dialog: the question with "نه" and "آره، خیلی", then after "نه" the comment form.
+DialogFrame {
+    id: panel
+
+    required property LikePanelController controller
+
+    title: "نظر شما"
+    onCloseClicked: controller.backButtonClicked()
+
+    UiLabel {
+        objectName: "question"
+        visible: !panel.controller.commentView
+        width: parent.width
+        label: panel.controller.question
+        font.pixelSize: Cache.LargeFontSize
+        color: Cache.textColor
+    }
+
+    TwoButtonRow {
+        objectName: "answers"
+        visible: !panel.controller.commentView
+        width: parent.width
+        negativeText: "نه"
+        negativeIcon: "sad"
+        affirmativeText: "آره، خیلی"
+        affirmativeIcon: "happy"
+        onNegativeClicked: panel.controller.noClicked()
+        onAffirmativeClicked: panel.controller.yesClicked()
+    }
+
+    Item {
+        objectName: "comment"
+        visible: panel.controller.commentView
+        width: parent.width
+        height: Math.round(128 * Cache.PositionRatioY)
+
+        NineSlice {
+            anchors.fill: parent
+            skin: "downskin"
+        }
+        TextInput {
+            id: comment
+            anchors.fill: parent
+            anchors.margins: 10
+            verticalAlignment: TextInput.AlignVCenter
+            horizontalAlignment: TextInput.AlignRight
+            font.pixelSize: Cache.LargeFontSize
+            color: Cache.textColor
+            clip: true
+        }
+        UiLabel {
+            anchors.fill: comment
+            visible: comment.text.length === 0 && !comment.activeFocus
+            label: "نظر خودتون رو اینجا تایپ کنید..."
+            wrapMode: Text.NoWrap
+            font.pixelSize: Cache.LargeFontSize
+            color: Cache.textColor
+            opacity: 0.5
+        }
+    }
+
+    ActionButton {
+        objectName: "submitButton"
+        visible: panel.controller.commentView
+        width: parent.width
+        text: "ثبت نظر"
+        iconName: "yes"
+        onClicked: panel.controller.submitClicked(comment.text)
+    }
+}

@@ -1,0 +1,35 @@
+#include "elements/panels/UpdatePanel.h"
+
+#include "core/events/EventNames.h"
+
+using namespace Qt::StringLiterals;
+
+UpdatePanel::UpdatePanel(bool forceUpdate, QObject *parent)
+    : Panel(parent)
+    , m_forceUpdate(forceUpdate) {}
+
+QUrl UpdatePanel::view() {
+    return QUrl(u"qrc:/Pelorin/panels/UpdatePanel.qml"_s);
+}
+
+QString UpdatePanel::title() const {
+    return m_forceUpdate ? u"بروزرسانی مهم"_s : u"بروزرسانی"_s;
+}
+
+QString UpdatePanel::body() const {
+    return m_forceUpdate ? u"لطفا پلورین خودتون رو بروزرسانی کنین!"_s
+                         : u"نسخه جدید پلورین منتشر شد. می\u200cخواین بروزرسانی کنین؟"_s;
+}
+
+void UpdatePanel::updateClicked() {
+    dispatchEvent(MyEvent(EventName::YES_UPDATE));
+}
+
+void UpdatePanel::notNowClicked() {
+    if (!m_forceUpdate)
+        dispatchEvent(MyEvent(EventName::NO_UPDATE));
+}
+
+void UpdatePanel::onBackButton() {
+    notNowClicked();
+}

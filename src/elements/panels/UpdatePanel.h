@@ -1,0 +1,37 @@
+#pragma once
+
+#include "elements/panels/Panel.h"
+
+#include <QUrl>
+
+// Offers a newer version, or demands it (forced): the answers are "YES_UPDATE" and
+// "NO_UPDATE", and the opener acts on them. It never sends "close".
+class UpdatePanel : public Panel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(UpdatePanelController)
+    QML_UNCREATABLE("made by C++")
+    Q_PROPERTY(bool forceUpdate READ forceUpdate CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString body READ body CONSTANT)
+
+public:
+    explicit UpdatePanel(bool forceUpdate, QObject *parent = nullptr);
+
+    static QUrl view();
+
+    bool forceUpdate() const { return m_forceUpdate; }
+    QString title() const;
+    QString body() const;
+
+    // "آره، حتما".
+    Q_INVOKABLE void updateClicked();
+    // "فعلا نه", in the optional form only.
+    Q_INVOKABLE void notNowClicked();
+
+protected:
+    // The optional form's close button declines; the forced form has none.
+    void onBackButton() override;
+
+private:
+    bool m_forceUpdate;
+};

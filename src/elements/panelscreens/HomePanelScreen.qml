@@ -1,0 +1,84 @@
+import QtQuick
+import Pelorin
+import Pelorin.Engine
+
+// The home screen: the header, and below it the home page's list of the slider and the chart
+// rows, each under its title bar.
+Rectangle {
+    id: screen
+
+    required property HomePanelScreenController controller
+    readonly property real headerHeight: Math.round(144 * Cache.PositionRatioY)
+    // The title bars' "همه" buttons by chart, for the show-all hint.
+    property var showAllButtons: ({})
+
+    color: Cache.insideColor
+    visible: controller.visible
+
+    HomeHeader {
+        id: header
+        width: parent.width
+        height: screen.headerHeight
+        controller: screen.controller
+    }
+
+    ListView {
+        id: page
+        objectName: "homePage"
+        y: header.height
+        width: Cache.StageWidth
+        height: Cache.StageHeight - header.height
+        topMargin: 15
+        bottomMargin: 15
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        model: screen.controller.rows
+
+        delegate: Item {
+            id: entry
+
+            required property string kind
+            required property string chartid
+            required property string title
+            required property var entries
+            required property bool startAtEnd
+
+            width: page.width
+            height: loader.item ? loader.item.height : 0
+
+            Loader {
+                id: loader
+                anchors.horizontalCenter: parent.horizontalCenter
+                sourceComponent: entry.kind === "slider" ? sliderComponent
+                               : entry.kind === "titleBar" ? titleBarComponent : rowComponent
+            }
+
+            Component {
+                id: sliderComponent
+                HomeSlider {
+                    controller: screen.controller
+                    entries: entry.entries
+                }
+            }
+            Component {
+                id: titleBarComponent
+                TitleBar {
+                    controller: screen.controller
+                    chartid: entry.chartid
+                    title: entry.title
+                    Component.onCompleted: screen.showAllButtons[entry.chartid] = showAllButton
+                }
+            }
+            Component {
+                id: rowComponent
+                ChartRow {
+                    controller: screen.controller
+                    chartid: entry.chartid
+                    entries: entry.entries
+                    startAtEnd: entry.startAtEnd
+                    showAllButton: screen.showAllButtons[entry.chartid] || null
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,43 @@
+#include "elements/panelscreens/InstalledItemPlayer.h"
+
+#include "elements/Player.h"
+
+InstalledItemPlayer::InstalledItemPlayer(const QString &itemid)
+    : m_player(new Player(itemid))
+    , m_itemid(itemid) {}
+
+InstalledItemPlayer::~InstalledItemPlayer() {
+    if (m_player)
+        m_player->deleteLater();
+}
+
+PlayerFactory InstalledItemPlayer::factory() {
+    return [](const QString &itemid) { return std::make_unique<InstalledItemPlayer>(itemid); };
+}
+
+EventDispatcher *InstalledItemPlayer::controller() {
+    return m_player;
+}
+
+QUrl InstalledItemPlayer::view() const {
+    return Player::view();
+}
+
+QString InstalledItemPlayer::getItemid() const {
+    return m_itemid;
+}
+
+void InstalledItemPlayer::LoadData() {
+    if (m_player)
+        m_player->LoadData();
+}
+
+void InstalledItemPlayer::unload() {
+    if (m_player)
+        m_player->unload();
+}
+
+void InstalledItemPlayer::backAction() {
+    if (m_player)
+        m_player->backButtonClicked();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "elements/panelscreens/ItemPlayer.h"
+
+#include <QPointer>
+
+class Player;
+
+// The item flow's player: the player screen of an installed item.
+class InstalledItemPlayer : public ItemPlayer {
+public:
+    explicit InstalledItemPlayer(const QString &itemid);
+    // The pop-up manager disposes the screen; one that is still here goes with its handle.
+    ~InstalledItemPlayer() override;
+
+    static PlayerFactory factory();
+
+    EventDispatcher *controller() override;
+    QUrl view() const override;
+    QString getItemid() const override;
+    void LoadData() override;
+    void unload() override;
+    void backAction() override;
+
+private:
+    QPointer<Player> m_player;
+    QString m_itemid;
+};

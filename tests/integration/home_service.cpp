@@ -1,0 +1,147 @@
+#include "core/API.h"
+#include "core/Bazaar.h"
+#include "core/Cache.h"
+#include "core/Database.h"
+#include "core/DownloadManager.h"
+#include "core/PackageManager.h"
+#include "core/events/EventNames.h"
+#include "elements/home/EntryListModel.h"
+#include "elements/home/HomePageModel.h"
+#include "elements/panels/ItemPanel.h"
+#include "elements/panels/LikePanel.h"
+#include "elements/panelscreens/HomePanelScreen.h"
+#include "elements/panelscreens/InstalledItemPlayer.h"
+#include "engine/ui/PopUpManager.h"
+#include "support/DevServer.h"
+#include "support/TestStorage.h"
+#include "unit/api_EventRecorder.h"
+#include "unit/home_Fixture.h"
+#include "utils/Configuration.h"
+#include "utils/Utility.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The home screen on the process's services against the development service with the sample
+// catalogue: a first start online, an item downloaded, installed and played, then a start
+// offline from what the first one stored.
+TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
+    TestStorage storage;
+    DevServer server(QStringLiteral(PELORIN_CATALOGUE_DIR));
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    Configuration::instance().setValue(ConfigKey::Domain, server.domain());
+    Configuration::instance().setValue(ConfigKey::ContentHost, server.localhostUrl().toString());
+    Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+    Cache::loadConfiguration();
+    Cache::OfferRate = true;
+
+    Database &db = Database::getInstance();
+    API &api = API::getInstance();
+    PopUpManager popUps(nullptr);
+    FixedNetwork online(true);
+    const HomePanelScreen::Services services{db,
+                                             api,
+                                             Bazaar::getInstance(),
+                                             DownloadManager::getInstance(),
+                                             PackageManager::getInstance(),
+                                             online,
+                                             popUps,
+                                             Utility::getInstance().getVersion()};
+
+    EventRecorder logins(
+        api, {QLatin1String(MyEvent::LOGIN_SUCCESS), QLatin1String(MyEvent::LOGIN_FAILURE)});
+    auto home = std::make_unique<HomePanelScreen>(services);
+    home->setPlayerFactory(InstalledItemPlayer::factory());
+    EXPECT_EQ(home->rows()->count(), 0);
+    ASSERT_TRUE(logins.waitFor(MyEvent::LOGIN_SUCCESS));
+    EXPECT_EQ(logins.types(), QStringList{QLatin1String(MyEvent::LOGIN_SUCCESS)});
+
+    // The home page as the service listed its charts, rows reversed, no dialog.
+    QStringList kinds;
+    for (int i = 0; i < home->rows()->count(); ++i)
+        kinds << HomePageModel::kindName(home->rows()->row(i).kind) + u':' +
+                     home->rows()->row(i).chartid;
+    const QStringList charts = db.settingValue(QStringLiteral("homepage"))->split(u';');
+    QStringList expected;
+    for (const QString &chart : charts) {
+        if (chart == u"slider")
+            expected << QStringLiteral("slider:slider");
+        else
+            expected << QStringLiteral("titleBar:") + chart << QStringLiteral("chartRow:") + chart;
+    }
+    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(popUps.count(), 0);
+    ASSERT_EQ(home->rows()->row(0).kind, HomePageModel::Kind::Slider);
+    EntryListModel &slider = *home->rows()->row(0).entries;
+    const QStringList sliderItems = db.getChart(QStringLiteral("slider"))
+                                        ->data->first()
+                                        .value(QStringLiteral("items"))
+                                        .toString()
+                                        .split(u';');
+    EXPECT_EQ(slider.entry(slider.count() - 1).value(QStringLiteral("itemid")),
+              sliderItems.first());
+    ASSERT_NE(home->sliderTimer(), nullptr);
+    EXPECT_TRUE(home->sliderTimer()->isActive());
+
+    // An item that is not on the device: download with progress, installation, then the player.
+    const QString itemid = sliderItems.first();
+    home->itemChosen({{QStringLiteral("itemid"), itemid},
+                      {QStringLiteral("chartid"), QStringLiteral("slider")}});
+    ItemPanel *panel = home->itemPanel();
+    ASSERT_NE(panel, nullptr);
+    EventRecorder installed(PackageManager::getInstance(), {QLatin1String(EventName::Complete)});
+    QList<double> progress;
+    QObject::connect(panel, &ItemPanel::progressChanged, [&] { progress << panel->progress(); });
+    panel->playClicked();
+    EXPECT_TRUE(panel->downloadMode());
+    ASSERT_TRUE(installed.waitFor(EventName::Complete, 1, 60000));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_DOUBLE_EQ(progress.last(), 1.0);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(db.getItem(itemid)->data->first().value(QStringLiteral("status")).toString(),
+              QStringLiteral("ready"));
+    EXPECT_TRUE(QDir(storage.file(QStringLiteral("items/") + itemid)).exists());
+
+    ASSERT_NE(home->getPlayer(), nullptr);
+    EXPECT_EQ(home->getPlayer()->getItemid(), itemid);
+    EXPECT_EQ(home->itemPanel(), nullptr);
+    EXPECT_EQ(popUps.topmost(), home->getPlayer()->controller());
+    EXPECT_FALSE(home->isVisible());
+    EXPECT_FALSE(home->sliderTimer()->isActive());
+
+    // Leaving the player: the home screen again, and the item asks for a rating.
+    home->getPlayer()->controller()->dispatchEvent(MyEvent(EventName::PlayerBack));
+    EXPECT_EQ(home->getPlayer(), nullptr);
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_TRUE(home->sliderTimer()->isActive());
+    const bool offered =
+        db.getItem(itemid)->data->first().value(QStringLiteral("offerrate")).toInt() == 1;
+    EXPECT_EQ(qobject_cast<LikePanel *>(popUps.topmost()) != nullptr, offered);
+
+    // A later start without a connection builds the same page from storage, asking nothing.
+    home.reset();
+    popUps.removeAllPopUps();
+    runDeferredDeletes();
+    const QByteArray logBefore = readFile(server.logFile());
+    FixedNetwork offline(false);
+    auto again = std::make_unique<HomePanelScreen>(HomePanelScreen::Services{
+        db, api, Bazaar::getInstance(), DownloadManager::getInstance(),
+        PackageManager::getInstance(), offline, popUps, Utility::getInstance().getVersion()});
+    EXPECT_EQ(again->rows()->count(), expected.size());
+    EXPECT_EQ(popUps.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readFile(server.logFile()).count("/api/users/login"),
+              logBefore.count("/api/users/login"));
+    again.reset();
+    runDeferredDeletes();
+}
+
+} // namespace

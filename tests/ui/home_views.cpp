@@ -1,0 +1,277 @@
+#include "Pelorin.h"
+#include "core/API.h"
+#include "core/Cache.h"
+#include "core/Database.h"
+#include "elements/Game.h"
+#include "elements/Root.h"
+#include "elements/home/HomePageModel.h"
+#include "elements/panels/ChartPanel.h"
+#include "elements/panels/ItemPanel.h"
+#include "elements/panels/NoInternetPanel.h"
+#include "elements/panels/UpdatePanel.h"
+#include "elements/panelscreens/HomePanelScreen.h"
+#include "engine/ui/BackKey.h"
+#include "engine/ui/PopUpManager.h"
+#include "support/DevServer.h"
+#include "support/TestStorage.h"
+#include "utils/Configuration.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+QList<QQuickItem *> descendants(QQuickItem *item) {
+    QList<QQuickItem *> all;
+    for (QQuickItem *child : item->childItems()) {
+        all << child;
+        all << descendants(child);
+    }
+    return all;
+}
+
+QList<QQuickItem *> shown(QQuickItem *root, const QString &objectName) {
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : descendants(root)) {
+        if (item->objectName() == objectName && item->isVisible())
+            found << item;
+    }
+    return found;
+}
+
+// The real application at the default 1080 × 1920 profile (a 360 × 640 stage) against the
+// development service with the sample catalogue.
+class HomeViews : public testing::Test {
+public:
+    static void startApplication() {
+        storage = new TestStorage;
+        server = new DevServer(QStringLiteral(PELORIN_CATALOGUE_DIR));
+        QString error;
+        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+        Configuration::instance().setValue(ConfigKey::Domain, server->domain());
+        Configuration::instance().setValue(ConfigKey::ContentHost,
+                                           server->localhostUrl().toString());
+        Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+        Cache::loadConfiguration();
+        ASSERT_TRUE(Pelorin::loadFont());
+
+        engine = new QQmlApplicationEngine;
+        engine->setOutputWarningsToStandardError(false);
+        QObject::connect(engine, &QQmlEngine::warnings,
+                         [](const QList<QQmlError> &w) { warnings += w; });
+        Pelorin *pelorin = Pelorin::instance();
+        ASSERT_TRUE(pelorin->start(*engine, QSize(4000, 4000)));
+        QSignalSpy phases(pelorin, &Pelorin::phaseChanged);
+        while (pelorin->phase() != Pelorin::Phase::MainSceneShown)
+            ASSERT_TRUE(phases.wait(20000));
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+        ASSERT_NE(window, nullptr);
+        // The home page is built when the login's answer is stored.
+        HomePageModel *rows = home().rows();
+        QSignalSpy built(rows, &HomePageModel::countChanged);
+        while (rows->count() == 0)
+            ASSERT_TRUE(built.wait(20000));
+    }
+
+    static void stopService() {
+        PopUpManager::instance()->removeAllPopUps();
+        // The scene and its views go while the application is still there.
+        Root::instance()->showScene(QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete engine;
+        engine = nullptr;
+        delete server;
+        server = nullptr;
+        delete storage;
+        storage = nullptr;
+    }
+
+protected:
+    void TearDown() override { closeAll(); }
+
+    // Takes every pop-up away. The pop-up layer's teardown of a view is not what these tests
+    // look at, so what it reports is dropped after the views' own warnings were checked.
+    static void closeAll() {
+        checkWarnings();
+        PopUpManager::instance()->removeAllPopUps();
+        dropTeardownWarnings();
+    }
+    static void pressBack() {
+        checkWarnings();
+        BackKey::instance()->press();
+        dropTeardownWarnings();
+    }
+    static void checkWarnings() {
+        for (const QQmlError &warning : std::as_const(warnings))
+            ADD_FAILURE() << warning.toString().toStdString();
+        warnings.clear();
+    }
+    static void dropTeardownWarnings() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        warnings.clear();
+    }
+
+    static HomePanelScreen &home() { return *Root::instance()->game()->homeScreen(); }
+    static QQuickItem *stage() { return window->contentItem(); }
+
+    // Waits for the shown images named so to finish loading from the service, then saves a
+    // picture of the window.
+    static QImage settle(const QStringList &imageNames, const char *file) {
+        const bool loaded = QTest::qWaitFor(
+            [&] {
+                for (const QString &name : imageNames) {
+                    for (QQuickItem *image : shown(stage(), name)) {
+                        const int status = image->property("status").toInt();
+                        if (status == 2) // Loading
+                            return false;
+                    }
+                }
+                return true;
+            },
+            20000);
+        EXPECT_TRUE(loaded);
+        // Lets the last loads reach the scene graph.
+        QTest::qWaitFor([] { return false; }, 200);
+        const QImage frame = window->grabWindow();
+        QDir().mkpath(QStringLiteral(PELORIN_BINARY_DIR "/screenshots"));
+        frame.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/") + QLatin1String(file));
+        return frame;
+    }
+
+    static QString labelOf(QQuickItem *item) { return item->property("label").toString(); }
+
+    static inline TestStorage *storage = nullptr;
+    static inline DevServer *server = nullptr;
+    static inline QQmlApplicationEngine *engine = nullptr;
+    static inline QQuickWindow *window = nullptr;
+    static inline QList<QQmlError> warnings;
+};
+
+TEST_F(HomeViews, HomeScreenShowsTheSliderAndChartRowsWithTheFirstItemAtTheRight) {
+    const QImage frame = settle({s("thumbnail"), s("slide"), s("flag")}, "home_screen.png");
+    ASSERT_EQ(frame.size(), QSize(1080, 1920));
+    // The header's white strip, and the purple of the glow or slides below it.
+    EXPECT_EQ(frame.pixelColor(540, 10), QColor(Qt::white));
+
+    const QList<QQuickItem *> rows = shown(stage(), s("chartRow"));
+    ASSERT_FALSE(rows.isEmpty());
+    // The rightmost name in the first chart row is the chart's first item.
+    const auto chart = Database::getInstance().getChart(s("stories"));
+    ASSERT_TRUE(chart && chart->data && !chart->data->isEmpty());
+    const QString first = chart->data->first().value(s("items")).toString().section(u';', 0, 0);
+    const QString firstName =
+        Database::getInstance().getItem(first)->data->first().value(s("name")).toString();
+    QQuickItem *rightmost = nullptr;
+    qreal right = -1;
+    for (QQuickItem *name : shown(rows.first(), s("name"))) {
+        const qreal x = name->mapToScene(QPointF(name->width(), 0)).x();
+        if (x > right) {
+            right = x;
+            rightmost = name;
+        }
+    }
+    ASSERT_NE(rightmost, nullptr);
+    EXPECT_EQ(labelOf(rightmost), firstName);
+    EXPECT_FALSE(shown(stage(), s("sliderGlow")).isEmpty());
+    EXPECT_EQ(shown(stage(), s("settingsButton")).size(), 1);
+}
+
+TEST_F(HomeViews, ItemPanelShowsTheItemAboveTheHomeScreen) {
+    home().itemChosen({{s("itemid"), s("101")}, {s("chartid"), s("stories")}});
+    ASSERT_NE(home().itemPanel(), nullptr);
+    // The first panel ever built shows the play hint above it, at the play button.
+    settle({s("thumbnail")}, "home_item_panel_hint.png");
+    ASSERT_EQ(PopUpManager::instance()->count(), 2);
+    pressBack();
+    ASSERT_EQ(PopUpManager::instance()->topmost(), home().itemPanel());
+    settle({s("thumbnail")}, "home_item_panel.png");
+    EXPECT_EQ(shown(stage(), s("playButton")).size(), 1);
+    home().itemPanel()->gotoDownloadMode();
+    home().itemPanel()->setProgress(0.4);
+    settle({}, "home_item_panel_download.png");
+    EXPECT_EQ(shown(stage(), s("progressBar")).size(), 1);
+    EXPECT_EQ(shown(stage(), s("playButton")).size(), 0);
+    pressBack();
+    EXPECT_EQ(home().itemPanel(), nullptr);
+    closeAll();
+}
+
+TEST_F(HomeViews, ChartPanelFillsItsGridFromTheService) {
+    home().openChartPanel(s("sleep"));
+    auto *panel = qobject_cast<ChartPanel *>(PopUpManager::instance()->topmost());
+    ASSERT_NE(panel, nullptr);
+    QSignalSpy filled(panel, &ChartPanel::filledChanged);
+    ASSERT_TRUE(panel->filled() || filled.wait(20000));
+    settle({s("thumbnail"), s("flag")}, "home_chart_panel.png");
+    EXPECT_EQ(shown(stage(), s("waitLabel")).size(), 0);
+    EXPECT_FALSE(home().isVisible());
+    checkWarnings();
+    panel->onBackButton();
+    EXPECT_TRUE(home().isVisible());
+    closeAll();
+}
+
+// One application and one service for every test of the program.
+class HomeViewsEnvironment : public testing::Environment {
+public:
+    void SetUp() override { HomeViews::startApplication(); }
+    void TearDown() override { HomeViews::stopService(); }
+};
+const auto *const environment = testing::AddGlobalTestEnvironment(new HomeViewsEnvironment);
+
+struct DialogCase {
+    const char *name;
+    void (*open)(HomePanelScreen &);
+};
+
+class HomeDialogViews : public HomeViews, public testing::WithParamInterface<DialogCase> {};
+
+TEST_P(HomeDialogViews, DialogsRenderWithoutWarnings) {
+    GetParam().open(home());
+    ASSERT_GT(PopUpManager::instance()->count(), 0);
+    settle({}, (std::string("home_dialog_") + GetParam().name + ".png").c_str());
+    EXPECT_FALSE(shown(stage(), s("dialogTitle")).isEmpty());
+    closeAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, HomeDialogViews,
+    testing::Values(DialogCase{"like", [](HomePanelScreen &h) { h.likeClicked(); }},
+                    DialogCase{"instagram", [](HomePanelScreen &h) { h.instagramClicked(); }},
+                    DialogCase{"settings", [](HomePanelScreen &h) { h.settingsClicked(); }},
+                    DialogCase{"exit",
+                               [](HomePanelScreen &h) {
+                                   Q_UNUSED(h);
+                                   BackKey::instance()->press();
+                               }},
+                    DialogCase{"update_forced",
+                               [](HomePanelScreen &) {
+                                   auto *panel = new UpdatePanel(true);
+                                   PopUpManager::instance()->addPopUp(panel, UpdatePanel::view());
+                               }},
+                    DialogCase{"update_optional",
+                               [](HomePanelScreen &) {
+                                   auto *panel = new UpdatePanel(false);
+                                   PopUpManager::instance()->addPopUp(panel, UpdatePanel::view());
+                               }},
+                    DialogCase{"nointernet_blocking",
+                               [](HomePanelScreen &) {
+                                   auto *panel = new NoInternetPanel(false, Database::getInstance(),
+                                                                     API::getInstance());
+                                   PopUpManager::instance()->addPopUp(panel,
+                                                                      NoInternetPanel::view());
+                               }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

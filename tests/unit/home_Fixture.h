@@ -1,0 +1,187 @@
+#pragma once
+
+#include "core/API.h"
+#include "core/Bazaar.h"
+#include "core/Cache.h"
+#include "core/Database.h"
+#include "core/DownloadManager.h"
+#include "core/PackageManager.h"
+#include "core/SettingKeys.h"
+#include "core/events/EventNames.h"
+#include "elements/panelscreens/HomePanelScreen.h"
+#include "engine/time/Timer.h"
+#include "engine/ui/PopUpManager.h"
+#include "platform/Analytics.h"
+#include "platform/NetworkInformation.h"
+#include "platform/StoreBackend.h"
+#include "platform/SystemBrowser.h"
+#include "support/TestStorage.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The network-information extension in a known state.
+class FixedNetwork : public NetworkInformation {
+public:
+    explicit FixedNetwork(bool connected)
+        : m_connected(connected) {}
+    bool isSupported() const override { return true; }
+    bool isConnected() const override { return m_connected; }
+
+private:
+    bool m_connected;
+};
+
+// The analytics client's events, in order.
+class RecordingAnalytics : public Analytics {
+public:
+    void setUserId(const QString &) override {}
+    void setUserProperty(const QString &, const QString &) override {}
+    void logEvent(const QString &name, const QVariantMap &parameters) override {
+        events.append({name, parameters});
+    }
+    QList<QPair<QString, QVariantMap>> events;
+    qsizetype count(const QString &name) const {
+        return std::count_if(events.begin(), events.end(),
+                             [&](const auto &event) { return event.first == name; });
+    }
+};
+
+// The player screen as the item flow sees it, recording what the flow asks of it.
+class RecordingPlayer : public ItemPlayer {
+public:
+    struct Log {
+        int loads = 0;
+        int unloads = 0;
+        int backs = 0;
+        int created = 0;
+    };
+
+    RecordingPlayer(const QString &itemid, Log &log)
+        : m_itemid(itemid)
+        , m_controller(new EventDispatcher)
+        , m_log(log) {
+        ++m_log.created;
+    }
+    ~RecordingPlayer() override {
+        if (m_controller)
+            m_controller->deleteLater();
+    }
+    EventDispatcher *controller() override { return m_controller; }
+    QUrl view() const override { return QUrl(QStringLiteral("qrc:/none.qml")); }
+    QString getItemid() const override { return m_itemid; }
+    void LoadData() override {
+        ++m_log.loads;
+        Cache::InPlayer = true;
+    }
+    void unload() override { ++m_log.unloads; }
+    void backAction() override {
+        ++m_log.backs;
+        if (!Cache::ChildLock)
+            m_controller->dispatchEvent(MyEvent(EventName::PlayerBack));
+    }
+
+private:
+    QString m_itemid;
+    QPointer<EventDispatcher> m_controller;
+    Log &m_log;
+};
+
+inline void runDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+inline QString s(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+// A catalogue in a database of its own, with the home screen's services around it. The
+// process's storage folder (hints, downloads) is a temporary one too.
+class HomeFixture : public testing::Test {
+protected:
+    static constexpr int RunningVersion = 110;
+    static constexpr qint64 ServerNow = 1'500'000'000;
+
+    HomeFixture()
+        : db(dir.filePath(s("db")), s("TestPassphr4se"), RunningVersion)
+        , bazaar(db, StoreBackend::instance(), s("android"))
+        , api(db, bazaar, RunningVersion)
+        , installer(db)
+        , downloads(installer) {}
+
+    static void SetUpTestSuite() {
+        static TestStorage storage;
+        Timer::setManualClock(true);
+    }
+
+    void SetUp() override {
+        Cache::analytics = &analytics;
+        Cache::Now = ServerNow;
+        Cache::OfferRate = true;
+        Cache::OfferInstagram = true;
+        Cache::InPlayer = false;
+        Cache::ChildLock = false;
+        Cache::ClientMarket = s("myket");
+        Cache::setTutorSections(Cache::defaultTutorSections());
+        SystemBrowser::setOpener([this](const QString &address) { opened << address; });
+    }
+
+    void TearDown() override {
+        screen.reset();
+        popUps.removeAllPopUps();
+        runDeferredDeletes();
+        Cache::analytics = nullptr;
+        SystemBrowser::setOpener({});
+    }
+
+    HomePanelScreen &start(bool connected = false) {
+        network = std::make_unique<FixedNetwork>(connected);
+        screen = std::make_unique<HomePanelScreen>(HomePanelScreen::Services{
+            db, api, bazaar, downloads, installer, *network, popUps, RunningVersion});
+        screen->setPlayerFactory([this](const QString &itemid) {
+            return std::make_unique<RecordingPlayer>(itemid, players);
+        });
+        return *screen;
+    }
+
+    void addItem(const QString &itemid, const QString &type = s("story"),
+                 const QString &status = s("download"), qint64 creationtime = 0,
+                 int offerrate = 0) {
+        db.addItem(itemid, s("نام ") + itemid, 0, type, s("free"), 0, 0, status, creationtime);
+        db.addItemInfo(itemid, s("شرح"), s("سازنده"), creationtime, 1, 1000, QString(), s("a|b"),
+                       offerrate);
+    }
+    void addChart(const QString &chartid, int n, const QString &name = s("فهرست")) {
+        QStringList items;
+        for (int i = 1; i <= n; ++i) {
+            const QString itemid = chartid + QString::number(i);
+            addItem(itemid);
+            items << itemid;
+        }
+        db.addChart(chartid, name, items.join(u';'));
+    }
+    void setting(const char *key, const QString &value) {
+        db.addSetting(QLatin1String(key), value);
+    }
+    template <typename T>
+    T *topmost() const {
+        return qobject_cast<T *>(popUps.topmost());
+    }
+
+    QTemporaryDir dir;
+    Database db;
+    Bazaar bazaar;
+    API api;
+    PackageManager installer;
+    DownloadManager downloads;
+    PopUpManager popUps{nullptr};
+    RecordingAnalytics analytics;
+    RecordingPlayer::Log players;
+    QStringList opened;
+    std::unique_ptr<FixedNetwork> network;
+    std::unique_ptr<HomePanelScreen> screen;
+};

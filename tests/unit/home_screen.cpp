@@ -1,0 +1,441 @@
+#include "elements/home/ApplicationExit.h"
+#include "elements/home/EntryListModel.h"
+#include "elements/home/HomePageModel.h"
+#include "elements/panels/ChartPanel.h"
+#include "elements/panels/ExitPanel.h"
+#include "elements/panels/ItemPanel.h"
+#include "elements/panels/LikePanel.h"
+#include "elements/panels/NoInternetPanel.h"
+#include "elements/panels/SettingsPanel.h"
+#include "elements/panels/UpdatePanel.h"
+#include "engine/ui/BackKey.h"
+#include "engine/ui/Toast.h"
+#include "unit/home_Fixture.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+QStringList kinds(const HomePageModel &rows) {
+    QStringList list;
+    for (int i = 0; i < rows.count(); ++i)
+        list << HomePageModel::kindName(rows.row(i).kind) + u':' + rows.row(i).chartid;
+    return list;
+}
+
+QStringList itemIds(const EntryListModel &entries) {
+    QStringList ids;
+    for (const QVariantMap &entry : entries.entries())
+        ids << entry.value(s("itemid")).toString();
+    return ids;
+}
+
+using HomePage = HomeFixture;
+
+TEST_F(HomePage, HoldsTheSliderThenATitleBarAndARowPerChartInHomePageOrder) {
+    addChart(s("slider"), 3);
+    addChart(s("12"), 2, s("دوازده"));
+    addChart(s("7"), 2);
+    setting(SettingKey::HomePage, s("slider;12;7"));
+    HomePanelScreen &home = start();
+    EXPECT_EQ(kinds(*home.rows()),
+              (QStringList{s("slider:slider"), s("titleBar:12"), s("chartRow:12"), s("titleBar:7"),
+                           s("chartRow:7")}));
+    EXPECT_EQ(home.rows()->row(1).title, s("دوازده"));
+    EXPECT_EQ(popUps.count(), 0);
+}
+
+struct RowCase {
+    const char *name;
+    int n;
+    QStringList entries;
+    bool startAtEnd;
+};
+
+class ChartRowTest : public HomeFixture, public testing::WithParamInterface<RowCase> {};
+
+TEST_P(ChartRowTest, HoldsAtMostEightItemsInReverseAndStartsAtTheRightEndWhenLong) {
+    addChart(s("c"), GetParam().n);
+    setting(SettingKey::HomePage, s("c"));
+    HomePanelScreen &home = start();
+    ASSERT_EQ(home.rows()->count(), 2);
+    const auto &row = home.rows()->row(1);
+    EXPECT_EQ(itemIds(*row.entries), GetParam().entries);
+    EXPECT_EQ(row.startAtEnd, GetParam().startAtEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ChartRowTest,
+                         testing::Values(RowCase{"Three", 3, {s("c3"), s("c2"), s("c1")}, false},
+                                         RowCase{
+                                             "Four", 4, {s("c4"), s("c3"), s("c2"), s("c1")}, true},
+                                         RowCase{"Ten",
+                                                 10,
+                                                 {s("c8"), s("c7"), s("c6"), s("c5"), s("c4"),
+                                                  s("c3"), s("c2"), s("c1")},
+                                                 true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HomePage, MissingChartsAndItemsShowNothingAndCannotBeTouched) {
+    addChart(s("full"), 1);
+    db.addChart(s("empty"), s("خالی"), QString());
+    setting(SettingKey::HomePage, s("slider;gone;empty;full"));
+    HomePanelScreen &home = start();
+    // No slider and no timer without its chart; a missing chart keeps a title bar without a title.
+    EXPECT_EQ(kinds(*home.rows()),
+              (QStringList{s("titleBar:gone"), s("titleBar:empty"), s("chartRow:empty"),
+                           s("titleBar:full"), s("chartRow:full")}));
+    EXPECT_EQ(home.rows()->row(0).title, QString());
+    EXPECT_EQ(home.sliderTimer(), nullptr);
+
+    EntryListModel &empty = *home.rows()->row(2).entries;
+    ASSERT_EQ(empty.count(), 1);
+    EXPECT_EQ(empty.entry(0).value(s("itemid")).toString(), QString());
+    EXPECT_FALSE(empty.data(empty.index(0), EntryListModel::AccessoryRole).isValid());
+    home.itemChosen(empty.entry(0));
+    EXPECT_EQ(home.itemPanel(), nullptr);
+    EXPECT_EQ(popUps.count(), 0);
+}
+
+TEST_F(HomePage, BuildsEachTileOncePerBuildAndAgainAfterARebuild) {
+    addChart(s("c"), 3);
+    setting(SettingKey::HomePage, s("c"));
+    HomePanelScreen &home = start();
+    EntryListModel &row = *home.rows()->row(1).entries;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = 0; i < row.count(); ++i)
+            EXPECT_TRUE(row.data(row.index(i), EntryListModel::AccessoryRole).isValid());
+    }
+    EXPECT_EQ(home.cachedTileCount(), 3);
+    api.dispatchEvent(MyEvent(MyEvent::LOGIN_SUCCESS));
+    EXPECT_EQ(home.cachedTileCount(), 0);
+}
+
+struct FlagCase {
+    const char *name;
+    const char *status;
+    qint64 age;
+    const char *flag;
+    bool atTop;
+};
+
+class TileFlagTest : public HomeFixture, public testing::WithParamInterface<FlagCase> {};
+
+TEST_P(TileFlagTest, ReadyBeatsNewAndNewMeansLessThanTwoDaysBeforeTheLastLogin) {
+    addItem(s("1"), s("song"), QLatin1String(GetParam().status), ServerNow - GetParam().age);
+    db.addChart(s("c"), s("c"), s("1"));
+    setting(SettingKey::HomePage, s("c"));
+    HomePanelScreen &home = start();
+    EntryListModel &row = *home.rows()->row(1).entries;
+    const QVariantMap tile = row.data(row.index(0), EntryListModel::AccessoryRole).toMap();
+    EXPECT_EQ(tile.value(s("flag")).toString(), QLatin1String(GetParam().flag));
+    EXPECT_EQ(tile.value(s("flagAtTop")).toBool(), GetParam().atTop);
+    EXPECT_EQ(tile.value(s("typeLabel")).toString(), s("ترانه"));
+    EXPECT_TRUE(tile.value(s("thumbnail")).toString().endsWith(s("/img/1_1x.jpg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, TileFlagTest,
+                         testing::Values(FlagCase{"ReadyAndNew", "ready", 10, "readyflag", false},
+                                         FlagCase{"New", "download", 172799, "newflag", true},
+                                         FlagCase{"TwoDaysOld", "download", 172800, "", false},
+                                         FlagCase{"InstallingAndOld", "install", 500000, "",
+                                                  false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct UpdateCase {
+    const char *name;
+    const char *version;
+    const char *forceUpdate;
+    const char *ignoreVersion;
+    // 0 none, 1 optional, 2 forced
+    int dialog;
+};
+
+class UpdateCheckTest : public HomeFixture, public testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(UpdateCheckTest, OffersOrForcesANewerVersionUnlessItWasDeclined) {
+    const UpdateCase &c = GetParam();
+    addChart(s("c"), 1);
+    setting(SettingKey::HomePage, s("c"));
+    if (c.version)
+        setting(SettingKey::Version, QLatin1String(c.version));
+    if (c.forceUpdate)
+        setting(SettingKey::ForceUpdate, QLatin1String(c.forceUpdate));
+    if (c.ignoreVersion)
+        setting(SettingKey::IgnoreVersion, QLatin1String(c.ignoreVersion));
+    HomePanelScreen &home = start();
+    auto *update = topmost<UpdatePanel>();
+    EXPECT_EQ(update != nullptr, c.dialog != 0);
+    if (update)
+        EXPECT_EQ(update->forceUpdate(), c.dialog == 2);
+    // While an update is offered, no rows are built.
+    EXPECT_EQ(home.rows()->count(), c.dialog == 0 ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UpdateCheckTest,
+    testing::Values(UpdateCase{"NoVersion", nullptr, nullptr, nullptr, 0},
+                    UpdateCase{"SameVersionEvenForced", "110", "true", nullptr, 0},
+                    UpdateCase{"NewerNeverDeclined", "120", nullptr, nullptr, 1},
+                    UpdateCase{"NewerDeclinedOlder", "120", "false", "119", 1},
+                    UpdateCase{"NewerDeclined", "120", "false", "120", 0},
+                    UpdateCase{"NewerDeclinedLater", "120", nullptr, "121", 0},
+                    UpdateCase{"ForcedAfterDecline", "120", "true", "120", 2},
+                    UpdateCase{"NotANumber", "x", "true", nullptr, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HomePage, DecliningAnUpdateStoresTheVersionAndBuildsTheRowsAtOnce) {
+    addChart(s("c"), 1);
+    setting(SettingKey::HomePage, s("c"));
+    setting(SettingKey::Version, s("120"));
+    HomePanelScreen &home = start();
+    ASSERT_NE(topmost<UpdatePanel>(), nullptr);
+    topmost<UpdatePanel>()->notNowClicked();
+    EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::IgnoreVersion)), s("120"));
+    EXPECT_EQ(popUps.count(), 0);
+    EXPECT_EQ(home.rows()->count(), 2);
+    // The next build goes straight to the home page.
+    api.dispatchEvent(MyEvent(MyEvent::LOGIN_SUCCESS));
+    EXPECT_EQ(popUps.count(), 0);
+}
+
+TEST_F(HomePage, AgreeingToAnUpdateOpensTheStorePageAndLeaves) {
+    setting(SettingKey::Version, s("120"));
+    setting(SettingKey::ForceUpdate, s("true"));
+    start();
+    QSignalSpy exiting(&ApplicationExit::instance(), &ApplicationExit::exiting);
+    topmost<UpdatePanel>()->updateClicked();
+    EXPECT_EQ(exiting.count(), 1);
+}
+
+struct BuildCase {
+    const char *name;
+    bool homePageStored;
+    QStringList events;
+    // "" for no pop-up, else "closable" or "blocking".
+    const char *notice;
+};
+
+class BuildOutcomeTest : public HomeFixture, public testing::WithParamInterface<BuildCase> {};
+
+TEST_P(BuildOutcomeTest, ShowsTheStoredHomePageOrTheBlockingNotice) {
+    if (GetParam().homePageStored) {
+        addChart(s("c"), 1);
+        setting(SettingKey::HomePage, s("c"));
+    }
+    const bool online = !GetParam().events.isEmpty();
+    HomePanelScreen &home = start(online);
+    for (const QString &type : GetParam().events)
+        api.dispatchEvent(MyEvent(type));
+    const QString notice = QLatin1String(GetParam().notice);
+    auto *panel = topmost<NoInternetPanel>();
+    EXPECT_EQ(popUps.count(), notice.isEmpty() ? 0 : 1);
+    if (!notice.isEmpty()) {
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->closable(), notice == s("closable"));
+    }
+    EXPECT_EQ(home.rows()->count(), GetParam().homePageStored ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, BuildOutcomeTest,
+    testing::Values(
+        BuildCase{"OfflineWithHomePage", true, {}, ""},
+        BuildCase{"OfflineFirstStart", false, {}, "blocking"},
+        BuildCase{"FailedLoginWithHomePage", true, {s("NO_INTERNET"), s("LOGIN_FAILURE")}, ""},
+        BuildCase{
+            "FailedLoginWithNothing", false, {s("NO_INTERNET"), s("LOGIN_FAILURE")}, "blocking"},
+        BuildCase{"FailedRequestLater", true, {s("LOGIN_SUCCESS"), s("NO_INTERNET")}, "closable"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HomePage, RetryWhileStillOfflineClosesTheNoticeAndAsksForALogin) {
+    start();
+    auto *blocking = topmost<NoInternetPanel>();
+    ASSERT_NE(blocking, nullptr);
+    QStringList seen;
+    api.addEventListener(MyEvent::LOGIN_FAILURE, [&](const MyEvent &e) { seen << e.type(); });
+    blocking->retryClicked();
+    EXPECT_EQ(popUps.count(), 0);
+    // The login to no service fails on its own; its outcome brings the blocking form back.
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 200 && seen.isEmpty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(seen, QStringList{s("LOGIN_FAILURE")});
+    ASSERT_NE(topmost<NoInternetPanel>(), nullptr);
+    EXPECT_FALSE(topmost<NoInternetPanel>()->closable());
+}
+
+TEST_F(HomePage, ADialogOpenedBeforeTheLoginOutcomeGoesWithTheBuild) {
+    addChart(s("c"), 1);
+    setting(SettingKey::HomePage, s("c"));
+    HomePanelScreen &home = start(true);
+    home.settingsClicked();
+    ASSERT_NE(topmost<SettingsPanel>(), nullptr);
+    api.dispatchEvent(MyEvent(MyEvent::LOGIN_SUCCESS));
+    EXPECT_EQ(popUps.count(), 0);
+}
+
+TEST_F(HomePage, TheFirstScrollOfARowShowsTheShowAllHintOnceInTheApplicationsLife) {
+    addChart(s("a"), 4, s("الف"));
+    addChart(s("b"), 4);
+    setting(SettingKey::HomePage, s("a;b"));
+    HomePanelScreen &home = start();
+    const int before = PopUpManager::instance()->count();
+    home.chartRowScrolled(s("a"), nullptr);
+    home.chartRowScrolled(s("a"), nullptr);
+    home.chartRowScrolled(s("b"), nullptr);
+    EXPECT_EQ(PopUpManager::instance()->count(), before + 1);
+    EXPECT_FALSE(Cache::needTutor(s("showall")));
+    PopUpManager::instance()->removeAllPopUps();
+}
+
+// Slider ------------------------------------------------------------------------------------
+
+struct SliderCase {
+    const char *name;
+    int n;
+    int firstPage;
+    // Pages after each tick, and whether the move was animated.
+    QList<QPair<int, bool>> ticks;
+};
+
+class SliderTest : public HomeFixture, public testing::WithParamInterface<SliderCase> {};
+
+TEST_P(SliderTest, AdvancesEveryTenSecondsAndJumpsBackFromTheLastItem) {
+    addChart(s("slider"), GetParam().n);
+    setting(SettingKey::HomePage, s("slider"));
+    HomePanelScreen &home = start();
+    EXPECT_EQ(home.sliderPage(), GetParam().firstPage);
+    for (const auto &[page, animated] : GetParam().ticks) {
+        Timer::advanceManualClock(HomePanelScreen::SliderDelayMs - 1);
+        EXPECT_NE(home.sliderPage(), page);
+        Timer::advanceManualClock(1);
+        EXPECT_EQ(home.sliderPage(), page);
+        EXPECT_EQ(home.sliderAnimated(), animated);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, SliderTest,
+    testing::Values(
+        // Page 4 holds the chart's first item; each tick shows the next, then jumps back.
+        SliderCase{"Five", 5, 4, {{3, true}, {2, true}, {1, true}, {0, true}, {4, false}}},
+        SliderCase{"Two", 2, 0, {{1, false}, {0, true}}}, SliderCase{"Twelve", 12, 7, {{6, true}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HomePage, ASliderOfOneItemHasNoTimer) {
+    addChart(s("slider"), 1);
+    setting(SettingKey::HomePage, s("slider"));
+    EXPECT_EQ(start().sliderTimer(), nullptr);
+}
+
+TEST_F(HomePage, ASwipeStopsTheSliderUntilTenSecondsAfterItComesToRest) {
+    addChart(s("slider"), 5);
+    setting(SettingKey::HomePage, s("slider"));
+    HomePanelScreen &home = start();
+    Timer::advanceManualClock(4000);
+    home.sliderScrollStart();
+    EXPECT_FALSE(home.sliderTimer()->isActive());
+    Timer::advanceManualClock(20000);
+    EXPECT_EQ(home.sliderPage(), 4);
+    home.sliderScrollComplete(2);
+    Timer::advanceManualClock(HomePanelScreen::SliderDelayMs - 1);
+    EXPECT_EQ(home.sliderPage(), 2);
+    Timer::advanceManualClock(1);
+    EXPECT_EQ(home.sliderPage(), 1);
+}
+
+// Back key ----------------------------------------------------------------------------------
+
+TEST_F(HomePage, BackWithNothingOpenAsksToLeaveAndASecondBackStays) {
+    addChart(s("c"), 1);
+    setting(SettingKey::HomePage, s("c"));
+    start();
+    BackKey::instance()->press();
+    ASSERT_NE(topmost<ExitPanel>(), nullptr);
+    BackKey::instance()->press();
+    EXPECT_EQ(popUps.count(), 0);
+}
+
+class BackKeyTest;
+
+struct BackCase {
+    const char *name;
+    // Opens the pop-up under test on a home page with one chart of one item, "c1".
+    void (*open)(BackKeyTest &, HomePanelScreen &);
+    // What is left on top afterwards: a class name, or "" for nothing.
+    const char *topmostAfter;
+    bool exits;
+    int closeEvents;
+};
+
+class BackKeyTest : public HomeFixture, public testing::WithParamInterface<BackCase> {
+public:
+    PopUpManager &manager() { return popUps; }
+    void downloadFails() { downloads.dispatchEvent(MyEvent(EventName::IoError)); }
+    // A login announces a newer version, forced or not.
+    void offerVersion(bool forced) {
+        setting(SettingKey::Version, s("999"));
+        if (forced)
+            setting(SettingKey::ForceUpdate, s("true"));
+        api.dispatchEvent(MyEvent(MyEvent::LOGIN_SUCCESS));
+    }
+};
+
+TEST_P(BackKeyTest, ActsOnTheTopmostPopUpByItsKind) {
+    addChart(s("c"), 1);
+    setting(SettingKey::HomePage, s("c"));
+    HomePanelScreen &home = start();
+    GetParam().open(*this, home);
+    QObject *top = popUps.topmost();
+    ASSERT_NE(top, nullptr);
+    int closes = 0;
+    if (auto *dispatcher = qobject_cast<EventDispatcher *>(top))
+        dispatcher->addEventListener(EventName::Close, [&](const MyEvent &) { ++closes; });
+    QSignalSpy exiting(&ApplicationExit::instance(), &ApplicationExit::exiting);
+    BackKey::instance()->press();
+    const QString expected = QLatin1String(GetParam().topmostAfter);
+    QObject *after = popUps.topmost();
+    EXPECT_EQ(after ? QString::fromLatin1(after->metaObject()->className()) : QString(), expected);
+    EXPECT_EQ(exiting.count(), GetParam().exits ? 1 : 0);
+    EXPECT_EQ(closes, GetParam().closeEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BackKeyTest,
+    testing::Values(
+        BackCase{"ItemPanel",
+                 [](BackKeyTest &, HomePanelScreen &h) {
+                     h.itemChosen({{s("itemid"), s("c1")}});
+                 },
+                 "", false, 0},
+        BackCase{"ClosableNotice", [](BackKeyTest &f, HomePanelScreen &) { f.downloadFails(); }, "",
+                 false, 0},
+        BackCase{"ChartPanel", [](BackKeyTest &, HomePanelScreen &h) { h.openChartPanel(s("c")); },
+                 "", false, 1},
+        BackCase{"SettingsOverChartPanel",
+                 [](BackKeyTest &, HomePanelScreen &h) {
+                     h.openChartPanel(s("c"));
+                     h.settingsClicked();
+                 },
+                 "ChartPanel", false, 0},
+        BackCase{"OptionalUpdate", [](BackKeyTest &f, HomePanelScreen &) { f.offerVersion(false); },
+                 "", false, 0},
+        BackCase{"ForcedUpdate", [](BackKeyTest &f, HomePanelScreen &) { f.offerVersion(true); },
+                 "UpdatePanel", true, 0},
+        BackCase{"ToastOverLikePanel",
+                 [](BackKeyTest &f, HomePanelScreen &h) {
+                     h.likeClicked();
+                     (new Toast(s("پیام")))->show(f.manager());
+                 },
+                 "LikePanel", false, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HomePage, BackOverTheBlockingNoticeLeavesTheApplication) {
+    start();
+    ASSERT_NE(topmost<NoInternetPanel>(), nullptr);
+    QSignalSpy exiting(&ApplicationExit::instance(), &ApplicationExit::exiting);
+    BackKey::instance()->press();
+    EXPECT_EQ(exiting.count(), 1);
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+#include "elements/home/ApplicationExit.h"
+#include "elements/home/EntryListModel.h"
+#include "elements/panels/ChartPanel.h"
+#include "elements/panels/ExitPanel.h"
+#include "elements/panels/InstagramPanel.h"
+#include "elements/panels/ItemPanel.h"
+#include "elements/panels/LikePanel.h"
+#include "elements/panels/NoInternetPanel.h"
+#include "elements/panels/UpdatePanel.h"
+#include "engine/ui/Callout.h"
+#include "unit/api_EventRecorder.h"
+#include "unit/home_Fixture.h"
+
+#include <QSet>
+#include <QSignalSpy>
+
+namespace {
+
+using Dialogs = HomeFixture;
+
+QStringList eventTypes(EventDispatcher &dispatcher, const QStringList &types,
+                       const std::function<void()> &act) {
+    QStringList seen;
+    QList<EventDispatcher::ListenerId> ids;
+    for (const QString &type : types)
+        ids << dispatcher.addEventListener(type, [&](const MyEvent &e) { seen << e.type(); });
+    act();
+    for (auto id : ids)
+        dispatcher.removeEventListener(id);
+    return seen;
+}
+
+// Item panel --------------------------------------------------------------------------------
+
+TEST_F(Dialogs, ItemPanelShowsTheStoredItemAndBreaksTheCopyrightIntoLines) {
+    addItem(s("5"), s("lullaby"), s("ready"), ServerNow);
+    setting(SettingKey::LastLoginTime, QString::number(ServerNow) + s(";1"));
+    ItemPanel panel(s("5"), db, api);
+    EXPECT_TRUE(panel.stored());
+    EXPECT_EQ(panel.title(), s("نام 5"));
+    EXPECT_EQ(panel.typeLabel(), s("لالایی"));
+    EXPECT_EQ(panel.copyright(), s("a\nb"));
+    EXPECT_EQ(panel.developer(), s("سازنده"));
+    // Ready and new at once: only the ready flag, at the bottom.
+    EXPECT_EQ(panel.flag(), s("readyflag"));
+    EXPECT_FALSE(panel.flagAtTop());
+    EXPECT_TRUE(panel.thumbnail().endsWith(s("img/5_1x.jpg")));
+}
+
+TEST_F(Dialogs, ItemPanelAsksForDetailsOnlyWhenTheyWereNeverFetched) {
+    addItem(s("1"));
+    db.addItem(s("2"), s("بی‌جزئیات"), 0, s("game"), s("free"), 0, 0, s("download"), 0);
+    EventRecorder failures(api, {QLatin1String(MyEvent::NO_INTERNET)});
+    ItemPanel withDetails(s("1"), db, api);
+    ItemPanel withoutDetails(s("2"), db, api);
+    // The request to no service fails on its own, which shows that it was sent.
+    ASSERT_TRUE(failures.waitFor(MyEvent::NO_INTERNET));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures.count(MyEvent::NO_INTERNET), 1);
+}
+
+TEST_F(Dialogs, OnlyTheFirstItemPanelCarriesTheDownloadNoteAndThePlayHint) {
+    addItem(s("1"));
+    const int calloutsBefore = PopUpManager::instance()->count();
+    ItemPanel first(s("1"), db, api);
+    first.playButtonAdded(nullptr);
+    first.playButtonAdded(nullptr);
+    ItemPanel second(s("1"), db, api);
+    second.playButtonAdded(nullptr);
+    EXPECT_TRUE(first.downloadHint().contains(s("نیم بها")));
+    EXPECT_EQ(second.downloadHint(), s("لطفا صبر کنید تا دانلود کامل شود."));
+    EXPECT_EQ(PopUpManager::instance()->count(), calloutsBefore + 1);
+    EXPECT_NE(qobject_cast<Callout *>(PopUpManager::instance()->topmost()), nullptr);
+    EXPECT_FALSE(Cache::needTutor(s("play")));
+    EXPECT_FALSE(Cache::needTutor(s("download")));
+    PopUpManager::instance()->removeAllPopUps();
+}
+
+TEST_F(Dialogs, ItemPanelLeavesDownloadModeWithThePlayButtonBack) {
+    addItem(s("1"));
+    ItemPanel panel(s("1"), db, api);
+    panel.gotoDownloadMode();
+    EXPECT_TRUE(panel.downloadMode());
+    panel.setProgress(0.5);
+    panel.exitDownloadMode();
+    EXPECT_FALSE(panel.downloadMode());
+    EXPECT_EQ(eventTypes(panel, {s("ITEM_PLAY")}, [&] { panel.playClicked(); }),
+              QStringList{s("ITEM_PLAY")});
+}
+
+TEST_F(Dialogs, ItemPanelRefreshesItsCreditsFromTheStore) {
+    addItem(s("1"));
+    ItemPanel panel(s("1"), db, api);
+    db.addItemInfo(s("1"), s("تازه"), s("دیگری"), 0, 2, 1, QString(), s("x|y|z"), 0);
+    panel.refreshInfo();
+    EXPECT_EQ(panel.description(), s("تازه"));
+    EXPECT_EQ(panel.developer(), s("دیگری"));
+    EXPECT_EQ(panel.copyright(), s("x\ny\nz"));
+}
+
+// Chart panel -------------------------------------------------------------------------------
+
+struct GridCase {
+    const char *name;
+    int n;
+    QList<int> order;
+};
+
+class ChartGridTest : public testing::TestWithParam<GridCase> {};
+
+TEST_P(ChartGridTest, EachRowOfThreeReadsFromRightToLeft) {
+    EXPECT_EQ(ChartPanel::gridOrder(GetParam().n), GetParam().order);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ChartGridTest,
+                         testing::Values(GridCase{"One", 1, {0}}, GridCase{"Two", 2, {1, 0}},
+                                         GridCase{"Three", 3, {2, 1, 0}},
+                                         GridCase{"Four", 4, {2, 1, 0, 3}},
+                                         GridCase{"Five", 5, {2, 1, 0, 4, 3}},
+                                         GridCase{"Eight", 8, {2, 1, 0, 5, 4, 3, 7, 6}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Dialogs, ChartPanelWaitsThenFillsItsGridAndLogsTheListOnce) {
+    addChart(s("c"), 5, s("همه چیز"));
+    ChartPanel panel(s("c"), db);
+    EXPECT_EQ(analytics.count(s("view_item_list")), 1);
+    EXPECT_EQ(analytics.events.last().second, (QVariantMap{{s("item_category"), s("c")}}));
+    EXPECT_EQ(panel.title(), s("همه چیز"));
+    EXPECT_FALSE(panel.filled());
+    panel.fillChart();
+    EXPECT_TRUE(panel.filled());
+    QStringList ids;
+    for (const QVariantMap &entry : panel.entries()->entries())
+        ids << entry.value(s("itemid")).toString();
+    EXPECT_EQ(ids, (QStringList{s("c3"), s("c2"), s("c1"), s("c5"), s("c4")}));
+    EXPECT_EQ(analytics.count(s("view_item_list")), 1);
+}
+
+TEST_F(Dialogs, ChartPanelWithoutLastLoginMarksEveryRecentItemNew) {
+    addItem(s("1"), s("story"), s("download"), 1);
+    db.addChart(s("c"), s("c"), s("1"));
+    Cache::Now = ServerNow;
+    ChartPanel panel(s("c"), db);
+    panel.fillChart();
+    const QVariantMap tile =
+        panel.entries()->data(panel.entries()->index(0), EntryListModel::AccessoryRole).toMap();
+    EXPECT_EQ(tile.value(s("flag")).toString(), s("newflag"));
+    EXPECT_TRUE(tile.value(s("flagAtTop")).toBool());
+}
+
+TEST_F(Dialogs, ChartPanelIgnoresEmptyEntriesAndUnknownCharts) {
+    db.addChart(s("empty"), s("خالی"), QString());
+    ChartPanel empty(s("empty"), db);
+    empty.fillChart();
+    ASSERT_EQ(empty.entries()->count(), 1);
+    EXPECT_FALSE(
+        empty.entries()->data(empty.entries()->index(0), EntryListModel::AccessoryRole).isValid());
+    EXPECT_TRUE(eventTypes(empty, {s("triggered")}, [&] {
+                    empty.itemTriggered(empty.entries()->entry(0));
+                }).isEmpty());
+
+    ChartPanel unknown(s("none"), db);
+    unknown.fillChart();
+    EXPECT_FALSE(unknown.stored());
+    EXPECT_FALSE(unknown.filled());
+    EXPECT_EQ(unknown.entries()->count(), 0);
+    EXPECT_EQ(eventTypes(unknown, {s("close")}, [&] { unknown.onBackButton(); }),
+              QStringList{s("close")});
+}
+
+// Like panel --------------------------------------------------------------------------------
+
+struct LikeCase {
+    const char *name;
+    const char *type;
+    const char *group;
+    bool clearsOfferOnOpening;
+};
+
+class LikeGroupTest : public HomeFixture, public testing::WithParamInterface<LikeCase> {};
+
+TEST_P(LikeGroupTest, EitherAnswerLogsTheGroupOnceAndStoresRated) {
+    const QString type = QLatin1String(GetParam().type);
+    for (const bool yes : {true, false}) {
+        Cache::OfferRate = true;
+        analytics.events.clear();
+        LikePanel panel(s("1"), type, db, api, bazaar);
+        EXPECT_EQ(Cache::OfferRate, !GetParam().clearsOfferOnOpening);
+        const QStringList events = eventTypes(panel, {s("close"), s("YES_DOIT")}, [&] {
+            if (yes) {
+                panel.yesClicked();
+            } else {
+                panel.noClicked();
+                EXPECT_TRUE(panel.commentView());
+                panel.submitClicked(s("خوب بود"));
+            }
+        });
+        EXPECT_EQ(events, QStringList{yes ? s("close") : s("YES_DOIT")});
+        ASSERT_EQ(analytics.count(s("join_group")), 1);
+        EXPECT_EQ(analytics.events.last().second,
+                  (QVariantMap{{s("group_id"), QLatin1String(GetParam().group)}}));
+        EXPECT_FALSE(Cache::OfferRate);
+        EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Rated)), s("true"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, LikeGroupTest,
+                         testing::Values(LikeCase{"Application", "", "rate_myket", false},
+                                         LikeCase{"Song", "song", "rate_song_myket", true},
+                                         LikeCase{"Story", "story", "rate_story_myket", true},
+                                         LikeCase{"Lullaby", "lullaby", "rate_lullaby_myket",
+                                                  true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Dialogs, ClosingTheLikePanelRecordsNothing) {
+    LikePanel panel(QString(), QString(), db, api, bazaar);
+    EXPECT_EQ(panel.question(), s("پلورین شما رو خیلی دوست داره، شما هم پلورین رو دوست دارین؟"));
+    EXPECT_EQ(eventTypes(panel, {s("close")}, [&] { panel.backButtonClicked(); }),
+              QStringList{s("close")});
+    EXPECT_EQ(analytics.events.size(), 0);
+    EXPECT_TRUE(Cache::OfferRate);
+    EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Rated)), std::nullopt);
+}
+
+TEST_F(Dialogs, AnEmptyCommentIsSentAsNoComment) {
+    LikePanel panel(QString(), QString(), db, api, bazaar);
+    panel.noClicked();
+    // The comment goes to no service here; its failure shows the request was made.
+    EventRecorder failures(api, {QLatin1String(MyEvent::NO_INTERNET)});
+    panel.submitClicked(QString());
+    EXPECT_TRUE(failures.waitFor(MyEvent::NO_INTERNET));
+    EXPECT_EQ(analytics.count(s("join_group")), 1);
+}
+
+// Update panel ------------------------------------------------------------------------------
+
+struct UpdateAnswerCase {
+    const char *name;
+    bool forced;
+    void (*act)(UpdatePanel &);
+    QStringList events;
+};
+
+class UpdateAnswerTest : public testing::TestWithParam<UpdateAnswerCase> {};
+
+TEST_P(UpdateAnswerTest, AnswersWithoutEverClosingItself) {
+    UpdatePanel panel(GetParam().forced);
+    EXPECT_EQ(eventTypes(panel, {s("close"), s("YES_UPDATE"), s("NO_UPDATE")},
+                         [&] { GetParam().act(panel); }),
+              GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, UpdateAnswerTest,
+    testing::Values(
+        UpdateAnswerCase{
+            "ForcedUpdate", true, [](UpdatePanel &p) { p.updateClicked(); }, {s("YES_UPDATE")}},
+        UpdateAnswerCase{"ForcedHasNoDecline", true, [](UpdatePanel &p) { p.notNowClicked(); }, {}},
+        UpdateAnswerCase{
+            "OptionalUpdate", false, [](UpdatePanel &p) { p.updateClicked(); }, {s("YES_UPDATE")}},
+        UpdateAnswerCase{
+            "OptionalNotNow", false, [](UpdatePanel &p) { p.notNowClicked(); }, {s("NO_UPDATE")}},
+        UpdateAnswerCase{"OptionalCloseButton",
+                         false,
+                         [](UpdatePanel &p) { p.backButtonClicked(); },
+                         {s("NO_UPDATE")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(UpdatePanel, FormsHaveTheirTexts) {
+    EXPECT_EQ(UpdatePanel(true).title(), s("بروزرسانی مهم"));
+    EXPECT_EQ(UpdatePanel(false).title(), s("بروزرسانی"));
+    EXPECT_EQ(UpdatePanel(true).body(), s("لطفا پلورین خودتون رو بروزرسانی کنین!"));
+}
+
+// No-internet, exit and Instagram panels ----------------------------------------------------
+
+TEST_F(Dialogs, RetryWithAStoredHomePageDoesNothing) {
+    setting(SettingKey::HomePage, s("c"));
+    NoInternetPanel panel(false, db, api);
+    EXPECT_TRUE(eventTypes(panel, {s("close")}, [&] { panel.retryClicked(); }).isEmpty());
+}
+
+TEST_F(Dialogs, ExitConfirmationEndsTheApplication) {
+    ExitPanel panel;
+    QSignalSpy exiting(&ApplicationExit::instance(), &ApplicationExit::exiting);
+    panel.confirmClicked();
+    EXPECT_EQ(exiting.count(), 1);
+}
+
+TEST_F(Dialogs, InstagramButtonRecordsTheFollowClosesAndOpensThePage) {
+    Cache::Instagram = s("https://instagram.example/pelorin");
+    for (int use = 0; use < 2; ++use) {
+        InstagramPanel panel(db);
+        EXPECT_EQ(panel.animated(), use == 0);
+        EXPECT_EQ(eventTypes(panel, {s("close")}, [&] { panel.goClicked(); }),
+                  QStringList{s("close")});
+    }
+    EXPECT_EQ(analytics.count(s("join_group")), 2);
+    EXPECT_EQ(analytics.events.last().second,
+              (QVariantMap{{s("group_id"), s("instagram_viewer")}}));
+    EXPECT_FALSE(Cache::OfferInstagram);
+    EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Followed)), s("true"));
+    EXPECT_EQ(opened, (QStringList{Cache::Instagram, Cache::Instagram}));
+}
+
+TEST_F(Dialogs, InstagramSentencesAllComeUp) {
+    QSet<QString> seen;
+    for (int i = 0; i < 400 && seen.size() < 5; ++i)
+        seen.insert(InstagramPanel(db).message());
+    EXPECT_EQ(seen.size(), 5);
+    for (const QString &message : std::as_const(seen))
+        EXPECT_TRUE(InstagramPanel::messages().contains(message));
+}
+
+} // namespace
