@@ -9,13 +9,13 @@
 #include "platform/LaunchOptions.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QEventLoop>
-#include <QTimer>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <benchmark/benchmark.h>
@@ -29,8 +29,7 @@ namespace {
 constexpr int kCharts = 50;
 constexpr int kItemsPerChart = 8;
 
-void storeCatalogue(Database &db)
-{
+void storeCatalogue(Database &db) {
     static const char *const types[] = {"story", "song", "lullaby", "newborn", "game"};
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     QStringList homepage;
@@ -40,7 +39,8 @@ void storeCatalogue(Database &db)
         for (int i = 0; i < kItemsPerChart; ++i) {
             const QString id = QString::number(1000 + c * kItemsPerChart + i);
             db.addItem(id, QStringLiteral("مورد %1").arg(id), 0, QLatin1String(types[i % 5]),
-                       QStringLiteral("free"), 1, 4.0, QStringLiteral("download"), now - i * 100000);
+                       QStringLiteral("free"), 1, 4.0, QStringLiteral("download"),
+                       now - i * 100000);
             items << id;
         }
         const QString chartid = QStringLiteral("chart%1").arg(c);
@@ -54,8 +54,7 @@ void storeCatalogue(Database &db)
 
 QQuickWindow *window = nullptr;
 
-void BM_BuildHomePageToFirstFrame(benchmark::State &state)
-{
+void BM_BuildHomePageToFirstFrame(benchmark::State &state) {
     for (auto _ : state) {
         API::getInstance().dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
         benchmark::DoNotOptimize(window->grabWindow());
@@ -66,8 +65,7 @@ BENCHMARK(BM_BuildHomePageToFirstFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -5,13 +5,15 @@
 #include "core/ServiceClients.h"
 #include "elements/Player.h"
 #include "elements/Root.h"
+#include "elements/home/IconImageProvider.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AtlasImageProvider.h"
-#include "platform/AndroidUtilities.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/PopUpManager.h"
+#include "platform/AndroidUtilities.h"
 #include "platform/FileStorage.h"
 #include "platform/LaunchOptions.h"
+#include "utils/Configuration.h"
 #include "utils/Logging.h"
 
 #include <QDir>
@@ -20,15 +22,35 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
-Pelorin *Pelorin::instance()
-{
+namespace {
+
+// The views load thumbnails and slides through the QML engine's own network access, which uses
+// the process's default TLS settings: a development authority must be trusted there too.
+void trustDevelopmentAuthority() {
+    const QString caFile = Configuration::instance().value(ConfigKey::CaFile);
+    if (caFile.isEmpty())
+        return;
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (authorities.isEmpty()) {
+        qCWarning(lcStartup) << "no certificate authority in" << caFile;
+        return;
+    }
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.addCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(ssl);
+}
+
+} // namespace
+
+Pelorin *Pelorin::instance() {
     static Pelorin *pelorin = new Pelorin; // lives as long as the process
     return pelorin;
 }
 
-Pelorin *Pelorin::create(QQmlEngine *, QJSEngine *)
-{
+Pelorin *Pelorin::create(QQmlEngine *, QJSEngine *) {
     QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
     return instance();
 }
@@ -36,8 +58,7 @@ Pelorin *Pelorin::create(QQmlEngine *, QJSEngine *)
 Pelorin::Pelorin() = default;
 Pelorin::~Pelorin() = default;
 
-bool Pelorin::loadFont()
-{
+bool Pelorin::loadFont() {
     const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/IranSans.ttf"));
     if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(u"IranSans")) {
         qCCritical(lcStartup) << "the embedded font IranSans cannot be loaded";
@@ -47,19 +68,16 @@ bool Pelorin::loadFont()
     return true;
 }
 
-void Pelorin::setPhase(Phase phase)
-{
+void Pelorin::setPhase(Phase phase) {
     m_phase = phase;
     Q_EMIT phaseChanged();
 }
 
-double Pelorin::splashScale() const
-{
+double Pelorin::splashScale() const {
     return Cache::StageWidth / (1080.0 / (4 - m_scaleFactor));
 }
 
-bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop)
-{
+bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
     // The service clients come first; asking them for the client key opens the database.
     ServiceClients::setUp();
 
@@ -79,9 +97,11 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop)
 
     m_assets = std::make_unique<AssetManager>(m_scaleFactor);
     engine.addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(m_assets.get()));
+    engine.addImageProvider(QStringLiteral("icons"), new IconImageProvider);
+    trustDevelopmentAuthority();
 
-    const QString splash = FileStorage::applicationDirectory()
-                           + QStringLiteral("/images/%1x/logotype.png").arg(m_scaleFactor);
+    const QString splash = FileStorage::applicationDirectory() +
+                           QStringLiteral("/images/%1x/logotype.png").arg(m_scaleFactor);
     if (QFile::exists(splash))
         m_splashSource = QUrl::fromLocalFile(splash);
     else
@@ -101,18 +121,16 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop)
     return !engine.rootObjects().isEmpty();
 }
 
-void Pelorin::onRootCreated()
-{
+void Pelorin::onRootCreated() {
     Root::instance()->construct();
     setPhase(Phase::RootCreated);
-    const QString folder = FileStorage::applicationDirectory()
-                           + QStringLiteral("/textures/%1x").arg(m_scaleFactor);
+    const QString folder =
+        FileStorage::applicationDirectory() + QStringLiteral("/textures/%1x").arg(m_scaleFactor);
     m_assets->enqueue(folder);
     m_assets->loadQueue([this] { onTexturesLoaded(); });
 }
 
-void Pelorin::onTexturesLoaded()
-{
+void Pelorin::onTexturesLoaded() {
     if (m_assets->atlasNames().isEmpty())
         qCWarning(lcStartup) << "no texture atlas loaded; screens will lack their textures";
     Root::instance()->start(m_assets.get());
@@ -126,8 +144,7 @@ void Pelorin::onTexturesLoaded()
     setPhase(Phase::MainSceneShown);
 }
 
-void Pelorin::openPreview(const QString &itemFolder)
-{
+void Pelorin::openPreview(const QString &itemFolder) {
     // A content author's try of an unpacked package: the player alone, and leaving it ends the
     // program.
     const QString folder = QDir(itemFolder).absolutePath();

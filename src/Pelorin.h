@@ -14,8 +14,7 @@ class QJSEngine;
 
 // The entry object: sets up the service clients, measures the screen, starts the display with
 // Root, shows the splash while the texture set loads, then has Root show the main scene.
-class Pelorin : public QObject
-{
+class Pelorin : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(PelorinController)
     QML_SINGLETON

@@ -22,16 +22,14 @@ Q_IMPORT_QML_PLUGIN(Pelorin_AppPlugin)
 
 namespace {
 
-int fail(const QString &message)
-{
+int fail(const QString &message) {
     std::fprintf(stderr, "pelorin: %s\n", qPrintable(message));
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Pelorin"));
     QGuiApplication::setOrganizationName(QStringLiteral("Pelorin"));
@@ -46,7 +44,8 @@ int main(int argc, char **argv)
     GestureManager::instance()->setDpi(options->dpi);
 
     Configuration &configuration = Configuration::instance();
-    if (!options->configFile.isEmpty() && !configuration.applyOverrideFile(options->configFile, &error))
+    if (!options->configFile.isEmpty() &&
+        !configuration.applyOverrideFile(options->configFile, &error))
         return fail(error);
     if (!configuration.validateComplete(&error))
         return fail(error);
@@ -59,8 +58,9 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("the embedded font cannot be loaded"));
 
     QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     const QSize desktop = QGuiApplication::primaryScreen()->availableSize() * 0.95;
     if (!Pelorin::instance()->start(engine, desktop))
         return fail(QStringLiteral("the window cannot be created"));

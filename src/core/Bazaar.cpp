@@ -9,22 +9,19 @@
 
 #include <QUuid>
 
-Bazaar &Bazaar::getInstance()
-{
+Bazaar &Bazaar::getInstance() {
     static Bazaar bazaar(Database::getInstance(), StoreBackend::instance(),
                          Utility::getInstance().getClientType());
     return bazaar;
 }
 
 Bazaar::Bazaar(Database &database, StoreBackend &backend, const std::optional<QString> &clientType)
-    : m_database(database)
-{
+    : m_database(database) {
     if (clientType != u"windows")
         m_market = std::make_unique<StoreExtension>(backend);
 }
 
-QString Bazaar::getUDID()
-{
+QString Bazaar::getUDID() {
     if (!Cache::ClientKey.isEmpty())
         return Cache::ClientKey;
     if (const auto stored = m_database.settingValue(QLatin1String(SettingKey::ClientKey));
@@ -45,14 +42,12 @@ QString Bazaar::getUDID()
     return Cache::ClientKey;
 }
 
-void Bazaar::rateApp()
-{
+void Bazaar::rateApp() {
     if (m_market)
         m_market->rateApp(Cache::ClientMarket, Cache::PackageName);
 }
 
-void Bazaar::showBazaarPage()
-{
+void Bazaar::showBazaarPage() {
     if (m_market)
         m_market->showBazaarPage(Cache::ClientMarket, Cache::PackageName);
 }

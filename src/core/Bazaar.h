@@ -10,8 +10,7 @@ class Database;
 class StoreBackend;
 
 // Owns the device's client key and opens the store's pages.
-class Bazaar
-{
+class Bazaar {
 public:
     static Bazaar &getInstance();
 

@@ -9,8 +9,7 @@
 #include <QFile>
 #include <QUrl>
 
-void Cache::loadConfiguration()
-{
+void Cache::loadConfiguration() {
     const Configuration &config = Configuration::instance();
     s_domain = config.value(ConfigKey::Domain);
     ClientMarket = config.value(ConfigKey::ClientMarket);
@@ -23,13 +22,11 @@ void Cache::loadConfiguration()
     ServerURL = ServerIP + QStringLiteral("/api");
 }
 
-void Cache::loadSettings()
-{
+void Cache::loadSettings() {
     loadSettings(Database::getInstance());
 }
 
-void Cache::loadSettings(Database &db)
-{
+void Cache::loadSettings(Database &db) {
     if (const auto sound = db.settingValue(QLatin1String(SettingKey::Sound))) {
         Sound = *sound == u"true";
         AudioEngine::instance()->setVolume(Sound ? 1.0 : 0.0);
@@ -46,21 +43,20 @@ void Cache::loadSettings(Database &db)
         s_tutor = *tutor;
 }
 
-qint64 Cache::serverTimeFrom(const QString &lastLoginTime)
-{
-    return lastLoginTime.section(QLatin1Char(';'), 0, 0).trimmed().toLongLong(); // 0 if not a number
+qint64 Cache::serverTimeFrom(const QString &lastLoginTime) {
+    return lastLoginTime.section(QLatin1Char(';'), 0, 0)
+        .trimmed()
+        .toLongLong(); // 0 if not a number
 }
 
-QString Cache::getImageSource(const QString &path)
-{
+QString Cache::getImageSource(const QString &path) {
     const QString local = FileStorage::storagePath(path);
     if (QFile::exists(local))
         return QUrl::fromLocalFile(local).toString();
     return CDNIP + QLatin1Char('/') + path;
 }
 
-const QStringList &Cache::effectNames()
-{
+const QStringList &Cache::effectNames() {
     static const QStringList names = {
         QStringLiteral("bubble"), QStringLiteral("dandelion"), QStringLiteral("dust"),
         QStringLiteral("fire"),   QStringLiteral("flame"),     QStringLiteral("fun"),
@@ -73,8 +69,7 @@ const QStringList &Cache::effectNames()
 namespace {
 
 // The effect name of a key with the given suffix, if the key names a known effect.
-std::optional<QString> effectName(const QString &key, QLatin1String suffix)
-{
+std::optional<QString> effectName(const QString &key, QLatin1String suffix) {
     if (!key.endsWith(suffix))
         return std::nullopt;
     const QString name = key.chopped(suffix.size());
@@ -83,16 +78,14 @@ std::optional<QString> effectName(const QString &key, QLatin1String suffix)
     return name;
 }
 
-QString effectFile(const QString &name, const char *extension)
-{
-    return FileStorage::applicationDirectory() + QStringLiteral("/particles/") + name
-           + QLatin1String(extension);
+QString effectFile(const QString &name, const char *extension) {
+    return FileStorage::applicationDirectory() + QStringLiteral("/particles/") + name +
+           QLatin1String(extension);
 }
 
 } // namespace
 
-std::optional<QByteArray> Cache::getEffectXML(const QString &key)
-{
+std::optional<QByteArray> Cache::getEffectXML(const QString &key) {
     const auto name = effectName(key, QLatin1String("XML"));
     if (!name)
         return std::nullopt;
@@ -102,8 +95,7 @@ std::optional<QByteArray> Cache::getEffectXML(const QString &key)
     return file.readAll();
 }
 
-std::optional<QImage> Cache::getEffectTexture(const QString &key)
-{
+std::optional<QImage> Cache::getEffectTexture(const QString &key) {
     const auto name = effectName(key, QLatin1String("Texture"));
     if (!name)
         return std::nullopt;
@@ -113,18 +105,15 @@ std::optional<QImage> Cache::getEffectTexture(const QString &key)
     return image;
 }
 
-QString Cache::defaultTutorSections()
-{
+QString Cache::defaultTutorSections() {
     return QStringLiteral("showall;play;download;tap;settings;childlock;timer");
 }
 
-bool Cache::needTutor(const QString &section)
-{
+bool Cache::needTutor(const QString &section) {
     return s_tutor.contains(section);
 }
 
-void Cache::disableTutor(const QString &section)
-{
+void Cache::disableTutor(const QString &section) {
     const qsizetype at = s_tutor.indexOf(section);
     if (at >= 0) {
         qsizetype from = at;

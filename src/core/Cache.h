@@ -16,8 +16,7 @@ class Database;
 
 // Process-wide state shared by every screen and service: display metrics, colours, shared
 // flags, service configuration and clients, the particle-effect library and the one-time hints.
-class Cache
-{
+class Cache {
 public:
     Cache() = delete;
 

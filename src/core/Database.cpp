@@ -16,8 +16,7 @@ namespace {
 constexpr int kVersion110 = 1001000;
 constexpr int kVersion130 = 1003000;
 
-qint64 integerOrZero(const QVariant &value)
-{
+qint64 integerOrZero(const QVariant &value) {
     bool ok = false;
     const qint64 number = value.toLongLong(&ok);
     if (ok)
@@ -27,8 +26,7 @@ qint64 integerOrZero(const QVariant &value)
     return ok ? qint64(real) : 0;
 }
 
-double realOrZero(const QVariant &value)
-{
+double realOrZero(const QVariant &value) {
     bool ok = false;
     const double number = value.toDouble(&ok);
     return ok ? number : 0.0;
@@ -36,20 +34,16 @@ double realOrZero(const QVariant &value)
 
 // Unset optional texts are stored as SQL NULL. Texts bound as QString, even null ones, are
 // stored as text, so an empty setting value or chart list is "" rather than NULL.
-QVariant textOrNull(const QString &text)
-{
+QVariant textOrNull(const QString &text) {
     return text.isNull() ? QVariant() : QVariant(text);
 }
 
 // One use of a cached prepared statement; it is reset and unbound when the use ends.
-class Statement
-{
+class Statement {
 public:
     explicit Statement(sqlite3_stmt *statement)
-        : m_statement(statement)
-    {}
-    ~Statement()
-    {
+        : m_statement(statement) {}
+    ~Statement() {
         if (m_statement) {
             sqlite3_reset(m_statement);
             sqlite3_clear_bindings(m_statement);
@@ -60,8 +54,7 @@ public:
 
     bool prepared() const { return m_statement != nullptr; }
 
-    bool bind(const char *name, const QVariant &value)
-    {
+    bool bind(const char *name, const QVariant &value) {
         const int index = sqlite3_bind_parameter_index(m_statement, name);
         if (index == 0)
             return false;
@@ -91,8 +84,7 @@ public:
 
     int step() { return sqlite3_step(m_statement); }
 
-    QVariantMap row() const
-    {
+    QVariantMap row() const {
         QVariantMap values;
         const int columns = sqlite3_column_count(m_statement);
         for (int i = 0; i < columns; ++i) {
@@ -122,16 +114,14 @@ private:
 
 } // namespace
 
-Database &Database::getInstance()
-{
+Database &Database::getInstance() {
     static Database database(FileStorage::storagePath(QStringLiteral("db")),
                              Configuration::instance().value(ConfigKey::DbPassphrase),
                              Utility::getInstance().getVersion());
     return database;
 }
 
-QByteArray Database::deriveKey(const QString &passphrase)
-{
+QByteArray Database::deriveKey(const QString &passphrase) {
     const QByteArray bytes = passphrase.toLatin1();
     QByteArray key;
     key.append(char((bytes.size() >> 8) & 0xFF));
@@ -143,8 +133,7 @@ QByteArray Database::deriveKey(const QString &passphrase)
 Database::Database(const QString &path, const QString &passphrase, int runningVersion)
     : m_path(path)
     , m_key(deriveKey(passphrase))
-    , m_runningVersion(runningVersion)
-{
+    , m_runningVersion(runningVersion) {
     if (!QFile::exists(m_path)) {
         m_opening = openConnection() && createSchema() ? Opening::Created : Opening::Failed;
     } else if (openConnection() && migrate()) {
@@ -162,17 +151,14 @@ Database::Database(const QString &path, const QString &passphrase, int runningVe
     }
 }
 
-Database::~Database()
-{
+Database::~Database() {
     closeConnection();
 }
 
-bool Database::openConnection()
-{
+bool Database::openConnection() {
     const QByteArray path = QFile::encodeName(m_path);
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr)
-        != SQLITE_OK) {
+                        nullptr) != SQLITE_OK) {
         qCWarning(lcDb) << "cannot open" << m_path << sqlite3_errmsg(m_db);
         closeConnection();
         return false;
@@ -192,8 +178,7 @@ bool Database::openConnection()
     return exec("PRAGMA cipher_page_size = 1024") && exec("PRAGMA auto_vacuum = NONE");
 }
 
-sqlite3_stmt *Database::prepared(const char *sql)
-{
+sqlite3_stmt *Database::prepared(const char *sql) {
     if (sqlite3_stmt *cached = m_statements.value(sql))
         return cached;
     sqlite3_stmt *statement = nullptr;
@@ -205,8 +190,7 @@ sqlite3_stmt *Database::prepared(const char *sql)
     return statement;
 }
 
-void Database::closeConnection()
-{
+void Database::closeConnection() {
     for (sqlite3_stmt *statement : std::as_const(m_statements))
         sqlite3_finalize(statement);
     m_statements.clear();
@@ -215,21 +199,19 @@ void Database::closeConnection()
     m_db = nullptr;
 }
 
-bool Database::createSchema()
-{
+bool Database::createSchema() {
     return exec("CREATE TABLE item (itemid TEXT PRIMARY KEY, name TEXT NOT NULL, description "
                 "TEXT, developer TEXT, creationtime INTEGER, modificationtime INTEGER, price "
                 "INTEGER NOT NULL, type TEXT NOT NULL, selltype TEXT NOT NULL, installcount "
                 "INTEGER NOT NULL, avgrate REAL NOT NULL, filesize INTEGER, tag TEXT, status "
-                "TEXT NOT NULL, copyright TEXT,offerrate INTEGER)")
-           && exec("CREATE TABLE chart (chartid TEXT PRIMARY KEY, name TEXT NOT NULL, items TEXT "
-                   "NOT NULL)")
-           && exec("CREATE TABLE setting (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
-           && addSetting(QLatin1String(SettingKey::DbVersion), QString::number(m_runningVersion));
+                "TEXT NOT NULL, copyright TEXT,offerrate INTEGER)") &&
+           exec("CREATE TABLE chart (chartid TEXT PRIMARY KEY, name TEXT NOT NULL, items TEXT "
+                "NOT NULL)") &&
+           exec("CREATE TABLE setting (key TEXT PRIMARY KEY, value TEXT NOT NULL)") &&
+           addSetting(QLatin1String(SettingKey::DbVersion), QString::number(m_runningVersion));
 }
 
-bool Database::migrate()
-{
+bool Database::migrate() {
     // Reading sqlite_master first tells a wrong key or a damaged file from a missing setting.
     const auto schema = query("SELECT count(*) AS tables FROM sqlite_master", {});
     if (!schema)
@@ -238,7 +220,8 @@ bool Database::migrate()
                               {{":key", QLatin1String(SettingKey::DbVersion)}});
     if (!stored)
         return false;
-    const int version = stored->data ? int(integerOrZero(stored->data->first().value(QStringLiteral("value")))) : 0;
+    const int version =
+        stored->data ? int(integerOrZero(stored->data->first().value(QStringLiteral("value")))) : 0;
     if (version < kVersion110) {
         m_opening = Opening::Migrated;
         return migrateFromBefore110();
@@ -251,17 +234,15 @@ bool Database::migrate()
     return true;
 }
 
-bool Database::migrateFromBefore110()
-{
+bool Database::migrateFromBefore110() {
     // Each step may fail on a file that already has the columns; the rest are skipped then.
-    (void)(exec("UPDATE item SET modificationtime = 0")
-           && exec("ALTER TABLE item ADD COLUMN copyright TEXT")
-           && exec("ALTER TABLE item ADD COLUMN offerrate INTEGER"));
+    (void)(exec("UPDATE item SET modificationtime = 0") &&
+           exec("ALTER TABLE item ADD COLUMN copyright TEXT") &&
+           exec("ALTER TABLE item ADD COLUMN offerrate INTEGER"));
     return addSetting(QLatin1String(SettingKey::DbVersion), QString::number(m_runningVersion));
 }
 
-bool Database::migrateHintSections()
-{
+bool Database::migrateHintSections() {
     const auto tutor = query("SELECT * FROM setting WHERE (key = :key)",
                              {{":key", QLatin1String(SettingKey::Tutor)}});
     if (!tutor)
@@ -276,8 +257,7 @@ bool Database::migrateHintSections()
     return addSetting(QLatin1String(SettingKey::DbVersion), QString::number(m_runningVersion));
 }
 
-bool Database::exec(const char *sql, const Bindings &bindings)
-{
+bool Database::exec(const char *sql, const Bindings &bindings) {
     if (!m_db)
         return false;
     Statement statement(prepared(sql));
@@ -301,8 +281,7 @@ bool Database::exec(const char *sql, const Bindings &bindings)
     return true;
 }
 
-std::optional<QueryResult> Database::query(const char *sql, const Bindings &bindings)
-{
+std::optional<QueryResult> Database::query(const char *sql, const Bindings &bindings) {
     if (!m_db)
         return std::nullopt;
     Statement statement(prepared(sql));
@@ -331,8 +310,7 @@ std::optional<QueryResult> Database::query(const char *sql, const Bindings &bind
 bool Database::addItem(const QString &itemid, const QString &name, const QVariant &price,
                        const QString &type, const QString &selltype, const QVariant &installcount,
                        const QVariant &avgrate, const QString &status,
-                       const QVariant &creationtime)
-{
+                       const QVariant &creationtime) {
     // A known item keeps what the device learnt of it: its status and its details.
     QVariant keptStatus = status;
     QVariant description, developer, tag, copyright;
@@ -375,8 +353,8 @@ bool Database::addItem(const QString &itemid, const QString &name, const QVarian
 bool Database::addItemInfo(const QString &itemid, const QString &description,
                            const QString &developer, const QVariant &creationtime,
                            const QVariant &modificationtime, const QVariant &filesize,
-                           const QString &tag, const QString &copyright, const QVariant &offerrate)
-{
+                           const QString &tag, const QString &copyright,
+                           const QVariant &offerrate) {
     return exec("UPDATE item SET description = :description, developer = :developer, "
                 "creationtime = :creationtime, modificationtime = :modificationtime, filesize = "
                 ":filesize, tag = :tag, copyright = :copyright, offerrate = :offerrate WHERE "
@@ -392,63 +370,52 @@ bool Database::addItemInfo(const QString &itemid, const QString &description,
                  {":itemid", itemid}});
 }
 
-bool Database::updateItemStatus(const QString &itemid, const QString &status)
-{
+bool Database::updateItemStatus(const QString &itemid, const QString &status) {
     return exec("UPDATE item SET status = :status WHERE itemid = :itemid",
                 {{":status", status}, {":itemid", itemid}});
 }
 
-bool Database::addChart(const QString &chartid, const QString &name, const QString &items)
-{
+bool Database::addChart(const QString &chartid, const QString &name, const QString &items) {
     return exec("INSERT OR REPLACE INTO chart VALUES (:chartid, :name, :items)",
                 {{":chartid", chartid}, {":name", textOrNull(name)}, {":items", items}});
 }
 
-bool Database::addSetting(const QString &key, const QString &value)
-{
+bool Database::addSetting(const QString &key, const QString &value) {
     return exec("INSERT OR REPLACE INTO setting VALUES (:key, :value)",
                 {{":key", key}, {":value", value}});
 }
 
-std::optional<QueryResult> Database::getItem(const QString &itemid)
-{
+std::optional<QueryResult> Database::getItem(const QString &itemid) {
     return query("SELECT * FROM item WHERE (itemid = :itemid)", {{":itemid", itemid}});
 }
 
-std::optional<QueryResult> Database::getChart(const QString &chartid)
-{
+std::optional<QueryResult> Database::getChart(const QString &chartid) {
     return query("SELECT * FROM chart WHERE (chartid = :chartid)", {{":chartid", chartid}});
 }
 
-std::optional<QueryResult> Database::getSetting(const QString &key)
-{
+std::optional<QueryResult> Database::getSetting(const QString &key) {
     return query("SELECT * FROM setting WHERE (key = :key)", {{":key", key}});
 }
 
-std::optional<QString> Database::settingValue(const QString &key)
-{
+std::optional<QString> Database::settingValue(const QString &key) {
     const auto result = getSetting(key);
     if (!result || !result->data)
         return std::nullopt;
     return result->data->first().value(QStringLiteral("value")).toString();
 }
 
-bool Database::begin()
-{
+bool Database::begin() {
     return exec("BEGIN");
 }
 
-bool Database::commit()
-{
+bool Database::commit() {
     return exec("COMMIT");
 }
 
-bool Database::rollback()
-{
+bool Database::rollback() {
     return exec("ROLLBACK");
 }
 
-bool Database::inTransaction() const
-{
+bool Database::inTransaction() const {
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }

@@ -11,15 +11,13 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // A query's rows; data is none when no row matched.
-struct QueryResult
-{
+struct QueryResult {
     std::optional<QList<QVariantMap>> data;
 };
 
 // The encrypted catalogue store (items, charts, settings) on one SQLCipher connection.
 // Queries return none when their statement fails; writes return false and log the error.
-class Database
-{
+class Database {
 public:
     static Database &getInstance();
 

@@ -3,8 +3,7 @@
 #include "core/Cache.h"
 #include "platform/AndroidUtilities.h"
 
-QSize DisplayMetrics::measureScreen(AndroidUtilities &device)
-{
+QSize DisplayMetrics::measureScreen(AndroidUtilities &device) {
     if (!device.isAndroid())
         return device.nativeStageSize();
     QSize size = device.screenSupported() ? device.screenSize() : device.nativeStageSize();
@@ -19,8 +18,7 @@ QSize DisplayMetrics::measureScreen(AndroidUtilities &device)
     return size;
 }
 
-int DisplayMetrics::scaleFactorFor(int widthPixels)
-{
+int DisplayMetrics::scaleFactorFor(int widthPixels) {
     if (widthPixels <= 360)
         return 1;
     if (widthPixels <= 540)
@@ -28,8 +26,7 @@ int DisplayMetrics::scaleFactorFor(int widthPixels)
     return 3;
 }
 
-DisplayMetrics DisplayMetrics::compute(QSize screenPixels)
-{
+DisplayMetrics DisplayMetrics::compute(QSize screenPixels) {
     DisplayMetrics metrics;
     metrics.scaleFactor = scaleFactorFor(screenPixels.width());
     metrics.stageWidth = screenPixels.width() / metrics.scaleFactor;
@@ -45,8 +42,7 @@ DisplayMetrics DisplayMetrics::compute(QSize screenPixels)
     return metrics;
 }
 
-void DisplayMetrics::applyToCache() const
-{
+void DisplayMetrics::applyToCache() const {
     Cache::ScaleFactor = scaleFactor;
     Cache::StageWidth = stageWidth;
     Cache::StageHeight = stageHeight;

@@ -5,8 +5,7 @@
 class AndroidUtilities;
 
 // The screen's measurement in portrait and the display metrics every screen lays out with.
-struct DisplayMetrics
-{
+struct DisplayMetrics {
     int scaleFactor = 1;
     int stageWidth = 0;
     int stageHeight = 0;

@@ -8,8 +8,7 @@ class QQmlEngine;
 class QJSEngine;
 
 // Cache's metrics, colours and font to QML views, under the name the code uses: Cache.
-class CacheBridge : public QObject
-{
+class CacheBridge : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Cache)
     QML_SINGLETON

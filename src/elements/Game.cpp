@@ -9,12 +9,9 @@
 #include "elements/panelscreens/InstalledItemPlayer.h"
 #include "engine/ui/PopUpManager.h"
 #include "platform/NetworkInformation.h"
-#include "utils/Configuration.h"
 #include "utils/Logging.h"
 #include "utils/Utility.h"
 
-#include <QSslCertificate>
-#include <QSslConfiguration>
 
 using namespace Qt::StringLiterals;
 
@@ -29,24 +26,7 @@ Game::Game(std::unique_ptr<HomePanelScreen> home, QObject *parent)
 
 Game::~Game() = default;
 
-void Game::trustContentHost() {
-    // The views load thumbnails and slides through the QML engine's own network access, which
-    // uses the process's default TLS settings: a development authority must be trusted there.
-    const QString caFile = Configuration::instance().value(ConfigKey::CaFile);
-    if (caFile.isEmpty())
-        return;
-    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
-    if (authorities.isEmpty()) {
-        qCWarning(lcUi) << "no certificate authority in" << caFile;
-        return;
-    }
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.addCaCertificates(authorities);
-    QSslConfiguration::setDefaultConfiguration(ssl);
-}
-
 std::unique_ptr<Game> Game::create() {
-    trustContentHost();
     const HomePanelScreen::Services services{
         Database::getInstance(),       API::getInstance(),
         Bazaar::getInstance(),         DownloadManager::getInstance(),

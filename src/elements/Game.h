@@ -42,7 +42,6 @@ public:
     HomePanelScreen *homeScreen() const { return m_home.get(); }
 
 private:
-    static void trustContentHost();
 
     std::unique_ptr<HomePanelScreen> m_home;
     QString m_activeScreenID;

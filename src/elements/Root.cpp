@@ -2,7 +2,6 @@
 
 #include "core/Cache.h"
 #include "elements/Game.h"
-#include "elements/home/IconImageProvider.h"
 #include "elements/panelscreens/HomePanelScreen.h"
 #include "platform/AndroidUtilities.h"
 #include "utils/Logging.h"
@@ -29,10 +28,7 @@ Root *Root::instance() {
     return &root;
 }
 
-Root *Root::create(QQmlEngine *engine, QJSEngine *) {
-    // The badges' provider serves the views of the main scene, which Root shows.
-    if (engine && !engine->imageProvider(u"icons"_s))
-        engine->addImageProvider(u"icons"_s, new IconImageProvider);
+Root *Root::create(QQmlEngine *, QJSEngine *) {
     QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
     return instance();
 }

@@ -7,8 +7,7 @@
 class StoreBackend;
 
 // Wrapper of the store extension: one call into it per operation.
-class StoreExtension
-{
+class StoreExtension {
 public:
     explicit StoreExtension(StoreBackend &backend);
 

@@ -3,8 +3,7 @@
 #include <QSize>
 
 // The Android utilities extension (screen and system parts) and the runtime's screen facts.
-class AndroidUtilities
-{
+class AndroidUtilities {
 public:
     virtual ~AndroidUtilities() = default;
     static AndroidUtilities &instance();

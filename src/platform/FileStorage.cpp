@@ -6,22 +6,19 @@
 
 namespace {
 
-QString &storageDirectory()
-{
+QString &storageDirectory() {
     static QString path;
     return path;
 }
 
-QString &applicationFolder()
-{
+QString &applicationFolder() {
     static QString path;
     return path;
 }
 
 } // namespace
 
-QString FileStorage::applicationStorageDirectory()
-{
+QString FileStorage::applicationStorageDirectory() {
     QString &path = storageDirectory();
     if (path.isEmpty()) {
         path = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
@@ -30,30 +27,28 @@ QString FileStorage::applicationStorageDirectory()
     return path;
 }
 
-QString FileStorage::applicationDirectory()
-{
+QString FileStorage::applicationDirectory() {
     QString &path = applicationFolder();
     if (path.isEmpty()) {
         // An installed build keeps its assets beside the executable; a build tree keeps them
         // in the folder the asset tools wrote.
-        const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pelorin");
-        path = QDir(installed).exists() ? QDir(installed).canonicalPath() : QStringLiteral(PELORIN_APP_DIR);
+        const QString installed =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pelorin");
+        path = QDir(installed).exists() ? QDir(installed).canonicalPath()
+                                        : QStringLiteral(PELORIN_APP_DIR);
     }
     return path;
 }
 
-void FileStorage::setApplicationStorageDirectory(const QString &path)
-{
+void FileStorage::setApplicationStorageDirectory(const QString &path) {
     QDir().mkpath(path);
     storageDirectory() = QDir(path).absolutePath();
 }
 
-void FileStorage::setApplicationDirectory(const QString &path)
-{
+void FileStorage::setApplicationDirectory(const QString &path) {
     applicationFolder() = QDir(path).absolutePath();
 }
 
-QString FileStorage::storagePath(const QString &relativePath)
-{
+QString FileStorage::storagePath(const QString &relativePath) {
     return applicationStorageDirectory() + QLatin1Char('/') + relativePath;
 }

@@ -4,8 +4,7 @@
 
 // The two folders the application knows: its private storage folder (database, downloads,
 // installed items, logs) and its read-only application folder (textures, images, effects).
-class FileStorage
-{
+class FileStorage {
 public:
     static QString applicationStorageDirectory();
     static QString applicationDirectory();

@@ -5,14 +5,12 @@
 
 namespace {
 
-LaunchOptions &currentOptions()
-{
+LaunchOptions &currentOptions() {
     static LaunchOptions options;
     return options;
 }
 
-std::optional<int> positiveNumber(const QString &text, int minimum = 1)
-{
+std::optional<int> positiveNumber(const QString &text, int minimum = 1) {
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || value < minimum)
@@ -22,21 +20,40 @@ std::optional<int> positiveNumber(const QString &text, int minimum = 1)
 
 } // namespace
 
-std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, QString *error)
-{
+std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, QString *error) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Settings file replacing built settings."), QStringLiteral("FILE"));
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Application storage folder."), QStringLiteral("DIR"));
-    const QCommandLineOption pushToken(QStringLiteral("push-token"), QStringLiteral("The push client's current token."), QStringLiteral("TOKEN"));
-    const QCommandLineOption offline(QStringLiteral("offline"), QStringLiteral("Report no network connection."));
-    const QCommandLineOption audio(QStringLiteral("audio"), QStringLiteral("Audio output: 'null' for a clock-driven null output."), QStringLiteral("OUTPUT"));
-    const QCommandLineOption play(QStringLiteral("play"), QStringLiteral("Open the player on an installed item folder."), QStringLiteral("DIR"));
-    const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("Device screen in pixels."), QStringLiteral("WxH"));
-    const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("Device screen density."), QStringLiteral("N"));
-    const QCommandLineOption androidApi(QStringLiteral("android-api"), QStringLiteral("Device Android API level."), QStringLiteral("N"));
-    const QCommandLineOption statusBar(QStringLiteral("status-bar"), QStringLiteral("Device status-bar height in pixels."), QStringLiteral("PX"));
-    parser.addOptions({config, dataDir, pushToken, offline, audio, play, screen, dpi, androidApi, statusBar});
+    const QCommandLineOption config(QStringLiteral("config"),
+                                    QStringLiteral("Settings file replacing built settings."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                                     QStringLiteral("Application storage folder."),
+                                     QStringLiteral("DIR"));
+    const QCommandLineOption pushToken(QStringLiteral("push-token"),
+                                       QStringLiteral("The push client's current token."),
+                                       QStringLiteral("TOKEN"));
+    const QCommandLineOption offline(QStringLiteral("offline"),
+                                     QStringLiteral("Report no network connection."));
+    const QCommandLineOption audio(
+        QStringLiteral("audio"),
+        QStringLiteral("Audio output: 'null' for a clock-driven null output."),
+        QStringLiteral("OUTPUT"));
+    const QCommandLineOption play(QStringLiteral("play"),
+                                  QStringLiteral("Open the player on an installed item folder."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption screen(QStringLiteral("screen"),
+                                    QStringLiteral("Device screen in pixels."),
+                                    QStringLiteral("WxH"));
+    const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("Device screen density."),
+                                 QStringLiteral("N"));
+    const QCommandLineOption androidApi(QStringLiteral("android-api"),
+                                        QStringLiteral("Device Android API level."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption statusBar(QStringLiteral("status-bar"),
+                                       QStringLiteral("Device status-bar height in pixels."),
+                                       QStringLiteral("PX"));
+    parser.addOptions(
+        {config, dataDir, pushToken, offline, audio, play, screen, dpi, androidApi, statusBar});
     parser.addHelpOption();
 
     if (!parser.parse(arguments)) {
@@ -44,7 +61,8 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
         return std::nullopt;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        *error = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first());
+        *error =
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first());
         return std::nullopt;
     }
 
@@ -63,19 +81,21 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
     }
     options.playDir = parser.value(play);
     if (parser.isSet(screen)) {
-        const auto match = QRegularExpression(QStringLiteral("^([0-9]+)x([0-9]+)$")).match(parser.value(screen));
+        const auto match =
+            QRegularExpression(QStringLiteral("^([0-9]+)x([0-9]+)$")).match(parser.value(screen));
         if (!match.hasMatch() || match.captured(1).toInt() <= 0 || match.captured(2).toInt() <= 0) {
             *error = QStringLiteral("--screen expects WxH in pixels, for example 1080x1920");
             return std::nullopt;
         }
         options.screen = QSize(match.captured(1).toInt(), match.captured(2).toInt());
     }
-    const struct
-    {
+    const struct {
         const QCommandLineOption &option;
         int &target;
         int minimum;
-    } numbers[] = {{dpi, options.dpi, 1}, {androidApi, options.androidApi, 1}, {statusBar, options.statusBar, 0}};
+    } numbers[] = {{dpi, options.dpi, 1},
+                   {androidApi, options.androidApi, 1},
+                   {statusBar, options.statusBar, 0}};
     for (const auto &number : numbers) {
         if (!parser.isSet(number.option))
             continue;
@@ -89,12 +109,10 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
     return options;
 }
 
-const LaunchOptions &LaunchOptions::current()
-{
+const LaunchOptions &LaunchOptions::current() {
     return currentOptions();
 }
 
-void LaunchOptions::setCurrent(const LaunchOptions &options)
-{
+void LaunchOptions::setCurrent(const LaunchOptions &options) {
     currentOptions() = options;
 }

@@ -7,8 +7,7 @@
 
 // The desktop build's command-line options. The desktop backends of the platform interfaces
 // read the device profile and service options from here.
-struct LaunchOptions
-{
+struct LaunchOptions {
     QString configFile;
     QString dataDir;
     std::optional<QString> pushToken;

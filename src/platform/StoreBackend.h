@@ -5,8 +5,7 @@
 #include <optional>
 
 // The application's own store extension: device identifier and the store's pages.
-class StoreBackend
-{
+class StoreBackend {
 public:
     virtual ~StoreBackend() = default;
     static StoreBackend &instance();

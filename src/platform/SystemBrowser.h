@@ -5,8 +5,7 @@
 #include <functional>
 
 // Opens an address in the system browser (store pages on desktop, the Instagram page).
-class SystemBrowser
-{
+class SystemBrowser {
 public:
     static void open(const QString &address);
     // Where addresses go instead of the desktop's browser; tests and the player preview

@@ -4,8 +4,7 @@
 
 // Standard Base64 (RFC 4648, "=" padding, no line breaks) into a buffer that grows with each
 // encode() until toString() hands it out and resets.
-class Base64Encoder
-{
+class Base64Encoder {
 public:
     Base64Encoder();
 

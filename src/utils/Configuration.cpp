@@ -11,61 +11,62 @@ namespace {
 
 using Check = std::function<bool(const QString &)>;
 
-bool matches(const QString &value, const char *pattern)
-{
+bool matches(const QString &value, const char *pattern) {
     return QRegularExpression(QRegularExpression::anchoredPattern(QLatin1String(pattern)))
         .match(value)
         .hasMatch();
 }
 
-struct KeyRule
-{
+struct KeyRule {
     const char *key;
     bool required;
     Check valid;
 };
 
-bool isVersionAboveMinimum(const QString &value)
-{
+bool isVersionAboveMinimum(const QString &value) {
     if (!matches(value, "[0-9]+\\.[0-9]+\\.[0-9]+"))
         return false;
     const QStringList parts = value.split(QLatin1Char('.'));
-    const qint64 code = parts[0].toLongLong() * 1000000 + parts[1].toLongLong() * 1000
-                        + parts[2].toLongLong();
+    const qint64 code =
+        parts[0].toLongLong() * 1000000 + parts[1].toLongLong() * 1000 + parts[2].toLongLong();
     // The database migrations compare against 1.3.0; a build must be newer than that.
     return code > 1003000;
 }
 
-bool isBasicCredential(const QString &value)
-{
+bool isBasicCredential(const QString &value) {
     if (!matches(value, "[A-Za-z0-9+/]+={0,2}"))
         return false;
-    const auto decoded = QByteArray::fromBase64Encoding(value.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     return decoded && decoded.decoded.contains(':');
 }
 
-const QList<KeyRule> &rules()
-{
+const QList<KeyRule> &rules() {
     static const QList<KeyRule> list = {
-        {ConfigKey::Domain, true, [](const QString &v) { return matches(v, "[A-Za-z0-9.-]+(:[0-9]{1,5})?"); }},
-        {ConfigKey::ContentHost, false, [](const QString &v) { return matches(v, "https://[A-Za-z0-9.-]+(:[0-9]{1,5})?"); }},
+        {ConfigKey::Domain, true,
+         [](const QString &v) { return matches(v, "[A-Za-z0-9.-]+(:[0-9]{1,5})?"); }},
+        {ConfigKey::ContentHost, false,
+         [](const QString &v) { return matches(v, "https://[A-Za-z0-9.-]+(:[0-9]{1,5})?"); }},
         {ConfigKey::CaFile, false, [](const QString &v) { return !v.isEmpty(); }},
-        {ConfigKey::GuestKey, true, [](const QString &v) { return matches(v, "[A-Za-z0-9]{128}"); }},
+        {ConfigKey::GuestKey, true,
+         [](const QString &v) { return matches(v, "[A-Za-z0-9]{128}"); }},
         {ConfigKey::DownloadCredential, true, isBasicCredential},
-        {ConfigKey::DbPassphrase, true, [](const QString &v) { return matches(v, "[\\x21-\\x7E]{14}"); }},
-        {ConfigKey::PackageName, true, [](const QString &v) { return matches(v, "[A-Za-z0-9_]+(\\.[A-Za-z0-9_]+)+"); }},
+        {ConfigKey::DbPassphrase, true,
+         [](const QString &v) { return matches(v, "[\\x21-\\x7E]{14}"); }},
+        {ConfigKey::PackageName, true,
+         [](const QString &v) { return matches(v, "[A-Za-z0-9_]+(\\.[A-Za-z0-9_]+)+"); }},
         {ConfigKey::StoreExtensionId, true, [](const QString &v) { return !v.isEmpty(); }},
-        {ConfigKey::InstagramUrl, true, [](const QString &v) { return matches(v, "https://\\S+"); }},
-        {ConfigKey::ClientMarket, true, [](const QString &v) { return v == u"myket" || v == u"bazaar"; }},
+        {ConfigKey::InstagramUrl, true,
+         [](const QString &v) { return matches(v, "https://\\S+"); }},
+        {ConfigKey::ClientMarket, true,
+         [](const QString &v) { return v == u"myket" || v == u"bazaar"; }},
         {ConfigKey::VersionLabel, true, isVersionAboveMinimum},
         {ConfigKey::PushToken, false, [](const QString &v) { return !v.isEmpty(); }},
     };
     return list;
 }
 
-const KeyRule *findRule(const QString &key)
-{
+const KeyRule *findRule(const QString &key) {
     for (const KeyRule &rule : rules()) {
         if (key == QLatin1String(rule.key))
             return &rule;
@@ -75,8 +76,7 @@ const KeyRule *findRule(const QString &key)
 
 } // namespace
 
-std::optional<Configuration::Values> Configuration::parse(const QString &text, QString *error)
-{
+std::optional<Configuration::Values> Configuration::parse(const QString &text, QString *error) {
     Values values;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
@@ -104,14 +104,12 @@ std::optional<Configuration::Values> Configuration::parse(const QString &text, Q
     return values;
 }
 
-Configuration &Configuration::instance()
-{
+Configuration &Configuration::instance() {
     static Configuration configuration;
     return configuration;
 }
 
-Configuration::Configuration()
-{
+Configuration::Configuration() {
     QFile builtIn(QStringLiteral(":/pelorin/build.conf"));
     QString error;
     if (builtIn.open(QIODevice::ReadOnly)) {
@@ -124,8 +122,7 @@ Configuration::Configuration()
     }
 }
 
-bool Configuration::applyOverrideFile(const QString &path, QString *error)
-{
+bool Configuration::applyOverrideFile(const QString &path, QString *error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read settings file %1").arg(path);
@@ -141,8 +138,7 @@ bool Configuration::applyOverrideFile(const QString &path, QString *error)
     return true;
 }
 
-bool Configuration::validateComplete(QString *error) const
-{
+bool Configuration::validateComplete(QString *error) const {
     for (const KeyRule &rule : rules()) {
         const QString key = QLatin1String(rule.key);
         if (rule.required && !m_values.contains(key)) {
@@ -157,12 +153,10 @@ bool Configuration::validateComplete(QString *error) const
     return true;
 }
 
-QString Configuration::value(const char *key) const
-{
+QString Configuration::value(const char *key) const {
     return m_values.value(QLatin1String(key));
 }
 
-void Configuration::setValue(const char *key, const QString &value)
-{
+void Configuration::setValue(const char *key, const QString &value) {
     m_values.insert(QLatin1String(key), value);
 }

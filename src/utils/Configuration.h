@@ -23,8 +23,7 @@ inline constexpr char VersionLabel[] = "version_label";
 inline constexpr char PushToken[] = "push_token";
 } // namespace ConfigKey
 
-class Configuration
-{
+class Configuration {
 public:
     using Values = QHash<QString, QString>;
 

@@ -12,12 +12,11 @@ QFile *g_logFile = nullptr;
 QMutex g_logMutex; // Qt may log from worker threads (decoders, unzip).
 QtMessageHandler g_previous = nullptr;
 
-void writeMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
+void writeMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     static const char *const kinds[] = {"debug", "warning", "critical", "fatal", "info"};
-    const QByteArray line = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8() + ' '
-                            + kinds[type] + ' ' + (context.category ? context.category : "default")
-                            + ": " + message.toUtf8() + '\n';
+    const QByteArray line =
+        QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8() + ' ' + kinds[type] +
+        ' ' + (context.category ? context.category : "default") + ": " + message.toUtf8() + '\n';
     {
         QMutexLocker lock(&g_logMutex);
         if (g_logFile) {
@@ -30,8 +29,7 @@ void writeMessage(QtMsgType type, const QMessageLogContext &context, const QStri
 
 } // namespace
 
-void DiagnosticLog::install(const QString &filePath)
-{
+void DiagnosticLog::install(const QString &filePath) {
     QMutexLocker lock(&g_logMutex);
     if (!g_logFile) {
         g_logFile = new QFile(filePath);
@@ -43,8 +41,7 @@ void DiagnosticLog::install(const QString &filePath)
     g_previous = qInstallMessageHandler(writeMessage);
 }
 
-void DiagnosticLog::uninstall()
-{
+void DiagnosticLog::uninstall() {
     qInstallMessageHandler(g_previous);
     QMutexLocker lock(&g_logMutex);
     delete g_logFile;

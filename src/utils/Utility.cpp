@@ -7,24 +7,21 @@
 
 #include <cmath>
 
-Utility &Utility::getInstance()
-{
+Utility &Utility::getInstance() {
     static Utility utility;
     return utility;
 }
 
 Utility::Utility()
     : m_versionLabel(Configuration::instance().value(ConfigKey::VersionLabel))
-    , m_clientOsVersion(QSysInfo::prettyProductName().toLower() + QLatin1Char(' ')
-                        + QSysInfo::kernelType().toLower() + QLatin1Char(' ')
-                        + QSysInfo::kernelVersion().toLower())
-{
+    , m_clientOsVersion(QSysInfo::prettyProductName().toLower() + QLatin1Char(' ') +
+                        QSysInfo::kernelType().toLower() + QLatin1Char(' ') +
+                        QSysInfo::kernelVersion().toLower()) {
     m_clientType = clientTypeFor(m_clientOsVersion);
     m_clientVersion = convertVersionName2VersionCode(m_versionLabel);
 }
 
-std::optional<QString> Utility::clientTypeFor(const QString &osDescription)
-{
+std::optional<QString> Utility::clientTypeFor(const QString &osDescription) {
     const QString os = osDescription.toLower();
     if (os.contains(u"windows"))
         return QStringLiteral("windows");
@@ -36,8 +33,7 @@ std::optional<QString> Utility::clientTypeFor(const QString &osDescription)
     return std::nullopt;
 }
 
-int Utility::convertVersionName2VersionCode(const QString &versionName)
-{
+int Utility::convertVersionName2VersionCode(const QString &versionName) {
     const QStringList parts = versionName.split(QLatin1Char('.'));
     if (parts.size() > 3)
         return 0;
@@ -49,14 +45,13 @@ int Utility::convertVersionName2VersionCode(const QString &versionName)
     return code;
 }
 
-QString Utility::convertToHHMMSS(double seconds)
-{
+QString Utility::convertToHHMMSS(double seconds) {
     const auto twoDigits = [](qint64 value) {
         return QString::number(value).rightJustified(2, QLatin1Char('0'));
     };
     const qint64 hours = qint64(std::floor(seconds / 3600));
     const qint64 minutes = qint64(std::floor(std::fmod(seconds, 3600) / 60));
     const qint64 secs = qint64(std::fmod(seconds, 60));
-    return twoDigits(hours) + QLatin1Char(':') + twoDigits(minutes) + QLatin1Char(':')
-           + twoDigits(secs);
+    return twoDigits(hours) + QLatin1Char(':') + twoDigits(minutes) + QLatin1Char(':') +
+           twoDigits(secs);
 }

@@ -5,8 +5,7 @@
 #include <optional>
 
 // What the running build knows about itself: version label and code, client type.
-class Utility
-{
+class Utility {
 public:
     static Utility &getInstance();
 

@@ -15,11 +15,11 @@
 
 namespace {
 
-struct Store
-{
+struct Store {
     QTemporaryDir dir;
     // One database for the whole run: opening derives the key, which is slow on purpose.
-    Database database{dir.filePath(QStringLiteral("db")), QStringLiteral("FuzzPassphrase"), 1004002};
+    Database database{dir.filePath(QStringLiteral("db")), QStringLiteral("FuzzPassphrase"),
+                      1004002};
     Bazaar bazaar{database, StoreBackend::instance(), QStringLiteral("android")};
     API api{database, bazaar, 1004002};
 };
@@ -28,20 +28,21 @@ Store *store = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     silenceQtMessages();
     new QCoreApplication(*argc, *argv);
     store = new Store;
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    const API::Data body = API::parseBody(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const API::Data body =
+        API::parseBody(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     store->api.loginSuccess(body, {});
-    store->api.itemInfoSuccess(body, QVariantMap{{QStringLiteral("itemid"), QStringLiteral("101")}});
-    store->api.chartSuccess(body, QVariantMap{{QStringLiteral("chartid"), QStringLiteral("songs")}});
+    store->api.itemInfoSuccess(body,
+                               QVariantMap{{QStringLiteral("itemid"), QStringLiteral("101")}});
+    store->api.chartSuccess(body,
+                            QVariantMap{{QStringLiteral("chartid"), QStringLiteral("songs")}});
     if (store->database.inTransaction())
         std::abort();
     return 0;

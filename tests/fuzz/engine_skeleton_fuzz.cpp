@@ -9,14 +9,12 @@
 
 #include <cstdint>
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     silenceQtMessages();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     SkeletonFactory factory;
     const auto *skeleton = factory.parseDragonBonesData(
         QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), QStringLiteral("f"));

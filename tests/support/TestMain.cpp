@@ -12,8 +12,7 @@ Q_IMPORT_QML_PLUGIN(PelorinEnginePlugin)
 // A GUI application so that tests can create Qt Quick windows; tests that need none simply
 // never create one. Tests drive the event loop themselves (QCoreApplication::processEvents or
 // QSignalSpy::wait on real I/O), never by sleeping for timers.
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     // Outside Xvfb, controller tests still run; rendering tests need the xcb platform.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -2,7 +2,6 @@
 
 #include "platform/FileStorage.h"
 
-TestStorage::TestStorage()
-{
+TestStorage::TestStorage() {
     FileStorage::setApplicationStorageDirectory(m_dir.path());
 }

@@ -3,8 +3,7 @@
 #include <QTemporaryDir>
 
 // A fresh application storage folder for one test program or fixture.
-class TestStorage
-{
+class TestStorage {
 public:
     TestStorage();
     QString path() const { return m_dir.path(); }

@@ -16,8 +16,7 @@
 
 namespace {
 
-TEST(Startup, ReachesGameThroughSplashAndTexturesWithoutQmlWarnings)
-{
+TEST(Startup, ReachesGameThroughSplashAndTexturesWithoutQmlWarnings) {
     TestStorage storage;
     Cache::loadConfiguration();
     ASSERT_TRUE(Pelorin::loadFont());
@@ -25,7 +24,8 @@ TEST(Startup, ReachesGameThroughSplashAndTexturesWithoutQmlWarnings)
     QQmlApplicationEngine engine;
     QList<QQmlError> warnings;
     engine.setOutputWarningsToStandardError(false);
-    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError> &w) { warnings += w; });
+    QObject::connect(&engine, &QQmlEngine::warnings,
+                     [&](const QList<QQmlError> &w) { warnings += w; });
 
     Pelorin *pelorin = Pelorin::instance();
     QList<Pelorin::Phase> phases;
@@ -48,8 +48,9 @@ TEST(Startup, ReachesGameThroughSplashAndTexturesWithoutQmlWarnings)
     while (pelorin->phase() != Pelorin::Phase::MainSceneShown)
         ASSERT_TRUE(shown.wait(10000));
 
-    EXPECT_EQ(phases, (QList<Pelorin::Phase>{Pelorin::Phase::EngineStarted, Pelorin::Phase::RootCreated,
-                                            Pelorin::Phase::MainSceneShown}));
+    EXPECT_EQ(phases,
+              (QList<Pelorin::Phase>{Pelorin::Phase::EngineStarted, Pelorin::Phase::RootCreated,
+                                     Pelorin::Phase::MainSceneShown}));
     EXPECT_TRUE(splashShownWhileLoading);
     EXPECT_TRUE(pelorin->splashSource().isEmpty());
     EXPECT_EQ(Root::instance()->activeScene(), QStringLiteral("Game"));
@@ -70,7 +71,8 @@ TEST(Startup, ReachesGameThroughSplashAndTexturesWithoutQmlWarnings)
     mainFrame.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/startup_main.png"));
     // The splash is centred on the stage: its middle row is not the background colour.
     ASSERT_FALSE(splashFrame.isNull());
-    EXPECT_NE(splashFrame.pixelColor(splashFrame.width() / 2, splashFrame.height() / 2), QColor(0x8022FA));
+    EXPECT_NE(splashFrame.pixelColor(splashFrame.width() / 2, splashFrame.height() / 2),
+              QColor(0x8022FA));
     EXPECT_EQ(splashFrame.pixelColor(4, 4), QColor(0x8022FA));
     for (const QQmlError &warning : warnings)
         ADD_FAILURE() << warning.toString().toStdString();

@@ -11,26 +11,24 @@
 namespace {
 
 // Stands in for the store app, which cannot exist on this machine.
-class RecordingStore : public StoreBackend
-{
+class RecordingStore : public StoreBackend {
 public:
     std::optional<QString> udid = QStringLiteral("device-17");
     QList<QPair<QString, QStringList>> calls;
 
     bool isSupported() const override { return true; }
-    std::optional<QString> call(const QString &function, const QStringList &arguments) override
-    {
+    std::optional<QString> call(const QString &function, const QStringList &arguments) override {
         calls.append({function, arguments});
         return function == u"getUDID" ? udid : std::nullopt;
     }
-    int count(const char *function) const
-    {
-        return int(std::count_if(calls.begin(), calls.end(), [&](const auto &c) { return c.first == QLatin1String(function); }));
+    int count(const char *function) const {
+        return int(std::count_if(calls.begin(), calls.end(), [&](const auto &c) {
+            return c.first == QLatin1String(function);
+        }));
     }
 };
 
-class BazaarTest : public testing::Test
-{
+class BazaarTest : public testing::Test {
 protected:
     void SetUp() override { Cache::ClientKey.clear(); }
     QTemporaryDir dir;
@@ -38,8 +36,7 @@ protected:
     const QString passphrase = QStringLiteral("TestPassphr4se");
 };
 
-TEST_F(BazaarTest, ExtensionIsAskedOncePerInstallation)
-{
+TEST_F(BazaarTest, ExtensionIsAskedOncePerInstallation) {
     RecordingStore store;
     {
         Database db(path(), passphrase, 1004002);
@@ -56,8 +53,7 @@ TEST_F(BazaarTest, ExtensionIsAskedOncePerInstallation)
     EXPECT_EQ(store.count("getUDID"), 1);
 }
 
-TEST_F(BazaarTest, NoIdentifierStillGivesAStoredKey)
-{
+TEST_F(BazaarTest, NoIdentifierStillGivesAStoredKey) {
     RecordingStore store;
     store.udid = std::nullopt;
     Database db(path(), passphrase, 1004002);
@@ -68,8 +64,7 @@ TEST_F(BazaarTest, NoIdentifierStillGivesAStoredKey)
     EXPECT_EQ(db.settingValue(QStringLiteral("clientkey")), key);
 }
 
-TEST_F(BazaarTest, StorePagesGetMarketAndPackage)
-{
+TEST_F(BazaarTest, StorePagesGetMarketAndPackage) {
     RecordingStore store;
     Database db(path(), passphrase, 1004002);
     Bazaar bazaar(db, store, QStringLiteral("android"));
@@ -78,7 +73,9 @@ TEST_F(BazaarTest, StorePagesGetMarketAndPackage)
     bazaar.rateApp();
     bazaar.showBazaarPage();
     ASSERT_EQ(store.calls.size(), 2);
-    EXPECT_EQ(store.calls[0], qMakePair(QStringLiteral("rateApp"), QStringList{QStringLiteral("myket"), QStringLiteral("ir.example.app")}));
+    EXPECT_EQ(store.calls[0],
+              qMakePair(QStringLiteral("rateApp"),
+                        QStringList{QStringLiteral("myket"), QStringLiteral("ir.example.app")}));
     EXPECT_EQ(store.calls[1].first, QStringLiteral("showBazaarPage"));
 }
 

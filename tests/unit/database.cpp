@@ -15,34 +15,42 @@ constexpr int kRunning = 1004002;
 // A test passphrase of the required form; the application's own comes from the build settings.
 const QString kPassphrase = QStringLiteral("TestPassphr4se");
 
-class DatabaseTest : public testing::Test
-{
+class DatabaseTest : public testing::Test {
 public:
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("db")); }
 
     // Writes a file with the given key (none: a plain SQLite file) and runs the statements.
-    void writeRaw(const QByteArray *key, const QStringList &statements)
-    {
+    void writeRaw(const QByteArray *key, const QStringList &statements) {
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
         if (key)
             sqlite3_key(db, key->constData(), int(key->size()));
         for (const QString &sql : statements)
-            ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sql.toStdString();
+            ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr),
+                      SQLITE_OK)
+                << sql.toStdString();
         sqlite3_close(db);
     }
 
     // A file as an older release left it: the given dbversion and tutor (if any).
-    void writeOldFile(std::optional<int> version, std::optional<QString> tutor, bool withNewColumns)
-    {
+    void writeOldFile(std::optional<int> version, std::optional<QString> tutor,
+                      bool withNewColumns) {
         const QByteArray key = Database::deriveKey(kPassphrase);
         QStringList sql = {
-            QStringLiteral("CREATE TABLE item (itemid TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT, developer TEXT, creationtime INTEGER, modificationtime INTEGER, price INTEGER NOT NULL, type TEXT NOT NULL, selltype TEXT NOT NULL, installcount INTEGER NOT NULL, avgrate REAL NOT NULL, filesize INTEGER, tag TEXT, status TEXT NOT NULL%1)")
-                .arg(withNewColumns ? QStringLiteral(", copyright TEXT,offerrate INTEGER") : QString()),
-            QStringLiteral("CREATE TABLE chart (chartid TEXT PRIMARY KEY, name TEXT NOT NULL, items TEXT NOT NULL)"),
+            QStringLiteral(
+                "CREATE TABLE item (itemid TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT, "
+                "developer TEXT, creationtime INTEGER, modificationtime INTEGER, price INTEGER NOT "
+                "NULL, type TEXT NOT NULL, selltype TEXT NOT NULL, installcount INTEGER NOT NULL, "
+                "avgrate REAL NOT NULL, filesize INTEGER, tag TEXT, status TEXT NOT NULL%1)")
+                .arg(withNewColumns ? QStringLiteral(", copyright TEXT,offerrate INTEGER")
+                                    : QString()),
+            QStringLiteral("CREATE TABLE chart (chartid TEXT PRIMARY KEY, name TEXT NOT NULL, "
+                           "items TEXT NOT NULL)"),
             QStringLiteral("CREATE TABLE setting (key TEXT PRIMARY KEY, value TEXT NOT NULL)"),
-            QStringLiteral("INSERT INTO item (itemid, name, modificationtime, price, type, selltype, installcount, avgrate, status) VALUES ('a', 'n', 99, 0, 'story', 'free', 1, 2.5, 'ready')")};
+            QStringLiteral("INSERT INTO item (itemid, name, modificationtime, price, type, "
+                           "selltype, installcount, avgrate, status) VALUES ('a', 'n', 99, 0, "
+                           "'story', 'free', 1, 2.5, 'ready')")};
         if (version)
             sql << QStringLiteral("INSERT INTO setting VALUES ('dbversion', '%1')").arg(*version);
         if (tutor)
@@ -51,8 +59,7 @@ public:
     }
 };
 
-TEST_F(DatabaseTest, FirstStartCreatesEncryptedFileWithTablesAndVersion)
-{
+TEST_F(DatabaseTest, FirstStartCreatesEncryptedFileWithTablesAndVersion) {
     {
         Database db(path(), kPassphrase, kRunning);
         EXPECT_EQ(db.opening(), Database::Opening::Created);
@@ -69,8 +76,7 @@ TEST_F(DatabaseTest, FirstStartCreatesEncryptedFileWithTablesAndVersion)
     EXPECT_EQ(again.opening(), Database::Opening::Opened);
 }
 
-TEST(DatabaseKey, IsLengthThenPassphrase)
-{
+TEST(DatabaseKey, IsLengthThenPassphrase) {
     const QByteArray key = Database::deriveKey(QStringLiteral("abcdefghijklmn"));
     ASSERT_EQ(key.size(), 16);
     EXPECT_EQ(key.at(0), '\0');
@@ -78,8 +84,7 @@ TEST(DatabaseKey, IsLengthThenPassphrase)
     EXPECT_EQ(key.mid(2), QByteArray("abcdefghijklmn"));
 }
 
-struct MigrationCase
-{
+struct MigrationCase {
     const char *name;
     std::optional<int> version;
     std::optional<QString> tutor;
@@ -89,11 +94,9 @@ struct MigrationCase
     bool expectVersionRewritten;
 };
 
-class MigrationTest : public DatabaseTest, public testing::WithParamInterface<MigrationCase>
-{};
+class MigrationTest : public DatabaseTest, public testing::WithParamInterface<MigrationCase> {};
 
-TEST_P(MigrationTest, UpgradesOlderFiles)
-{
+TEST_P(MigrationTest, UpgradesOlderFiles) {
     const MigrationCase c = GetParam();
     writeOldFile(c.version, c.tutor, c.withNewColumns);
     Database db(path(), kPassphrase, kRunning);
@@ -101,34 +104,38 @@ TEST_P(MigrationTest, UpgradesOlderFiles)
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Tutor)), c.expectedTutor);
     const auto item = db.getItem(QStringLiteral("a"));
     ASSERT_TRUE(item && item->data);
-    EXPECT_EQ(item->data->first().value(QStringLiteral("modificationtime")).toInt(), c.expectDetailsReset ? 0 : 99);
+    EXPECT_EQ(item->data->first().value(QStringLiteral("modificationtime")).toInt(),
+              c.expectDetailsReset ? 0 : 99);
     EXPECT_TRUE(item->data->first().contains(QStringLiteral("offerrate")));
-    const QString expectedVersion = c.expectVersionRewritten ? QString::number(kRunning) : QString::number(*c.version);
+    const QString expectedVersion =
+        c.expectVersionRewritten ? QString::number(kRunning) : QString::number(*c.version);
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::DbVersion)), expectedVersion);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MigrationTest,
-    testing::Values(
-        MigrationCase{"hints_from_1_2_5", 1002005, QStringLiteral("showall;play"), true, QStringLiteral("showall;play;childlock;timer"), false, true},
-        MigrationCase{"hints_empty_1_3_0", 1003000, QString(), true, QStringLiteral("childlock;timer"), false, true},
-        MigrationCase{"no_hints_1_3_0", 1003000, std::nullopt, true, std::nullopt, false, true},
-        MigrationCase{"newer_untouched", 1003001, QStringLiteral("play"), true, QStringLiteral("play"), false, false},
-        MigrationCase{"before_1_1_0_adds_columns", 1000005, std::nullopt, false, std::nullopt, true, true},
-        MigrationCase{"no_version_columns_exist", std::nullopt, std::nullopt, true, std::nullopt, true, true}),
+    testing::Values(MigrationCase{"hints_from_1_2_5", 1002005, QStringLiteral("showall;play"), true,
+                                  QStringLiteral("showall;play;childlock;timer"), false, true},
+                    MigrationCase{"hints_empty_1_3_0", 1003000, QString(), true,
+                                  QStringLiteral("childlock;timer"), false, true},
+                    MigrationCase{"no_hints_1_3_0", 1003000, std::nullopt, true, std::nullopt,
+                                  false, true},
+                    MigrationCase{"newer_untouched", 1003001, QStringLiteral("play"), true,
+                                  QStringLiteral("play"), false, false},
+                    MigrationCase{"before_1_1_0_adds_columns", 1000005, std::nullopt, false,
+                                  std::nullopt, true, true},
+                    MigrationCase{"no_version_columns_exist", std::nullopt, std::nullopt, true,
+                                  std::nullopt, true, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct DamageCase
-{
+struct DamageCase {
     const char *name;
     std::function<void(DatabaseTest &, const QString &)> damage;
 };
 
-class RecreationTest : public DatabaseTest, public testing::WithParamInterface<DamageCase>
-{};
+class RecreationTest : public DatabaseTest, public testing::WithParamInterface<DamageCase> {};
 
-TEST_P(RecreationTest, UnreadableFileIsReplacedByAnEmptyOne)
-{
+TEST_P(RecreationTest, UnreadableFileIsReplacedByAnEmptyOne) {
     {
         Database db(path(), kPassphrase, kRunning);
         ASSERT_TRUE(db.addSetting(QStringLiteral("clientkey"), QStringLiteral("old")));
@@ -141,8 +148,7 @@ TEST_P(RecreationTest, UnreadableFileIsReplacedByAnEmptyOne)
     EXPECT_TRUE(db.addSetting(QStringLiteral("sound"), QStringLiteral("true")));
 }
 
-void overwrite(const QString &path, const QByteArray &bytes, qint64 at, bool truncate)
-{
+void overwrite(const QString &path, const QByteArray &bytes, qint64 at, bool truncate) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     if (truncate)
@@ -156,32 +162,49 @@ void overwrite(const QString &path, const QByteArray &bytes, qint64 at, bool tru
 INSTANTIATE_TEST_SUITE_P(
     Damage, RecreationTest,
     testing::Values(
-        DamageCase{"not_a_database", [](DatabaseTest &, const QString &p) {
+        DamageCase{"not_a_database",
+                   [](DatabaseTest &, const QString &p) {
                        QFile f(p);
                        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                        f.write(QByteArray(5000, 'z'));
                    }},
-        DamageCase{"truncated", [](DatabaseTest &, const QString &p) { overwrite(p, {}, 700, true); }},
-        DamageCase{"damaged_first_page", [](DatabaseTest &, const QString &p) { overwrite(p, QByteArray(64, '\x55'), 100, false); }},
-        DamageCase{"other_key", [](DatabaseTest &t, const QString &p) {
-                       QFile::remove(p);
-                       const QByteArray other = Database::deriveKey(QStringLiteral("AnotherPass123"));
-                       t.writeRaw(&other, {QStringLiteral("CREATE TABLE setting (key TEXT PRIMARY KEY, value TEXT NOT NULL)")});
+        DamageCase{"truncated",
+                   [](DatabaseTest &, const QString &p) { overwrite(p, {}, 700, true); }},
+        DamageCase{"damaged_first_page",
+                   [](DatabaseTest &, const QString &p) {
+                       overwrite(p, QByteArray(64, '\x55'), 100, false);
                    }},
-        DamageCase{"plain_sqlite", [](DatabaseTest &t, const QString &p) {
-                       QFile::remove(p);
-                       t.writeRaw(nullptr, {QStringLiteral("CREATE TABLE setting (key TEXT PRIMARY KEY, value TEXT NOT NULL)")});
-                   }}),
+        DamageCase{
+            "other_key",
+            [](DatabaseTest &t, const QString &p) {
+                QFile::remove(p);
+                const QByteArray other = Database::deriveKey(QStringLiteral("AnotherPass123"));
+                t.writeRaw(
+                    &other,
+                    {QStringLiteral(
+                        "CREATE TABLE setting (key TEXT PRIMARY KEY, value TEXT NOT NULL)")});
+            }},
+        DamageCase{
+            "plain_sqlite",
+            [](DatabaseTest &t, const QString &p) {
+                QFile::remove(p);
+                t.writeRaw(
+                    nullptr,
+                    {QStringLiteral(
+                        "CREATE TABLE setting (key TEXT PRIMARY KEY, value TEXT NOT NULL)")});
+            }}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(DatabaseTest, StoringAKnownItemKeepsStatusAndDetails)
-{
+TEST_F(DatabaseTest, StoringAKnownItemKeepsStatusAndDetails) {
     Database db(path(), kPassphrase, kRunning);
     const QString id = QStringLiteral("it1");
-    ASSERT_TRUE(db.addItem(id, QStringLiteral("قصه اول"), 0, QStringLiteral("story"), QStringLiteral("free"), 3, 4.5, QStringLiteral("download"), 100));
-    ASSERT_TRUE(db.addItemInfo(id, QStringLiteral("desc"), QStringLiteral("dev"), 100, 555, 1234, QStringLiteral("t"), QStringLiteral("a|b"), 1));
+    ASSERT_TRUE(db.addItem(id, QStringLiteral("قصه اول"), 0, QStringLiteral("story"),
+                           QStringLiteral("free"), 3, 4.5, QStringLiteral("download"), 100));
+    ASSERT_TRUE(db.addItemInfo(id, QStringLiteral("desc"), QStringLiteral("dev"), 100, 555, 1234,
+                               QStringLiteral("t"), QStringLiteral("a|b"), 1));
     ASSERT_TRUE(db.updateItemStatus(id, QStringLiteral("ready")));
-    ASSERT_TRUE(db.addItem(id, QStringLiteral("نام تازه"), 5, QStringLiteral("song"), QStringLiteral("paid"), 9, 3.0, QStringLiteral("download"), 200));
+    ASSERT_TRUE(db.addItem(id, QStringLiteral("نام تازه"), 5, QStringLiteral("song"),
+                           QStringLiteral("paid"), 9, 3.0, QStringLiteral("download"), 200));
 
     const auto row = db.getItem(id)->data->first();
     EXPECT_EQ(row.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
@@ -194,10 +217,11 @@ TEST_F(DatabaseTest, StoringAKnownItemKeepsStatusAndDetails)
     EXPECT_EQ(row.value(QStringLiteral("type")).toString(), QStringLiteral("song"));
 }
 
-TEST_F(DatabaseTest, NewItemStartsWithEmptyDetailsAndMissingNumbersAsZero)
-{
+TEST_F(DatabaseTest, NewItemStartsWithEmptyDetailsAndMissingNumbersAsZero) {
     Database db(path(), kPassphrase, kRunning);
-    ASSERT_TRUE(db.addItem(QStringLiteral("n"), QStringLiteral("x"), QStringLiteral("abc"), QStringLiteral("game"), QStringLiteral("free"), QVariant(), QVariant(), QStringLiteral("download"), QVariant()));
+    ASSERT_TRUE(db.addItem(QStringLiteral("n"), QStringLiteral("x"), QStringLiteral("abc"),
+                           QStringLiteral("game"), QStringLiteral("free"), QVariant(), QVariant(),
+                           QStringLiteral("download"), QVariant()));
     const auto row = db.getItem(QStringLiteral("n"))->data->first();
     EXPECT_TRUE(row.value(QStringLiteral("description")).isNull());
     EXPECT_EQ(row.value(QStringLiteral("price")).toInt(), 0);
@@ -205,20 +229,20 @@ TEST_F(DatabaseTest, NewItemStartsWithEmptyDetailsAndMissingNumbersAsZero)
     EXPECT_EQ(row.value(QStringLiteral("avgrate")).toDouble(), 0.0);
 }
 
-TEST_F(DatabaseTest, WritesReportNotNullViolationsAndQueriesAbsentRows)
-{
+TEST_F(DatabaseTest, WritesReportNotNullViolationsAndQueriesAbsentRows) {
     Database db(path(), kPassphrase, kRunning);
-    EXPECT_FALSE(db.addItem(QStringLiteral("bad"), QString(), 0, QStringLiteral("story"), QStringLiteral("free"), 0, 0, QStringLiteral("download"), 0));
+    EXPECT_FALSE(db.addItem(QStringLiteral("bad"), QString(), 0, QStringLiteral("story"),
+                            QStringLiteral("free"), 0, 0, QStringLiteral("download"), 0));
     EXPECT_FALSE(db.getItem(QStringLiteral("bad"))->data.has_value());
-    ASSERT_TRUE(db.addItemInfo(QStringLiteral("missing"), QStringLiteral("d"), {}, 1, 1, 1, {}, {}, 0));
+    ASSERT_TRUE(
+        db.addItemInfo(QStringLiteral("missing"), QStringLiteral("d"), {}, 1, 1, 1, {}, {}, 0));
     EXPECT_FALSE(db.getItem(QStringLiteral("missing"))->data.has_value());
     const auto absent = db.getSetting(QStringLiteral("absent"));
     ASSERT_TRUE(absent.has_value());
     EXPECT_FALSE(absent->data.has_value());
 }
 
-TEST_F(DatabaseTest, ValuesAreBoundNotSpliced)
-{
+TEST_F(DatabaseTest, ValuesAreBoundNotSpliced) {
     Database db(path(), kPassphrase, kRunning);
     const QString hostile = QStringLiteral("x'); DROP TABLE setting; --");
     ASSERT_TRUE(db.addSetting(hostile, hostile));
@@ -226,8 +250,7 @@ TEST_F(DatabaseTest, ValuesAreBoundNotSpliced)
     EXPECT_TRUE(db.getSetting(QLatin1String(SettingKey::DbVersion))->data.has_value());
 }
 
-TEST_F(DatabaseTest, TransactionIsVisibleBeforeCommitAndRollsBack)
-{
+TEST_F(DatabaseTest, TransactionIsVisibleBeforeCommitAndRollsBack) {
     Database db(path(), kPassphrase, kRunning);
     ASSERT_TRUE(db.begin());
     ASSERT_TRUE(db.addChart(QStringLiteral("c"), QStringLiteral("name"), QStringLiteral("a;b")));
@@ -242,8 +265,7 @@ TEST_F(DatabaseTest, TransactionIsVisibleBeforeCommitAndRollsBack)
 
 namespace {
 
-TEST_F(DatabaseTest, EmptySettingAndChartListAreStoredAsEmptyText)
-{
+TEST_F(DatabaseTest, EmptySettingAndChartListAreStoredAsEmptyText) {
     Database db(path(), kPassphrase, kRunning);
     ASSERT_TRUE(db.addSetting(QStringLiteral("homepage"), QStringList().join(QLatin1Char(';'))));
     EXPECT_EQ(db.settingValue(QStringLiteral("homepage")), QString());
@@ -251,16 +273,23 @@ TEST_F(DatabaseTest, EmptySettingAndChartListAreStoredAsEmptyText)
     EXPECT_TRUE(db.getChart(QStringLiteral("empty"))->data.has_value());
 }
 
-TEST_F(DatabaseTest, ReusedStatementsKeepNoStaleBindings)
-{
+TEST_F(DatabaseTest, ReusedStatementsKeepNoStaleBindings) {
     Database db(path(), kPassphrase, kRunning);
     for (int i = 0; i < 50; ++i)
-        ASSERT_TRUE(db.addItem(QString::number(i), QStringLiteral("n%1").arg(i), i, QStringLiteral("song"), QStringLiteral("free"), i, 1.5, QStringLiteral("download"), i));
-    ASSERT_TRUE(db.addItemInfo(QStringLiteral("7"), QStringLiteral("d"), QStringLiteral("v"), 7, 9, 1, QStringLiteral("t"), QStringLiteral("c"), 1));
-    ASSERT_TRUE(db.addItem(QStringLiteral("8"), QStringLiteral("again"), 0, QStringLiteral("song"), QStringLiteral("free"), 0, 0, QStringLiteral("download"), 0));
+        ASSERT_TRUE(db.addItem(QString::number(i), QStringLiteral("n%1").arg(i), i,
+                               QStringLiteral("song"), QStringLiteral("free"), i, 1.5,
+                               QStringLiteral("download"), i));
+    ASSERT_TRUE(db.addItemInfo(QStringLiteral("7"), QStringLiteral("d"), QStringLiteral("v"), 7, 9,
+                               1, QStringLiteral("t"), QStringLiteral("c"), 1));
+    ASSERT_TRUE(db.addItem(QStringLiteral("8"), QStringLiteral("again"), 0, QStringLiteral("song"),
+                           QStringLiteral("free"), 0, 0, QStringLiteral("download"), 0));
     const auto eight = db.getItem(QStringLiteral("8"))->data->first();
     EXPECT_TRUE(eight.value(QStringLiteral("description")).isNull());
-    EXPECT_EQ(db.getItem(QStringLiteral("7"))->data->first().value(QStringLiteral("description")).toString(), QStringLiteral("d"));
+    EXPECT_EQ(db.getItem(QStringLiteral("7"))
+                  ->data->first()
+                  .value(QStringLiteral("description"))
+                  .toString(),
+              QStringLiteral("d"));
     EXPECT_FALSE(db.getItem(QStringLiteral("50"))->data.has_value());
 }
 

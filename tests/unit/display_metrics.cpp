@@ -5,19 +5,16 @@
 
 namespace {
 
-struct MetricsCase
-{
+struct MetricsCase {
     int width, height;
     int scale, stageWidth, stageHeight;
     double itemRatio;
     int large, normal, small;
 };
 
-class DisplayMetricsTest : public testing::TestWithParam<MetricsCase>
-{};
+class DisplayMetricsTest : public testing::TestWithParam<MetricsCase> {};
 
-TEST_P(DisplayMetricsTest, FollowsScreenWidth)
-{
+TEST_P(DisplayMetricsTest, FollowsScreenWidth) {
     const MetricsCase c = GetParam();
     const DisplayMetrics m = DisplayMetrics::compute(QSize(c.width, c.height));
     EXPECT_EQ(m.scaleFactor, c.scale);
@@ -37,16 +34,14 @@ INSTANTIATE_TEST_SUITE_P(Screens, DisplayMetricsTest,
                                          MetricsCase{480, 800, 2, 240, 400, 0.889, 10, 7, 6},
                                          MetricsCase{360, 640, 1, 360, 640, 1.0, 15, 11, 10}));
 
-TEST(ScaleFactor, Boundaries)
-{
+TEST(ScaleFactor, Boundaries) {
     const std::pair<int, int> cases[] = {{360, 1}, {361, 2}, {540, 2}, {541, 3}, {1440, 3}};
     for (const auto &[width, factor] : cases)
         EXPECT_EQ(DisplayMetrics::scaleFactorFor(width), factor) << width;
 }
 
 // The Android utilities extension cannot exist on this machine; this stands in for it.
-class FakeDevice : public AndroidUtilities
-{
+class FakeDevice : public AndroidUtilities {
 public:
     bool android = true;
     bool screenPart = true;
@@ -71,18 +66,15 @@ public:
     bool keepAwake() const override { return false; }
 };
 
-struct StatusBarCase
-{
+struct StatusBarCase {
     const char *name;
     int api, dpi, bar;
     int expectedHeight;
 };
 
-class StatusBarTest : public testing::TestWithParam<StatusBarCase>
-{};
+class StatusBarTest : public testing::TestWithParam<StatusBarCase> {};
 
-TEST_P(StatusBarTest, SubtractedOnlyWhenTallerThan25Dp)
-{
+TEST_P(StatusBarTest, SubtractedOnlyWhenTallerThan25Dp) {
     FakeDevice device;
     device.api = GetParam().api;
     device.dpi = GetParam().dpi;
@@ -91,23 +83,20 @@ TEST_P(StatusBarTest, SubtractedOnlyWhenTallerThan25Dp)
     EXPECT_EQ(device.inits, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bars, StatusBarTest,
-    testing::Values(StatusBarCase{"api27_48dp", 27, 320, 96, 1920 - 96},
-                    StatusBarCase{"api27_24dp", 27, 480, 72, 1920},
-                    StatusBarCase{"api27_exactly25dp", 27, 320, 50, 1920},
-                    StatusBarCase{"api26_48dp", 26, 320, 96, 1920}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bars, StatusBarTest,
+                         testing::Values(StatusBarCase{"api27_48dp", 27, 320, 96, 1920 - 96},
+                                         StatusBarCase{"api27_24dp", 27, 480, 72, 1920},
+                                         StatusBarCase{"api27_exactly25dp", 27, 320, 50, 1920},
+                                         StatusBarCase{"api26_48dp", 26, 320, 96, 1920}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
-TEST(ScreenMeasurement, LandscapeReportIsTurnedToPortrait)
-{
+TEST(ScreenMeasurement, LandscapeReportIsTurnedToPortrait) {
     FakeDevice device;
     device.screen = QSize(1920, 1080);
     EXPECT_EQ(DisplayMetrics::measureScreen(device), QSize(1080, 1920));
 }
 
-TEST(ScreenMeasurement, FallsBackToNativeStageWithoutScreenPart)
-{
+TEST(ScreenMeasurement, FallsBackToNativeStageWithoutScreenPart) {
     FakeDevice device;
     device.screenPart = false;
     device.systemPart = false;
@@ -115,8 +104,7 @@ TEST(ScreenMeasurement, FallsBackToNativeStageWithoutScreenPart)
     EXPECT_EQ(device.inits, 0);
 }
 
-TEST(ScreenMeasurement, OtherSystemsUseTheNativeStageAsIs)
-{
+TEST(ScreenMeasurement, OtherSystemsUseTheNativeStageAsIs) {
     FakeDevice device;
     device.android = false;
     device.statusBar = 200;

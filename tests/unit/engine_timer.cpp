@@ -4,34 +4,35 @@
 
 namespace {
 
-class ManualTimerTest : public testing::Test
-{
+class ManualTimerTest : public testing::Test {
 protected:
     void SetUp() override { Timer::setManualClock(true); }
     void TearDown() override { Timer::setManualClock(false); }
 };
 
-TEST_F(ManualTimerTest, FiresInDeadlineOrderAndRepeats)
-{
+TEST_F(ManualTimerTest, FiresInDeadlineOrderAndRepeats) {
     QStringList fired;
     Timer repeating(100, false);
     Timer once(250, true);
-    QObject::connect(&repeating, &Timer::timeout, [&] { fired << QStringLiteral("r%1").arg(Timer::manualNow()); });
-    QObject::connect(&once, &Timer::timeout, [&] { fired << QStringLiteral("o%1").arg(Timer::manualNow()); });
+    QObject::connect(&repeating, &Timer::timeout,
+                     [&] { fired << QStringLiteral("r%1").arg(Timer::manualNow()); });
+    QObject::connect(&once, &Timer::timeout,
+                     [&] { fired << QStringLiteral("o%1").arg(Timer::manualNow()); });
     const qint64 start = Timer::manualNow();
     repeating.start();
     once.start();
     Timer::advanceManualClock(99);
     EXPECT_TRUE(fired.isEmpty());
     Timer::advanceManualClock(201);
-    EXPECT_EQ(fired, (QStringList{QStringLiteral("r%1").arg(start + 100), QStringLiteral("r%1").arg(start + 200),
-                                  QStringLiteral("o%1").arg(start + 250), QStringLiteral("r%1").arg(start + 300)}));
+    EXPECT_EQ(fired, (QStringList{QStringLiteral("r%1").arg(start + 100),
+                                  QStringLiteral("r%1").arg(start + 200),
+                                  QStringLiteral("o%1").arg(start + 250),
+                                  QStringLiteral("r%1").arg(start + 300)}));
     EXPECT_FALSE(once.isActive());
     EXPECT_TRUE(repeating.isActive());
 }
 
-TEST_F(ManualTimerTest, StopAndRestartCancelPendingTimeouts)
-{
+TEST_F(ManualTimerTest, StopAndRestartCancelPendingTimeouts) {
     int count = 0;
     Timer timer(750, true);
     QObject::connect(&timer, &Timer::timeout, [&] { ++count; });
@@ -45,8 +46,7 @@ TEST_F(ManualTimerTest, StopAndRestartCancelPendingTimeouts)
     EXPECT_EQ(count, 0);
 }
 
-TEST_F(ManualTimerTest, SingleShotRunsOnceAndDiesWithItsContext)
-{
+TEST_F(ManualTimerTest, SingleShotRunsOnceAndDiesWithItsContext) {
     int count = 0;
     auto *context = new QObject;
     Timer::singleShot(10, context, [&] { ++count; });
@@ -57,8 +57,7 @@ TEST_F(ManualTimerTest, SingleShotRunsOnceAndDiesWithItsContext)
     EXPECT_EQ(count, 1);
 }
 
-TEST_F(ManualTimerTest, TimerStoppedFromAnotherTimersCallbackDoesNotFire)
-{
+TEST_F(ManualTimerTest, TimerStoppedFromAnotherTimersCallbackDoesNotFire) {
     Timer first(10, true);
     Timer second(10, true);
     int secondFired = 0;

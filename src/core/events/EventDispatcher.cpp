@@ -5,34 +5,29 @@
 #include <algorithm>
 
 EventDispatcher::EventDispatcher(QObject *parent)
-    : QObject(parent)
-{}
+    : QObject(parent) {}
 
-EventDispatcher::ListenerId EventDispatcher::addEventListener(const QString &type, Listener listener)
-{
+EventDispatcher::ListenerId EventDispatcher::addEventListener(const QString &type,
+                                                              Listener listener) {
     const ListenerId id = m_nextId++;
     m_listeners.push_back({id, type, std::move(listener)});
     return id;
 }
 
-void EventDispatcher::removeEventListener(ListenerId id)
-{
+void EventDispatcher::removeEventListener(ListenerId id) {
     std::erase_if(m_listeners, [id](const Entry &entry) { return entry.id == id; });
 }
 
-void EventDispatcher::removeEventListeners(const QString &type)
-{
+void EventDispatcher::removeEventListeners(const QString &type) {
     std::erase_if(m_listeners, [&type](const Entry &entry) { return entry.type == type; });
 }
 
-bool EventDispatcher::hasEventListener(const QString &type) const
-{
+bool EventDispatcher::hasEventListener(const QString &type) const {
     return std::any_of(m_listeners.begin(), m_listeners.end(),
                        [&type](const Entry &entry) { return entry.type == type; });
 }
 
-void EventDispatcher::dispatchEvent(const MyEvent &event)
-{
+void EventDispatcher::dispatchEvent(const MyEvent &event) {
     std::vector<std::pair<ListenerId, Listener>> snapshot;
     for (const Entry &entry : m_listeners) {
         if (entry.type == event.type())

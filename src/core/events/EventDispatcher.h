@@ -10,8 +10,7 @@
 // Listeners by event type, called synchronously in registration order. A listener may add or
 // remove listeners (or dispose the dispatcher's owner's children) while an event is being
 // delivered: delivery works on a snapshot and skips listeners removed meanwhile.
-class EventDispatcher : public QObject
-{
+class EventDispatcher : public QObject {
     Q_OBJECT
 public:
     using Listener = std::function<void(const MyEvent &)>;
@@ -20,8 +19,7 @@ public:
     explicit EventDispatcher(QObject *parent = nullptr);
 
     ListenerId addEventListener(const QString &type, Listener listener);
-    ListenerId addEventListener(const char *type, Listener listener)
-    {
+    ListenerId addEventListener(const char *type, Listener listener) {
         return addEventListener(QString::fromLatin1(type), std::move(listener));
     }
     void removeEventListener(ListenerId id);
@@ -30,8 +28,7 @@ public:
     void dispatchEvent(const MyEvent &event);
 
 private:
-    struct Entry
-    {
+    struct Entry {
         ListenerId id;
         QString type;
         Listener listener;

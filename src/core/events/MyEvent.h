@@ -4,8 +4,7 @@
 #include <QVariant>
 
 // The services' event: a type name plus an optional message and payload.
-class MyEvent
-{
+class MyEvent {
 public:
     static constexpr char NO_INTERNET[] = "NO_INTERNET";
     static constexpr char LOGIN_SUCCESS[] = "LOGIN_SUCCESS";
@@ -20,11 +19,9 @@ public:
         , m_msg(std::move(msg))
         , m_data(std::move(data))
         , m_bubbles(bubbles)
-        , m_cancelable(cancelable)
-    {}
+        , m_cancelable(cancelable) {}
     explicit MyEvent(const char *type, QString msg = {}, QVariant data = {})
-        : MyEvent(QString::fromLatin1(type), std::move(msg), std::move(data))
-    {}
+        : MyEvent(QString::fromLatin1(type), std::move(msg), std::move(data)) {}
 
     const QString &type() const { return m_type; }
     const QString &msg() const { return m_msg; }

@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-class ManualClock
-{
+class ManualClock {
 public:
-    static ManualClock &instance()
-    {
+    static ManualClock &instance() {
         static ManualClock clock;
         return clock;
     }
@@ -18,19 +16,17 @@ public:
     qint64 now = 0;
     std::vector<Timer *> timers;
 
-    void add(Timer *timer)
-    {
+    void add(Timer *timer) {
         if (std::find(timers.begin(), timers.end(), timer) == timers.end())
             timers.push_back(timer);
     }
     void remove(Timer *timer) { std::erase(timers, timer); }
 
-    Timer *nextDue(qint64 until) const
-    {
+    Timer *nextDue(qint64 until) const {
         Timer *next = nullptr;
         for (Timer *timer : timers) {
-            if (timer->m_manualActive && timer->m_deadline <= until
-                && (!next || timer->m_deadline < next->m_deadline))
+            if (timer->m_manualActive && timer->m_deadline <= until &&
+                (!next || timer->m_deadline < next->m_deadline))
                 next = timer;
         }
         return next;
@@ -38,30 +34,25 @@ public:
 };
 
 Timer::Timer(QObject *parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     connect(&m_timer, &QTimer::timeout, this, &Timer::fire);
 }
 
 Timer::Timer(int intervalMs, bool singleShot, QObject *parent)
-    : Timer(parent)
-{
+    : Timer(parent) {
     m_interval = intervalMs;
     m_singleShot = singleShot;
 }
 
-Timer::~Timer()
-{
+Timer::~Timer() {
     ManualClock::instance().remove(this);
 }
 
-void Timer::setInterval(int intervalMs)
-{
+void Timer::setInterval(int intervalMs) {
     m_interval = intervalMs;
 }
 
-void Timer::start()
-{
+void Timer::start() {
     ManualClock &clock = ManualClock::instance();
     if (clock.manual) {
         m_manualActive = true;
@@ -73,33 +64,28 @@ void Timer::start()
     }
 }
 
-void Timer::start(int intervalMs)
-{
+void Timer::start(int intervalMs) {
     m_interval = intervalMs;
     start();
 }
 
-void Timer::stop()
-{
+void Timer::stop() {
     m_manualActive = false;
     ManualClock::instance().remove(this);
     m_timer.stop();
 }
 
-bool Timer::isActive() const
-{
+bool Timer::isActive() const {
     return m_manualActive || m_timer.isActive();
 }
 
-int Timer::remainingTime() const
-{
+int Timer::remainingTime() const {
     if (m_manualActive)
         return int(m_deadline - ManualClock::instance().now);
     return m_timer.isActive() ? m_timer.remainingTime() : -1;
 }
 
-void Timer::fire()
-{
+void Timer::fire() {
     if (m_manualActive) {
         if (m_singleShot) {
             m_manualActive = false;
@@ -111,8 +97,7 @@ void Timer::fire()
     Q_EMIT timeout();
 }
 
-Timer *Timer::singleShot(int intervalMs, QObject *context, std::function<void()> callback)
-{
+Timer *Timer::singleShot(int intervalMs, QObject *context, std::function<void()> callback) {
     auto *timer = new Timer(intervalMs, true, context);
     connect(timer, &Timer::timeout, timer, [timer, callback = std::move(callback)] {
         timer->deleteLater();
@@ -122,18 +107,15 @@ Timer *Timer::singleShot(int intervalMs, QObject *context, std::function<void()>
     return timer;
 }
 
-void Timer::setManualClock(bool manual)
-{
+void Timer::setManualClock(bool manual) {
     ManualClock::instance().manual = manual;
 }
 
-bool Timer::manualClock()
-{
+bool Timer::manualClock() {
     return ManualClock::instance().manual;
 }
 
-void Timer::advanceManualClock(qint64 ms)
-{
+void Timer::advanceManualClock(qint64 ms) {
     ManualClock &clock = ManualClock::instance();
     const qint64 until = clock.now + ms;
     while (Timer *due = clock.nextDue(until)) {
@@ -144,7 +126,6 @@ void Timer::advanceManualClock(qint64 ms)
     clock.now = until;
 }
 
-qint64 Timer::manualNow()
-{
+qint64 Timer::manualNow() {
     return ManualClock::instance().now;
 }

@@ -6,8 +6,7 @@
 // A one-shot or repeating timer whose clock a test can take over: in manual mode no time passes
 // until Timer::advanceManualClock() moves it, and due timers fire in order of their deadlines.
 // In normal mode it is a QTimer.
-class Timer : public QObject
-{
+class Timer : public QObject {
     Q_OBJECT
 public:
     explicit Timer(QObject *parent = nullptr);

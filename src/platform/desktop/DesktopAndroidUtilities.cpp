@@ -6,8 +6,7 @@
 namespace {
 
 // The desktop build emulates the phone given by the device-profile options.
-class DesktopAndroidUtilities final : public AndroidUtilities
-{
+class DesktopAndroidUtilities final : public AndroidUtilities {
 public:
     bool isAndroid() const override { return true; }
     QSize nativeStageSize() const override { return LaunchOptions::current().screen; }
@@ -18,8 +17,7 @@ public:
     void initSystem() override {}
     int apiLevel() const override { return LaunchOptions::current().androidApi; }
     int statusBarHeight() const override { return LaunchOptions::current().statusBar; }
-    void setKeepAwake(bool keepAwake) override
-    {
+    void setKeepAwake(bool keepAwake) override {
         if (keepAwake != m_keepAwake)
             qCInfo(lcStartup) << "system idle mode:" << (keepAwake ? "keep awake" : "normal");
         m_keepAwake = keepAwake;
@@ -32,8 +30,7 @@ private:
 
 } // namespace
 
-AndroidUtilities &AndroidUtilities::instance()
-{
+AndroidUtilities &AndroidUtilities::instance() {
     static DesktopAndroidUtilities utilities;
     return utilities;
 }

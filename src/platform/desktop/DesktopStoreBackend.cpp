@@ -15,13 +15,11 @@ namespace {
 
 // On desktop the "store" is the store's web site, and the device identifier is derived from
 // the machine's id so that it survives a re-created database.
-class DesktopStoreBackend final : public StoreBackend
-{
+class DesktopStoreBackend final : public StoreBackend {
 public:
     bool isSupported() const override { return true; }
 
-    std::optional<QString> call(const QString &function, const QStringList &arguments) override
-    {
+    std::optional<QString> call(const QString &function, const QStringList &arguments) override {
         if (function == u"getUDID")
             return deviceIdentifier();
         if ((function == u"rateApp" || function == u"showBazaarPage") && arguments.size() == 2) {
@@ -33,20 +31,19 @@ public:
     }
 
 private:
-    static QString storePage(const QString &market, const QString &packageName, bool rating)
-    {
+    static QString storePage(const QString &market, const QString &packageName, bool rating) {
         const QString page = market == u"bazaar"
                                  ? QStringLiteral("https://cafebazaar.ir/app/") + packageName
                                  : QStringLiteral("https://myket.ir/app/") + packageName;
         return rating ? page + QStringLiteral("#reviews") : page;
     }
 
-    static std::optional<QString> deviceIdentifier()
-    {
+    static std::optional<QString> deviceIdentifier() {
         const QByteArray machine = QSysInfo::machineUniqueId();
         if (!machine.isEmpty())
             return QString::fromLatin1(
-                QCryptographicHash::hash(QByteArray(machine + "pelorin-device"), QCryptographicHash::Sha256)
+                QCryptographicHash::hash(QByteArray(machine + "pelorin-device"),
+                                         QCryptographicHash::Sha256)
                     .toHex()
                     .left(32));
         // No machine id: keep a generated one next to the database, not inside it.
@@ -69,8 +66,7 @@ private:
 
 } // namespace
 
-StoreBackend &StoreBackend::instance()
-{
+StoreBackend &StoreBackend::instance() {
     static DesktopStoreBackend backend;
     return backend;
 }

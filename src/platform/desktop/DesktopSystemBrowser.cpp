@@ -7,16 +7,14 @@
 
 namespace {
 
-std::function<void(const QString &)> &opener()
-{
+std::function<void(const QString &)> &opener() {
     static std::function<void(const QString &)> function;
     return function;
 }
 
 } // namespace
 
-void SystemBrowser::open(const QString &address)
-{
+void SystemBrowser::open(const QString &address) {
     qCInfo(lcStore) << "opening" << address;
     if (opener())
         opener()(address);
@@ -24,7 +22,6 @@ void SystemBrowser::open(const QString &address)
         qCWarning(lcStore) << "no browser could open" << address;
 }
 
-void SystemBrowser::setOpener(std::function<void(const QString &)> function)
-{
+void SystemBrowser::setOpener(std::function<void(const QString &)> function) {
     opener() = std::move(function);
 }
