@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ComparisonReport.h"
+
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
@@ -30,23 +32,6 @@ constexpr qint64 PackageSize = 256 * MiB;
 QString buildDir() {
     const QString given = qEnvironmentVariable("PELORIN_BUILD_DIR");
     return given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : given;
-}
-
-void resetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-qint64 statusKiB(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
 }
 
 bool writeCatalogue(const QString &folder) {
@@ -170,11 +155,7 @@ void BM_DownloadAgainstCurl(benchmark::State &state) {
             return;
         }
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["ours_MiB_per_s"] = PackageSize / MiB / (oursSeconds / runs);
-    state.counters["curl_MiB_per_s"] = PackageSize / MiB / (curlSeconds / runs);
-    state.counters["ratio_to_curl"] = curlSeconds / oursSeconds;
-    state.counters["peak_growth_MiB"] = peakGrowthKiB / 1024.0;
+    reportComparison(state, PackageSize, oursSeconds, curlSeconds, "curl", peakGrowthKiB);
 }
 
 BENCHMARK(BM_DownloadAgainstCurl)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ComparisonReport.h"
+
 #include <zip.h>
 
 namespace {
@@ -23,24 +25,6 @@ constexpr int LargeFiles = 4;
 constexpr qint64 LargeSize = 60 * MiB;
 constexpr int SmallFiles = 50;
 constexpr qint64 SmallSize = 320 * 1024;
-
-// Peak resident memory is reset, then read back, through the kernel's own counters.
-void resetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-qint64 statusKiB(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
 
 // Half random, half repetitive bytes, so that deflate has real work on both kinds.
 bool writeContent(const QString &path, qint64 size, quint32 seed) {
@@ -129,11 +113,7 @@ void BM_InstallAgainstUnzip(benchmark::State &state) {
             return;
         }
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["ours_MiB_per_s"] = total / MiB / (oursSeconds / runs);
-    state.counters["unzip_MiB_per_s"] = total / MiB / (unzipSeconds / runs);
-    state.counters["ratio_to_unzip"] = unzipSeconds / oursSeconds;
-    state.counters["peak_growth_MiB"] = peakGrowthKiB / 1024.0;
+    reportComparison(state, total, oursSeconds, unzipSeconds, "unzip", peakGrowthKiB);
 }
 
 BENCHMARK(BM_InstallAgainstUnzip)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -9,13 +9,12 @@
 #include "elements/panels/SettingsPanel.h"
 #include "elements/panels/TimerPanel.h"
 #include "engine/assets/AssetManager.h"
-#include "engine/assets/AtlasImageProvider.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/ui/Callout.h"
 #include "engine/ui/PopUpManager.h"
 #include "engine/ui/Toast.h"
-#include "platform/FileStorage.h"
 #include "support/TestStorage.h"
+#include "support/ViewTestSupport.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -90,13 +89,8 @@ protected:
         static TestStorage storage;
         DisplayMetrics::compute(Phone).applyToCache();
         ASSERT_TRUE(Pelorin::loadFont());
-        assets = new AssetManager(Cache::ScaleFactor);
-        assets->enqueue(FileStorage::applicationDirectory() + QStringLiteral("/textures/3x"));
-        bool loaded = false;
-        assets->loadQueue([&] { loaded = true; });
-        QSignalSpy done(assets, &AssetManager::queueLoaded);
-        while (!loaded)
-            ASSERT_TRUE(done.wait(10000));
+        assets = loadStageTextures().release();
+        ASSERT_NE(assets, nullptr);
         ASSERT_TRUE(assets->atlasNames().contains(u"asset"));
         PanelTheme::apply();
         AudioEngine::instance()->setNullOutput(true);
@@ -107,13 +101,7 @@ protected:
     }
 
     void SetUp() override {
-        engine = std::make_unique<QQmlEngine>();
-        // Qt 6.4 does not look for modules at the root of the resources by itself.
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(assets));
-        engine->setOutputWarningsToStandardError(false);
-        QObject::connect(engine.get(), &QQmlEngine::warnings,
-                         [this](const QList<QQmlError> &w) { warnings += w; });
+        engine = makeViewEngine(assets, warnings);
         QQmlComponent component(engine.get());
         component.setData(StageQml, QUrl(QStringLiteral("qrc:/tests/Stage.qml")));
         window.reset(qobject_cast<QQuickWindow *>(component.create()));
@@ -130,22 +118,6 @@ protected:
             ADD_FAILURE() << warning.toString().toStdString();
         window.reset();
         engine.reset();
-    }
-
-    // Items made by views and loaders hang in the visual tree, not always in the object tree.
-    static QList<QQuickItem *> visualDescendants(QQuickItem *root) {
-        QList<QQuickItem *> all;
-        for (QQuickItem *child : root->childItems())
-            all << child << visualDescendants(child);
-        return all;
-    }
-
-    static QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
-        for (QQuickItem *item : visualDescendants(root)) {
-            if (item->objectName() == objectName)
-                return item;
-        }
-        return nullptr;
     }
 
     // The view the layer made for `controller`.

@@ -7,12 +7,11 @@
 #include "elements/Player.h"
 #include "elements/panels/PanelTheme.h"
 #include "engine/assets/AssetManager.h"
-#include "engine/assets/AtlasImageProvider.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/display/DisplayView.h"
 #include "engine/ui/PopUpManager.h"
-#include "platform/FileStorage.h"
 #include "support/TestStorage.h"
+#include "support/ViewTestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -54,20 +53,6 @@ Window {
 }
 )";
 
-QList<QQuickItem *> visualDescendants(QQuickItem *root) {
-    QList<QQuickItem *> all;
-    for (QQuickItem *child : root->childItems())
-        all << child << visualDescendants(child);
-    return all;
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
-    for (QQuickItem *item : visualDescendants(root))
-        if (item->objectName() == objectName)
-            return item;
-    return nullptr;
-}
-
 // The player on a sample item of the 3x set, on a 360 × 640 stage shown on a 1080 × 1920 phone.
 class PlayerViewTest : public testing::Test {
 protected:
@@ -75,26 +60,15 @@ protected:
         static TestStorage storage;
         DisplayMetrics::compute(QSize(1080, 1920)).applyToCache();
         ASSERT_TRUE(Pelorin::loadFont());
-        assets = new AssetManager(Cache::ScaleFactor);
-        assets->enqueue(FileStorage::applicationDirectory() +
-                        QStringLiteral("/textures/%1x").arg(Cache::ScaleFactor));
-        bool loaded = false;
-        assets->loadQueue([&] { loaded = true; });
-        QSignalSpy done(assets, &AssetManager::queueLoaded);
-        while (!loaded)
-            ASSERT_TRUE(done.wait(10000));
+        assets = loadStageTextures().release();
+        ASSERT_NE(assets, nullptr);
         PanelTheme::apply();
         AudioEngine::instance()->setNullOutput(true);
         Cache::setTutorSections(QString());
     }
 
     void SetUp() override {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(assets));
-        engine->setOutputWarningsToStandardError(false);
-        QObject::connect(engine.get(), &QQmlEngine::warnings,
-                         [this](const QList<QQmlError> &w) { warnings += w; });
+        engine = makeViewEngine(assets, warnings);
         QQmlComponent component(engine.get());
         component.setData(StageQml, QUrl(QStringLiteral("qrc:/tests/PlayerStage.qml")));
         window.reset(qobject_cast<QQuickWindow *>(component.create()));
