@@ -163,7 +163,7 @@ TEST_F(ServiceClientsTest, FailedTokenRequestIsNotRetriedUntilTheTokenChanges) {
     ServiceClients clients(bazaar, db, api);
     clients.connectClients();
     int noInternet = 0;
-    api.addEventListener(MyEvent::NO_INTERNET, [&](const MyEvent &) { ++noInternet; });
+    QObject::connect(&api, &API::noInternet, [&] { ++noInternet; });
     QSignalSpy finished(api.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
     ASSERT_TRUE(finished.wait());
     EXPECT_EQ(noInternet, 1);
