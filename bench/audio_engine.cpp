@@ -7,7 +7,6 @@
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundChannel.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -130,11 +129,3 @@ void mixSixteenChannels(benchmark::State &state) {
 
 BENCHMARK(decodeTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mixSixteenChannels)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

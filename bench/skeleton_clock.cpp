@@ -173,5 +173,3 @@ BENCHMARK(MechaWalk)
 BENCHMARK(WorldClockAdvanceAndDraw)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

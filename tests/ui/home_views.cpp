@@ -14,6 +14,7 @@
 #include "engine/ui/PopUpManager.h"
 #include "support/DevServer.h"
 #include "support/TestStorage.h"
+#include "support/ViewTestSupport.h"
 #include "utils/Configuration.h"
 
 #include <QDir>
@@ -66,9 +67,7 @@ public:
         ASSERT_TRUE(Pelorin::loadFont());
 
         engine = new QQmlApplicationEngine;
-        engine->setOutputWarningsToStandardError(false);
-        QObject::connect(engine, &QQmlEngine::warnings,
-                         [](const QList<QQmlError> &w) { warnings += w; });
+        collectWarnings(*engine, warnings);
         Pelorin *pelorin = Pelorin::instance();
         ASSERT_TRUE(pelorin->start(*engine, QSize(4000, 4000)));
         QSignalSpy phases(pelorin, &Pelorin::phaseChanged);
@@ -142,7 +141,7 @@ protected:
             20000);
         EXPECT_TRUE(loaded);
         // Lets the last loads reach the scene graph.
-        QTest::qWaitFor([] { return false; }, 200);
+        QTest::qWait(200);
         const QImage frame = window->grabWindow();
         QDir().mkpath(QStringLiteral(PELORIN_BINARY_DIR "/screenshots"));
         frame.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/") + QLatin1String(file));
