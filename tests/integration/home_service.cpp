@@ -118,7 +118,7 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     EXPECT_FALSE(home->sliderTimer()->isActive());
 
     // Leaving the player: the home screen again, and the item asks for a rating.
-    home->getPlayer()->controller()->dispatchEvent(MyEvent(EventName::PlayerBack));
+    Q_EMIT home->getPlayer()->playerBack();
     EXPECT_EQ(home->getPlayer(), nullptr);
     EXPECT_TRUE(home->isVisible());
     EXPECT_TRUE(home->sliderTimer()->isActive());

@@ -119,12 +119,12 @@ TEST_F(PlayerViewTest, ShowsTheSceneWithItsControlsInTheirCorners) {
         QQuickItem *item = findItem(stage, QString::fromLatin1(name));
         return item->mapRectToItem(stage, QRectF(0, 0, item->width(), item->height()));
     };
-    EXPECT_EQ(place("settingsButton"), player->settingsRect());
-    EXPECT_EQ(place("closeButton"), player->closeRect());
-    EXPECT_EQ(place("pauseButton"), player->playRect());
-    EXPECT_EQ(place("childlockButton"), player->childlockRect());
-    EXPECT_EQ(place("timerButton"), player->timerRect());
-    EXPECT_EQ(place("trackLine"), player->trackLineRect());
+    EXPECT_EQ(place("settingsButton"), player->layout().settingsButton);
+    EXPECT_EQ(place("closeButton"), player->layout().closeButton);
+    EXPECT_EQ(place("pauseButton"), player->layout().playButton);
+    EXPECT_EQ(place("childlockButton"), player->layout().childlockButton);
+    EXPECT_EQ(place("timerButton"), player->layout().timerButton);
+    EXPECT_EQ(place("trackLine"), player->layout().trackLine);
     EXPECT_FALSE(findItem(stage, QStringLiteral("playButton"))->isVisible());
     EXPECT_FALSE(findItem(stage, QStringLiteral("waitLabel"))->isVisible());
 

@@ -63,7 +63,7 @@ TEST_F(ItemFlow, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScreenAga
     home.itemChosen({{s("itemid"), s("7")}});
     EXPECT_EQ(home.itemPanel(), nullptr);
 
-    home.getPlayer()->controller()->dispatchEvent(MyEvent(EventName::PlayerBack));
+    Q_EMIT home.getPlayer()->playerBack();
     EXPECT_EQ(home.getPlayer(), nullptr);
     EXPECT_EQ(players.unloads, 1);
     EXPECT_FALSE(Cache::InPlayer);
@@ -85,7 +85,7 @@ TEST_F(ItemFlow, AnItemChosenInAChartPanelReturnsToThatPanel) {
 
     home.itemPanel()->playClicked();
     EXPECT_FALSE(chartPanel->isVisible());
-    home.getPlayer()->controller()->dispatchEvent(MyEvent(EventName::PlayerBack));
+    Q_EMIT home.getPlayer()->playerBack();
     EXPECT_TRUE(chartPanel->isVisible());
     EXPECT_FALSE(home.isVisible());
     EXPECT_EQ(popUps.topmost(), chartPanel);
@@ -177,7 +177,7 @@ TEST_P(RatingOfferTest, AfterPlaybackTheItemMayBeRated) {
     HomePanelScreen &home = startWith(s("ready"), GetParam().offerrate);
     Cache::OfferRate = GetParam().offerRate;
     choose(home)->playClicked();
-    home.getPlayer()->controller()->dispatchEvent(MyEvent(EventName::PlayerBack));
+    Q_EMIT home.getPlayer()->playerBack();
     auto *like = topmost<LikePanel>();
     EXPECT_EQ(like != nullptr, GetParam().offered);
     if (!like)

@@ -1,5 +1,6 @@
 #include "player_Fixture.h"
 
+#include "core/events/EventNames.h"
 #include "elements/ChildLock.h"
 #include "elements/SleepTimer.h"
 #include "elements/panels/TimerPanel.h"
@@ -101,7 +102,8 @@ TEST_P(SleepTimerRunOutTest, AtZeroPlaybackPausesAndTheDeviceMaySleep) {
     if (c.locked)
         p.childLock()->childlockButtonTap();
     int paused = 0;
-    p.content()->addEventListener(Player::CONTENT_PAUSED, [&paused](const MyEvent &) { ++paused; });
+    p.content()->addEventListener(EventName::ContentPaused,
+                                  [&paused](const MyEvent &) { ++paused; });
     seconds(60);
     EXPECT_FALSE(p.playState());
     EXPECT_EQ(paused, c.pausedBefore ? 0 : 1);

@@ -461,9 +461,8 @@ void HomePanelScreen::playRequest(const QString &itemid) {
         m_itemPanel.clear();
     }
     m_belowPlayer = qobject_cast<ChartPanel *>(m_popUps.topmost());
-    EventDispatcher *controller = m_player->controller();
-    m_popUps.addPopUp(controller, m_player->view(), true, false);
-    listen(*controller, EventName::PlayerBack, [this](const MyEvent &) { onPlayerBack(); });
+    m_popUps.addPopUp(m_player->controller(), m_player->view(), true, false);
+    connect(m_player.get(), &ItemPlayer::playerBack, this, &HomePanelScreen::onPlayerBack);
     if (m_belowPlayer)
         m_belowPlayer->setVisible(false);
     else
@@ -500,9 +499,7 @@ void HomePanelScreen::onPlayerBack() {
 void HomePanelScreen::dropPlayer() {
     if (!m_player)
         return;
-    if (EventDispatcher *controller = m_player->controller()) {
-        controller->removeEventListeners(QLatin1String(EventName::PlayerBack));
+    if (QObject *controller = m_player->controller())
         m_popUps.removePopUp(controller, true);
-    }
     m_player.reset();
 }
