@@ -3,7 +3,6 @@
 #include "core/Cache.h"
 #include "core/Content.h"
 #include "core/EffectPlacement.h"
-#include "core/events/EventNames.h"
 #include "elements/ChildLock.h"
 #include "elements/SleepTimer.h"
 #include "elements/Tutor.h"
@@ -307,18 +306,15 @@ void Player::buildScene() {
     host.itemFolder = m_itemFolder;
     host.recognisers = m_trackTouchable;
     m_player = new Content(m_itemid, host, nullptr, this);
-    m_player->addEventListener(EventName::ContentStopped,
-                               [this](const MyEvent &) { setTransport(Transport::Paused); });
-    m_player->addEventListener(EventName::ContentPaused, [this](const MyEvent &) {
+    connect(m_player, &Content::contentStopped, this, [this] { setTransport(Transport::Paused); });
+    connect(m_player, &Content::contentPaused, this, [this] {
         // A drag pauses the scene and stays a drag.
         if (m_transport != Transport::Seeking)
             setTransport(Transport::Paused);
     });
-    m_player->addEventListener(EventName::ContentResumed,
-                               [this](const MyEvent &) { setTransport(Transport::Playing); });
+    connect(m_player, &Content::contentResumed, this, [this] { setTransport(Transport::Playing); });
     listenToProgress(true);
-    m_player->addEventListener(EventName::ContentLoaded,
-                               [this](const MyEvent &) { onContentLoaded(); });
+    connect(m_player, &Content::contentLoaded, this, &Player::onContentLoaded);
     setElapsed(0);
 }
 
@@ -367,9 +363,8 @@ void Player::showHint() {
         Cache::disableTutor(hint.section);
         if (hint.control.isNull()) {
             auto *panel = new MessagePanel(HintTitle, hint.text, false, true);
-            panel->addEventListener(EventName::Close, [panel](const MyEvent &) {
-                PopUpManager::instance()->removePopUp(panel, true);
-            });
+            connect(panel, &Panel::close, panel,
+                    [panel] { PopUpManager::instance()->removePopUp(panel, true); });
             PopUpManager::instance()->addPopUp(panel, MessagePanel::view());
             m_hint = panel;
         } else {
@@ -382,13 +377,10 @@ void Player::showHint() {
 void Player::listenToProgress(bool listen) {
     if (!m_player)
         return;
-    if (m_progressListener) {
-        m_player->removeEventListener(m_progressListener);
-        m_progressListener = 0;
-    }
+    disconnect(m_progressListener);
     if (listen)
-        m_progressListener = m_player->addEventListener(EventName::ContentProgress,
-                                                        [this](const MyEvent &) { onProgress(); });
+        m_progressListener =
+            connect(m_player, &Content::contentProgress, this, &Player::onProgress);
 }
 
 void Player::onProgress() {
@@ -455,15 +447,14 @@ void Player::timerClicked() {
     if (!controlsReact() || refusedByLock())
         return;
     auto *panel = new TimerPanel;
-    panel->addEventListener(EventName::YES_DOIT,
-                            [this](const MyEvent &event) { setTimer(event.data()); });
+    connect(panel, &TimerPanel::yesDoit, this, &Player::setTimer);
     openDialog(panel, TimerPanel::view());
 }
 
 void Player::openDialog(Panel *panel, const QUrl &view) {
     closeDialog();
     m_dialog = panel;
-    panel->addEventListener(EventName::Close, [this](const MyEvent &) { closeDialog(); });
+    connect(panel, &Panel::close, this, &Player::closeDialog);
     PopUpManager::instance()->addPopUp(panel, view);
 }
 
@@ -473,10 +464,9 @@ void Player::closeDialog() {
     m_dialog.clear();
 }
 
-void Player::setTimer(const QVariant &choice) {
+void Player::setTimer(int hour, int minute) {
     closeDialog();
-    const QVariantMap record = choice.toMap();
-    m_sleepTimer->setTimer(record.value(u"hour"_s).toInt(), record.value(u"minute"_s).toInt());
+    m_sleepTimer->setTimer(hour, minute);
 }
 
 void Player::backButtonClicked() {
@@ -572,10 +562,7 @@ void Player::unload() {
     if (m_player) {
         m_player->stop();
         listenToProgress(false);
-        m_player->removeEventListeners(QLatin1String(EventName::ContentStopped));
-        m_player->removeEventListeners(QLatin1String(EventName::ContentPaused));
-        m_player->removeEventListeners(QLatin1String(EventName::ContentResumed));
-        m_player->removeEventListeners(QLatin1String(EventName::ContentLoaded));
+        disconnect(m_player, nullptr, this, nullptr);
         m_player->unload();
         m_player->deleteLater();
         m_player = nullptr;

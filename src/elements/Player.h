@@ -178,7 +178,7 @@ private:
     bool sceneRuns() const;
     void openDialog(Panel *panel, const QUrl &view);
     void closeDialog();
-    void setTimer(const QVariant &choice);
+    void setTimer(int hour, int minute);
     void showBackground(const QImage &image);
 
     QString m_itemid;
@@ -207,7 +207,7 @@ private:
     bool m_resumeAfterTracking = false;
     // The client type decides it once: no touch seeking on "windows".
     const bool m_trackTouchable;
-    quint64 m_progressListener = 0;
+    QMetaObject::Connection m_progressListener;
     QRectF m_trackButton;
     QString m_elapsedText;
     QString m_totalText;

@@ -7,7 +7,6 @@
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
 #include "core/SettingKeys.h"
-#include "core/events/EventNames.h"
 #include "elements/panelscreens/HomePanelScreen.h"
 #include "engine/time/Timer.h"
 #include "engine/ui/PopUpManager.h"
@@ -15,6 +14,7 @@
 #include "platform/NetworkInformation.h"
 #include "platform/StoreBackend.h"
 #include "platform/SystemBrowser.h"
+#include "support/EventLog.h"
 #include "support/TestStorage.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,5 @@
 #include "player_Fixture.h"
 
-#include "core/events/EventNames.h"
 #include "elements/ChildLock.h"
 #include "elements/SleepTimer.h"
 #include "elements/panels/TimerPanel.h"
@@ -102,8 +101,7 @@ TEST_P(SleepTimerRunOutTest, AtZeroPlaybackPausesAndTheDeviceMaySleep) {
     if (c.locked)
         p.childLock()->childlockButtonTap();
     int paused = 0;
-    p.content()->addEventListener(EventName::ContentPaused,
-                                  [&paused](const MyEvent &) { ++paused; });
+    QObject::connect(p.content(), &Content::contentPaused, [&paused] { ++paused; });
     seconds(60);
     EXPECT_FALSE(p.playState());
     EXPECT_EQ(paused, c.pausedBefore ? 0 : 1);

@@ -9,7 +9,6 @@ class Player;
 // The item flow's player: the player screen of an installed item.
 class InstalledItemPlayer : public ItemPlayer {
     Q_OBJECT
-
 public:
     explicit InstalledItemPlayer(const QString &itemid);
     // The pop-up manager disposes the screen; one that is still here goes with its handle.

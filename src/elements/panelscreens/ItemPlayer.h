@@ -8,13 +8,10 @@
 #include <memory>
 
 // The player screen as the item flow drives it: shown as a pop-up, loaded after it is shown,
-// unloaded before it is removed. It emits playerBack() when the user leaves.
+// unloaded before it is removed; playerBack() when the user leaves.
 class ItemPlayer : public QObject {
     Q_OBJECT
-
 public:
-    using QObject::QObject;
-
     // The pop-up's controller, which the pop-up manager disposes.
     virtual QObject *controller() = 0;
     virtual QUrl view() const = 0;
