@@ -132,7 +132,6 @@ void Player::setPhase(Phase phase) {
     const bool wasWaiting = waiting();
     const bool wasPlaying = playState();
     m_phase = phase;
-    Q_EMIT phaseChanged();
     if (wasWaiting != waiting())
         Q_EMIT waitingChanged();
     if (wasPlaying != playState())
