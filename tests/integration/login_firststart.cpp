@@ -89,8 +89,9 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
         EXPECT_FALSE(analytics.contains(secret));
         EXPECT_FALSE(serviceLog.contains(secret));
         // Basic credentials are Base64: the header's value without its scheme, too.
-        if (secret.startsWith("Basic "))
+        if (secret.startsWith("Basic ")) {
             EXPECT_FALSE(diagnostic.contains(secret.mid(6)));
+        }
     }
 }
 

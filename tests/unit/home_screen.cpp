@@ -165,8 +165,9 @@ TEST_P(UpdateCheckTest, OffersOrForcesANewerVersionUnlessItWasDeclined) {
     HomePanelScreen &home = start();
     auto *update = topmost<UpdatePanel>();
     EXPECT_EQ(update != nullptr, c.dialog != 0);
-    if (update)
+    if (update) {
         EXPECT_EQ(update->forceUpdate(), c.dialog == 2);
+    }
     // While an update is offered, no rows are built.
     EXPECT_EQ(home.page()->rows()->count(), c.dialog == 0 ? 2 : 0);
 }
