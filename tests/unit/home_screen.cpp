@@ -12,6 +12,8 @@
 #include "engine/ui/Toast.h"
 #include "unit/home_Fixture.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 namespace {
@@ -280,9 +282,11 @@ TEST_F(HomePage, TheFirstScrollOfARowShowsTheShowAllHintOnceInTheApplicationsLif
     setting(SettingKey::HomePage, s("a;b"));
     HomePanelScreen &home = start();
     const int before = PopUpManager::instance()->count();
-    home.chartRowScrolled(s("a"), nullptr);
-    home.chartRowScrolled(s("a"), nullptr);
-    home.chartRowScrolled(s("b"), nullptr);
+    QQuickWindow window;
+    QQuickItem button(window.contentItem());
+    home.chartRowScrolled(s("a"), &button);
+    home.chartRowScrolled(s("a"), &button);
+    home.chartRowScrolled(s("b"), &button);
     EXPECT_EQ(PopUpManager::instance()->count(), before + 1);
     EXPECT_FALSE(Cache::needTutor(s("showall")));
     PopUpManager::instance()->removeAllPopUps();
