@@ -3,6 +3,7 @@
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/ItemTraits.h"
+#include "core/events/MyEvent.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +18,7 @@ std::optional<ItemTile> ItemTile::build(Database &db, const QString &itemid, qin
     tile.itemid = itemid;
     tile.name = item.value(u"name"_s).toString();
     const QString type = item.value(u"type"_s).toString();
-    tile.typeLabel = ItemTraits::typeLabel(type);
+    tile.typeLabel = MyEvent::typeLabel(type);
     tile.typeIcon = typeIconTexture(type);
     tile.thumbnail = Cache::getImageSource(thumbnailPath(itemid));
     tile.flag = ItemTraits::flagTexture(flag);
@@ -31,7 +32,7 @@ QString ItemTile::thumbnailPath(const QString &itemid) {
 
 QString ItemTile::typeIconTexture(const QString &type) {
     // The five types are exactly those with a label; each icon is named after its type.
-    return ItemTraits::typeLabel(type).isEmpty() ? QString() : type + u"icon"_s;
+    return MyEvent::typeLabel(type).isEmpty() ? QString() : type + u"icon"_s;
 }
 
 QVariantMap ItemTile::toVariant() const {
