@@ -120,7 +120,8 @@ std::optional<Narration> listen(const QByteArray &mp3, int minimumPauseMs) {
     std::vector<qint16> samples;
     bool finished = false;
     const std::atomic_bool cancelled{false};
-    Mp3Decoder::decode(file.fileName(), cancelled,
+    // At the narration's own rate, so nothing is resampled.
+    Mp3Decoder::decode(file.fileName(), 22050, cancelled,
                        {[&](int sampleRate, int channelCount, qint64) {
                             rate = sampleRate;
                             channels = channelCount;
