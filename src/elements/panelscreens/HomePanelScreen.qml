@@ -22,7 +22,7 @@ Rectangle {
         id: header
         width: parent.width
         height: screen.headerHeight
-        controller: screen.controller
+        controller: screen.controller.page
     }
 
     ListView {
@@ -37,7 +37,7 @@ Rectangle {
         flickDeceleration: DesignMetrics.flickDeceleration
         maximumFlickVelocity: DesignMetrics.maximumFlickVelocity
         clip: true
-        model: screen.controller.rows
+        model: screen.controller.page.rows
 
         delegate: Item {
             id: entry
@@ -61,14 +61,14 @@ Rectangle {
             Component {
                 id: sliderComponent
                 HomeSlider {
-                    controller: screen.controller
+                    controller: screen.controller.page
                     entries: entry.entries
                 }
             }
             Component {
                 id: titleBarComponent
                 TitleBar {
-                    controller: screen.controller
+                    controller: screen.controller.page
                     chartid: entry.chartid
                     title: entry.title
                     Component.onCompleted: showAllButtons.attach(entry.chartid, showAllButton)
@@ -78,7 +78,7 @@ Rectangle {
             Component {
                 id: rowComponent
                 ChartRow {
-                    controller: screen.controller
+                    controller: screen.controller.page
                     chartid: entry.chartid
                     entries: entry.entries
                     startAtEnd: entry.startAtEnd
