@@ -77,7 +77,7 @@ public:
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
         ASSERT_NE(window, nullptr);
         // The home page is built when the login's answer is stored.
-        HomePageModel *rows = home().rows();
+        HomePageModel *rows = home().page()->rows();
         QSignalSpy built(rows, &HomePageModel::countChanged);
         while (rows->count() == 0)
             ASSERT_TRUE(built.wait(20000));
@@ -188,7 +188,7 @@ TEST_F(HomeViews, HomeScreenShowsTheSliderAndChartRowsWithTheFirstItemAtTheRight
 }
 
 TEST_F(HomeViews, ItemPanelShowsTheItemAboveTheHomeScreen) {
-    home().itemChosen({{s("itemid"), s("101")}, {s("chartid"), s("stories")}});
+    home().page()->itemChosen({{s("itemid"), s("101")}, {s("chartid"), s("stories")}});
     ASSERT_NE(home().itemPanel(), nullptr);
     // The first panel ever built shows the play hint above it, at the play button.
     settle({s("thumbnail")}, "home_item_panel_hint.png");

@@ -7,7 +7,7 @@ import Pelorin.Engine
 Item {
     id: row
 
-    required property HomePanelScreenController controller
+    required property HomePageController controller
     required property string chartid
     required property EntryListModel entries
     required property bool startAtEnd

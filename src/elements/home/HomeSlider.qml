@@ -7,7 +7,7 @@ import Pelorin.Engine
 Item {
     id: slider
 
-    required property HomePanelScreenController controller
+    required property HomePageController controller
     required property EntryListModel entries
     readonly property real slideWidth: Cache.StageWidth - 30
 

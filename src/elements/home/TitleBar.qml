@@ -7,7 +7,7 @@ import Pelorin.Engine
 Item {
     id: titleBar
 
-    required property HomePanelScreenController controller
+    required property HomePageController controller
     required property string chartid
     required property string title
     readonly property alias showAllButton: showAll

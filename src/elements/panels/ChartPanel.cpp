@@ -3,7 +3,6 @@
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
-#include "core/events/EventNames.h"
 #include "elements/home/EntryListModel.h"
 #include "platform/Analytics.h"
 
@@ -77,15 +76,24 @@ QVariant ChartPanel::tile(const QVariantMap &entry) {
     return built->toVariant();
 }
 
+void ChartPanel::itemReady(const QString &itemid) {
+    const auto cached = m_cachedAccessories.find(itemid);
+    if (cached == m_cachedAccessories.end())
+        return;
+    if (const auto rebuilt = ItemTile::build(m_db, itemid, m_now))
+        *cached = *rebuilt;
+    m_entries->refresh(itemid);
+}
+
 void ChartPanel::onBackButton() {
     m_cachedAccessories.clear();
     Panel::onBackButton();
 }
 
 void ChartPanel::itemTriggered(const QVariantMap &record) {
-    if (record.value(u"itemid"_s).toString().isEmpty())
-        return;
-    dispatchEvent(MyEvent(EventName::Triggered, {}, record));
+    const QString itemid = record.value(u"itemid"_s).toString();
+    if (!itemid.isEmpty())
+        Q_EMIT triggered(itemid);
 }
 
 void ChartPanel::setVisible(bool visible) {

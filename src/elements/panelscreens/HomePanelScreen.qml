@@ -19,7 +19,7 @@ Rectangle {
         id: header
         width: parent.width
         height: screen.headerHeight
-        controller: screen.controller
+        controller: screen.controller.page
     }
 
     ListView {
@@ -32,7 +32,7 @@ Rectangle {
         bottomMargin: 15
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        model: screen.controller.rows
+        model: screen.controller.page.rows
 
         delegate: Item {
             id: entry
@@ -56,14 +56,14 @@ Rectangle {
             Component {
                 id: sliderComponent
                 HomeSlider {
-                    controller: screen.controller
+                    controller: screen.controller.page
                     entries: entry.entries
                 }
             }
             Component {
                 id: titleBarComponent
                 TitleBar {
-                    controller: screen.controller
+                    controller: screen.controller.page
                     chartid: entry.chartid
                     title: entry.title
                     Component.onCompleted: screen.showAllButtons[entry.chartid] = showAllButton
@@ -72,7 +72,7 @@ Rectangle {
             Component {
                 id: rowComponent
                 ChartRow {
-                    controller: screen.controller
+                    controller: screen.controller.page
                     chartid: entry.chartid
                     entries: entry.entries
                     startAtEnd: entry.startAtEnd

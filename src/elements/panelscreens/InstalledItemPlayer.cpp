@@ -4,7 +4,9 @@
 
 InstalledItemPlayer::InstalledItemPlayer(const QString &itemid)
     : m_player(new Player(itemid))
-    , m_itemid(itemid) {}
+    , m_itemid(itemid) {
+    connect(m_player, &Player::playerBack, this, &ItemPlayer::playerBack);
+}
 
 InstalledItemPlayer::~InstalledItemPlayer() {
     if (m_player)
@@ -15,7 +17,7 @@ PlayerFactory InstalledItemPlayer::factory() {
     return [](const QString &itemid) { return std::make_unique<InstalledItemPlayer>(itemid); };
 }
 
-EventDispatcher *InstalledItemPlayer::controller() {
+QObject *InstalledItemPlayer::controller() {
     return m_player;
 }
 
