@@ -16,8 +16,10 @@ SoundServer::~SoundServer() {
 
 bool SoundServer::start() {
     const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (pulseaudio.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty()) {
-        m_reason = QStringLiteral("pulseaudio and pactl are not installed (scripts/setup)");
+    const bool tools = QStandardPaths::findExecutable(QStringLiteral("pactl")).size() > 0 &&
+                       QStandardPaths::findExecutable(QStringLiteral("parec")).size() > 0;
+    if (pulseaudio.isEmpty() || !tools) {
+        m_reason = QStringLiteral("pulseaudio, pactl and parec are not installed (scripts/setup)");
         return false;
     }
     if (!m_dir.isValid()) {
