@@ -4,9 +4,9 @@
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/WorldClock.h"
+#include "support/Fixtures.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QPolygonF>
 #include <QQuickWindow>
@@ -20,11 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readFixture(const QString &relative) {
-    QFile file(QStringLiteral(PELORIN_FIXTURES_DIR "/dragonbones/") + relative);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 struct RenderCase {
     const char *folder;
     const char *armature;
@@ -37,17 +32,19 @@ struct RenderCase {
 class SkeletonRender : public testing::TestWithParam<RenderCase> {};
 
 TEST_P(SkeletonRender, DrawsTheFigureWhereItStands) {
+    SKIP_WITHOUT_DRAGONBONES_FIXTURES();
     const RenderCase &c = GetParam();
     const QString folder = QString::fromLatin1(c.folder);
     const QString base = folder + u'/' + folder;
     SkeletonFactory factory;
     QString error;
-    ASSERT_TRUE(factory.parseDragonBonesData(readFixture(base + u"_ske.json"_s), folder, &error))
+    ASSERT_TRUE(factory.parseDragonBonesData(fixtures::readDragonBones(base + u"_ske.json"_s),
+                                             folder, &error))
         << error.toStdString();
     QImage page;
-    ASSERT_TRUE(page.loadFromData(readFixture(base + u"_tex.png"_s)));
-    ASSERT_TRUE(
-        factory.parseTextureAtlasData(readFixture(base + u"_tex.json"_s), page, folder, &error));
+    ASSERT_TRUE(page.loadFromData(fixtures::readDragonBones(base + u"_tex.png"_s)));
+    ASSERT_TRUE(factory.parseTextureAtlasData(fixtures::readDragonBones(base + u"_tex.json"_s),
+                                              page, folder, &error));
 
     QQuickWindow window;
     window.setColor(Qt::black);
@@ -112,18 +109,18 @@ INSTANTIATE_TEST_SUITE_P(RealExports, SkeletonRender,
 // triangles, nothing lands outside them; its texture stretched over the vertices' bounds
 // would paint the corners the outline leaves empty.
 TEST(SkeletonRenderMesh, DrawsTrianglesNotTheirBounds) {
+    SKIP_WITHOUT_DRAGONBONES_FIXTURES();
     const QString folder = u"weapon_1004_show"_s;
-    if (!QFile::exists(QStringLiteral(PELORIN_FIXTURES_DIR "/dragonbones/") + folder))
-        GTEST_SKIP() << "the shared fixtures are not at " PELORIN_FIXTURES_DIR;
     SkeletonFactory factory;
     QString error;
-    ASSERT_TRUE(factory.parseDragonBonesData(readFixture(folder + u"/weapon_1004_show_ske.json"_s),
-                                             folder, &error))
+    ASSERT_TRUE(factory.parseDragonBonesData(
+        fixtures::readDragonBones(folder + u"/weapon_1004_show_ske.json"_s), folder, &error))
         << error.toStdString();
     QImage page;
-    ASSERT_TRUE(page.loadFromData(readFixture(folder + u"/weapon_1004_show_tex.png"_s)));
-    ASSERT_TRUE(factory.parseTextureAtlasData(readFixture(folder + u"/weapon_1004_show_tex.json"_s),
-                                              page, folder, &error));
+    ASSERT_TRUE(
+        page.loadFromData(fixtures::readDragonBones(folder + u"/weapon_1004_show_tex.png"_s)));
+    ASSERT_TRUE(factory.parseTextureAtlasData(
+        fixtures::readDragonBones(folder + u"/weapon_1004_show_tex.json"_s), page, folder, &error));
 
     QQuickWindow window;
     window.setColor(Qt::black);

@@ -9,8 +9,8 @@
 #include "engine/skeleton/Bone.h"
 #include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/Slot.h"
+#include "support/Fixtures.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,11 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString FixturesDir = QStringLiteral(PELORIN_FIXTURES_DIR "/dragonbones/");
-
 QByteArray readFixture(const QString &relative) {
-    QFile file(FixturesDir + relative);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return fixtures::readDragonBones(relative);
 }
 
 // A factory holding `skeleton` and a 64 × 64 white atlas page with the given SubTextures.
@@ -524,9 +521,9 @@ TEST(BadFeatureData, EachProblemIsLoggedOnceNotPerFrame) {
 
 class RealExport : public testing::Test {
 protected:
-    // Loads folder/base_ske.json with its atlas; skips the test when the fixtures are absent.
+    // Loads folder/base_ske.json with its atlas; false (and m_skipped) without the fixtures.
     bool load(const QString &folder, const QString &base) {
-        if (!QFile::exists(FixturesDir + folder)) {
+        if (!fixtures::haveDragonBones()) {
             m_skipped = true;
             return false;
         }
@@ -556,7 +553,7 @@ protected:
 #define LOAD_OR_SKIP(folder, base)                                                                 \
     if (!load(u"" folder ""_s, u"" base ""_s)) {                                                   \
         if (m_skipped)                                                                             \
-            GTEST_SKIP() << "the shared fixtures are not at " << FixturesDir.toStdString();        \
+            SKIP_WITHOUT_DRAGONBONES_FIXTURES();                                                   \
         return;                                                                                    \
     }
 
@@ -680,7 +677,7 @@ TEST_F(RealExport, EveryFixtureLoadsWithoutProblems) {
     for (const auto &fixture : fixtures) {
         if (!load(QString::fromLatin1(fixture.folder), QString::fromLatin1(fixture.base))) {
             if (m_skipped)
-                GTEST_SKIP() << "the shared fixtures are not at " << FixturesDir.toStdString();
+                SKIP_WITHOUT_DRAGONBONES_FIXTURES();
             return;
         }
     }
