@@ -15,6 +15,8 @@ public:
     // The document in `json`, or nullopt with *error saying where the `what` JSON is malformed.
     static std::optional<QJsonDocument> document(const QByteArray &json, QStringView what,
                                                  QString *error);
+    // Finite and within ±MaxMagnitude: beyond that no figure is drawable, and products of such
+    // numbers through a chain of bones would overflow into infinities and NaN.
     static double number(const QJsonObject &object, QLatin1String key, double fallback);
     static double number(const QJsonValue &value, double fallback);
     static int integer(const QJsonObject &object, QLatin1String key, int fallback);
@@ -24,4 +26,5 @@ public:
     // Clamped range for frame counts, so that absurd values cannot overflow the time arithmetic.
     static int frames(const QJsonObject &object, QLatin1String key, int fallback);
     static constexpr int MaxFrames = 10'000'000;
+    static constexpr double MaxMagnitude = 1e6;
 };
