@@ -292,8 +292,9 @@ TEST_P(ItemFlowStateTest, EachStepMovesTheFlowAsItsDiagramSays) {
     const bool panelShown = flow.state() == State::PanelOpen ||
                             flow.state() == State::Downloading || flow.state() == State::Installing;
     EXPECT_EQ(home.itemPanel() != nullptr, panelShown);
-    if (home.itemPanel())
+    if (home.itemPanel()) {
         EXPECT_EQ(home.itemPanel()->downloadMode(), flow.state() != State::PanelOpen);
+    }
     EXPECT_EQ(home.getPlayer() != nullptr, flow.state() == State::Playing);
 }
 

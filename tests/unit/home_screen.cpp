@@ -12,6 +12,8 @@
 #include "engine/ui/Toast.h"
 #include "unit/home_Fixture.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 namespace {
@@ -286,9 +288,11 @@ TEST_F(HomePage, TheFirstScrollOfARowShowsTheShowAllHintOnceInTheApplicationsLif
     setting(SettingKey::HomePage, s("a;b"));
     HomePanelScreen &home = start();
     const int before = PopUpManager::instance()->count();
-    home.page()->chartRowScrolled(s("a"), nullptr);
-    home.page()->chartRowScrolled(s("a"), nullptr);
-    home.page()->chartRowScrolled(s("b"), nullptr);
+    QQuickWindow window;
+    QQuickItem button(window.contentItem());
+    home.page()->chartRowScrolled(s("a"), &button);
+    home.page()->chartRowScrolled(s("a"), &button);
+    home.page()->chartRowScrolled(s("b"), &button);
     EXPECT_EQ(PopUpManager::instance()->count(), before + 1);
     EXPECT_FALSE(Cache::needTutor(s("showall")));
     PopUpManager::instance()->removeAllPopUps();

@@ -12,8 +12,8 @@ Item {
     required property string title
     readonly property alias showAllButton: showAll
 
-    width: Cache.StageWidth - 30
-    height: Math.round(196 * Cache.PositionRatioY)
+    width: DesignMetrics.rowWidth
+    height: DesignMetrics.titleBarHeight
 
     QuietButton {
         id: showAll

@@ -9,11 +9,14 @@ Rectangle {
 
     required property HomePanelScreenController controller
     readonly property real headerHeight: Math.round(144 * Cache.PositionRatioY)
-    // The title bars' "همه" buttons by chart, for the show-all hint.
-    property var showAllButtons: ({})
 
     color: Cache.insideColor
     visible: controller.visible
+
+    // For the show-all hint.
+    ShowAllButtons {
+        id: showAllButtons
+    }
 
     HomeHeader {
         id: header
@@ -31,6 +34,8 @@ Rectangle {
         topMargin: 15
         bottomMargin: 15
         boundsBehavior: Flickable.StopAtBounds
+        flickDeceleration: DesignMetrics.flickDeceleration
+        maximumFlickVelocity: DesignMetrics.maximumFlickVelocity
         clip: true
         model: screen.controller.page.rows
 
@@ -66,7 +71,8 @@ Rectangle {
                     controller: screen.controller.page
                     chartid: entry.chartid
                     title: entry.title
-                    Component.onCompleted: screen.showAllButtons[entry.chartid] = showAllButton
+                    Component.onCompleted: showAllButtons.attach(entry.chartid, showAllButton)
+                    Component.onDestruction: showAllButtons.detach(entry.chartid, showAllButton)
                 }
             }
             Component {
@@ -76,7 +82,7 @@ Rectangle {
                     chartid: entry.chartid
                     entries: entry.entries
                     startAtEnd: entry.startAtEnd
-                    showAllButton: screen.showAllButtons[entry.chartid] || null
+                    showAllButton: showAllButtons.byChart[entry.chartid] ?? null
                 }
             }
         }
