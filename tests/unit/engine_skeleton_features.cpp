@@ -556,9 +556,10 @@ protected:
         EXPECT_TRUE(page.loadFromData(readFixture(folder + u'/' + base + u"_tex.png"_s)));
         EXPECT_TRUE(m_factory.parseTextureAtlasData(
             readFixture(folder + u'/' + base + u"_tex.json"_s), page, folder, &error));
-        if (m_data)
+        if (m_data) {
             EXPECT_TRUE(m_data->problems().isEmpty())
                 << m_data->problems().join(u'\n').toStdString();
+        }
         return m_data != nullptr;
     }
 
