@@ -54,7 +54,9 @@ std::optional<QString> mp3Fault(const QString &path) {
     handler.block = [&enough](std::vector<qint16> &&) { enough = true; };
     handler.finished = [] {};
     handler.failed = [&fault](const QString &reason) { fault = reason; };
-    Mp3Decoder::decode(path, enough, handler);
+    // Any output rate will do: the question is only whether the stream decodes.
+    constexpr int outputRate = 44100;
+    Mp3Decoder::decode(path, outputRate, enough, handler);
     return fault;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/events/EventDispatcher.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QNetworkRequest>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -14,16 +13,15 @@ class QNetworkReply;
 // Streams one remote file into a local file from a byte offset, so that an interrupted
 // transfer continues where it stopped.
 //
-// Events: "progress" (data: {"bytesLoaded", "bytesTotal"}, whole-file figures), "complete"
-// (the file is closed and holds the whole announced length), "ioError" (msg: the error text;
-// data: {"status": HTTP status or 0, "error": QNetworkReply::NetworkError}).
+// Events: progress() with whole-file figures, complete() once the file is closed and holds the
+// whole announced length, ioError() with the error text and the HTTP status (0 without one).
 //
 // The answer is checked before a single byte is written: an error status writes nothing; a
 // whole-file 200 to a ranged request restarts the file from byte 0; a 206 that does not start
 // at the requested offset is refused; a 416 for a file that already holds the whole remote
 // length completes it. A transfer that ends short of its announced length is an "ioError",
 // and the bytes that did arrive stay in the file for the next resume.
-class FileDownloader : public EventDispatcher {
+class FileDownloader : public QObject {
     Q_OBJECT
 public:
     enum class State {
@@ -57,6 +55,11 @@ public:
     // Progress is announced after a step of more than one per cent of the total, and at the
     // last byte.
     static bool isProgressStep(double previousLoaded, qint32 loaded, qint32 total);
+
+Q_SIGNALS:
+    void progress(qint64 bytesLoaded, qint64 bytesTotal);
+    void complete();
+    void ioError(const QString &message, int status);
 
 private:
     void setState(State state);

@@ -85,11 +85,11 @@ struct FaultCase {
     const char *name;
     friend std::ostream &operator<<(std::ostream &out, const FaultCase &c) { return out << c.name; }
     std::function<QByteArray(quint16 port)> answer;
-    QStringList events;
+    QList<MyEvent::Type> events;
 };
 
-const QString kNoInternet = QLatin1String(MyEvent::NO_INTERNET);
-const QString kFailure = QLatin1String(MyEvent::LOGIN_FAILURE);
+const MyEvent::Type kNoInternet = MyEvent::NO_INTERNET;
+const MyEvent::Type kFailure = MyEvent::LOGIN_FAILURE;
 
 class BrokenAnswerTest : public testing::TestWithParam<FaultCase> {};
 
@@ -106,10 +106,10 @@ TEST_P(BrokenAnswerTest, LoginEndsWithOneFailureAndStoresNothing) {
     API api(db, bazaar, kRunning);
     Configuration::instance().setValue(ConfigKey::CaFile, QString());
 
-    EventRecorder events(api, {kNoInternet, kFailure, QLatin1String(MyEvent::LOGIN_SUCCESS),
-                               QLatin1String(MyEvent::FORCE_UPDATE)});
+    EventRecorder events(api,
+                         {kNoInternet, kFailure, MyEvent::LOGIN_SUCCESS, MyEvent::FORCE_UPDATE});
     api.login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE)) << events.types().join(u' ').toStdString();
+    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE)) << events.names().toStdString();
     EXPECT_EQ(events.types(), GetParam().events);
     EXPECT_EQ(service.requests(), 1);
     EXPECT_FALSE(db.inTransaction());

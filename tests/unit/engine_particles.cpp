@@ -168,8 +168,9 @@ TEST(ParticleSystemLifetime, TimedEffectCompletesOnceWhenItsLastParticleDies) {
     int completedAtStep = 0;
     for (int step = 1; step <= 30; ++step) {
         system->advanceTime(0.125);
-        if (step == 4)
+        if (step == 4) {
             EXPECT_EQ(system->numParticles(), 4);
+        }
         if (completed.count() == 1 && completedAtStep == 0)
             completedAtStep = step;
     }
