@@ -140,21 +140,14 @@ private:
         return image;
     }
 
-    bool checkAudio(const QString &file) {
+    void checkAudio(const QString &file) {
         const QFileInfo info(path(file));
-        if (!info.exists()) {
+        if (!info.exists())
             add(file, u"missing"_s);
-            return false;
-        }
-        if (!info.isFile() || !info.isReadable()) {
+        else if (!info.isFile() || !info.isReadable())
             add(file, u"cannot be read"_s);
-            return false;
-        }
-        if (const auto fault = mp3Fault(info.filePath())) {
+        else if (const auto fault = mp3Fault(info.filePath()))
             add(file, u"not a playable MP3: "_s + *fault);
-            return false;
-        }
-        return true;
     }
 
     void registerAtlas(const QJsonDocument &atlas, const QImage &page) {
