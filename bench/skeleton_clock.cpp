@@ -103,8 +103,8 @@ bool loadFixture(SkeletonFactory &factory, const QString &folder, const QString 
     page.loadFromData(readFixture(folder + u'/' + base + u"_tex.png"_s));
     return factory.parseDragonBonesData(readFixture(folder + u'/' + base + u"_ske.json"_s),
                                         folder) &&
-           factory.parseTextureAtlasData(readFixture(folder + u'/' + base + u"_tex.json"_s),
-                                         page, folder);
+           factory.parseTextureAtlasData(readFixture(folder + u'/' + base + u"_tex.json"_s), page,
+                                         folder);
 }
 
 int boneCount(const Armature &armature) {

@@ -19,7 +19,10 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
 #include <QQmlApplicationEngine>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
@@ -40,6 +43,51 @@ void trustDevelopmentAuthority() {
     ssl.addCaCertificates(authorities);
     QSslConfiguration::setDefaultConfiguration(ssl);
 }
+
+// A picture once fetched is taken from the disk cache without asking the content host again,
+// so it shows at an offline start and at once on a slow link. A picture's address names its
+// item and scale, and the catalogue gives it no version to revalidate against.
+class CacheFirstAccessManager final : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
+                                 QIODevice *data) override {
+        // Qt's PreferCache still asks the host once its freshness guess runs out.
+        if (operation != GetOperation || !cache() || !cache()->metaData(request.url()).isValid())
+            return QNetworkAccessManager::createRequest(operation, request, data);
+        QNetworkRequest fromCache(request);
+        fromCache.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                               QNetworkRequest::AlwaysCache);
+        return QNetworkAccessManager::createRequest(operation, fromCache, data);
+    }
+};
+
+// The QML engine's network access, with the pictures kept in "cache/pictures" of the storage
+// folder. The views' image loads run on a loader thread with an access manager of its own, made
+// here too. The managers share the folder; QNetworkDiskCache writes each entry to a temporary
+// file and renames it, so none of them sees another's half-written entry.
+class PictureCacheFactory final : public QQmlNetworkAccessManagerFactory {
+public:
+    static constexpr qint64 MaximumBytes = 64 * 1024 * 1024;
+
+    explicit PictureCacheFactory(QString folder)
+        : m_folder(std::move(folder)) {}
+
+    // Called on the engine's threads; reads only the folder fixed at construction.
+    QNetworkAccessManager *create(QObject *parent) override {
+        auto *manager = new CacheFirstAccessManager(parent);
+        auto *cache = new QNetworkDiskCache(manager);
+        cache->setCacheDirectory(m_folder);
+        cache->setMaximumCacheSize(MaximumBytes);
+        manager->setCache(cache);
+        return manager;
+    }
+
+private:
+    const QString m_folder;
+};
 
 } // namespace
 
@@ -97,6 +145,11 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
     engine.addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(m_assets.get()));
     engine.addImageProvider(QStringLiteral("icons"), new IconImageProvider);
     trustDevelopmentAuthority();
+    // The storage folder is fixed for the process, and an engine keeps its factory.
+    if (!m_networkFactory)
+        m_networkFactory = std::make_unique<PictureCacheFactory>(
+            FileStorage::storagePath(QStringLiteral("cache/pictures")));
+    engine.setNetworkAccessManagerFactory(m_networkFactory.get());
 
     const QString splash = FileStorage::applicationDirectory() +
                            QStringLiteral("/images/%1x/logotype.png").arg(m_scaleFactor);

@@ -84,6 +84,9 @@ public:
             m_data = m_factory.parseDragonBonesData(*skeleton, DataName, &error);
             if (!m_data)
                 add(u"3"_s, error);
+            else
+                for (const QString &problem : m_data->problems())
+                    add(u"3"_s, problem);
         }
         if (atlas && page)
             registerAtlas(*atlas, *page);

@@ -31,6 +31,10 @@ public:
 
     void installPackage(const QString &itemid);
     bool extracting() const { return m_state == State::Unpacking; }
+    // Being unpacked, or waiting to be.
+    bool isInstalling(const QString &itemid) const {
+        return (extracting() && m_itemid == itemid) || m_waiting.contains(itemid);
+    }
     State state() const { return m_state; }
 
 Q_SIGNALS:

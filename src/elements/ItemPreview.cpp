@@ -39,7 +39,7 @@ void ItemPreview::open() {
 void ItemPreview::showPlayer() {
     auto *player = new Player(QFileInfo(m_itemFolder).fileName(), m_itemFolder);
     m_player = player;
-    player->addEventListener(MyEvent::playerBack, [this](const MyEvent &) {
+    connect(player, &Player::playerBack, this, [this] {
         closePlayer();
         Q_EMIT closed();
     });

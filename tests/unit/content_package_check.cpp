@@ -199,6 +199,25 @@ std::vector<FaultCase> faultCases() {
           u"skeleton"_s,
           intro + u"animation command \"play(cloud,drift)\" names \"cloud\", which is neither "
                   u"\"scene\" nor a slot holding an armature"_s}},
+        {"dataTheRuntimeDoesNotPlay",
+         [](const SampleItem &item) {
+             editArmature(item, u"Hero"_s, [](QJsonObject &hero) {
+                 QJsonArray animations = hero.value(u"animation"_s).toArray();
+                 for (qsizetype i = 0; i < animations.size(); ++i) {
+                     QJsonObject animation = animations.at(i).toObject();
+                     if (animation.value(u"name"_s).toString() != u"wave")
+                         continue;
+                     QJsonArray bones = animation.value(u"bone"_s).toArray();
+                     QJsonObject timeline = bones.at(0).toObject();
+                     timeline.insert(u"name"_s, u"armX"_s);
+                     bones.replace(0, timeline);
+                     animation.insert(u"bone"_s, bones);
+                     animations.replace(i, animation);
+                 }
+                 hero.insert(u"animation"_s, animations);
+             });
+         },
+         {u"3: armature \"Hero\": animation \"wave\" has a timeline for unknown bone \"armX\""_s}},
         {"soundFileMissing",
          [](const SampleItem &item) { renameEvent(item, u"giggle.mp3"_s, u"giggles.mp3"_s); },
          {u"3: armature \"Hero\", animation \"double_tap\": sound event \"giggles.mp3\" names a "

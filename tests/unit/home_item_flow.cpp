@@ -2,13 +2,14 @@
 #include "elements/panels/ItemPanel.h"
 #include "elements/panels/LikePanel.h"
 #include "elements/panels/NoInternetPanel.h"
+#include "elements/panelscreens/ItemFlow.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/Toast.h"
 #include "unit/home_Fixture.h"
 
 namespace {
 
-class ItemFlow : public HomeFixture {
+class ItemFlowTest : public HomeFixture {
 protected:
     HomePanelScreen &startWith(const QString &status, int offerrate = 0) {
         addItem(s("7"), s("song"), status, 0, offerrate);
@@ -18,7 +19,7 @@ protected:
         return start();
     }
     ItemPanel *choose(HomePanelScreen &home, const QString &itemid = s("7")) {
-        home.itemChosen({{s("itemid"), itemid}, {s("chartid"), s("c")}});
+        home.page()->itemChosen({{s("itemid"), itemid}, {s("chartid"), s("c")}});
         return home.itemPanel();
     }
     QVariantMap lastEvent(const QString &name) const {
@@ -30,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(ItemFlow, ATouchOpensExactlyOnePanelAndRecordsTheView) {
+TEST_F(ItemFlowTest, ATouchOpensExactlyOnePanelAndRecordsTheView) {
     HomePanelScreen &home = startWith(s("ready"));
     ItemPanel *panel = choose(home);
     ASSERT_NE(panel, nullptr);
@@ -43,7 +44,7 @@ TEST_F(ItemFlow, ATouchOpensExactlyOnePanelAndRecordsTheView) {
               (QVariantMap{{s("item_id"), s("7")}, {s("content_type"), s("song")}}));
 }
 
-TEST_F(ItemFlow, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScreenAgain) {
+TEST_F(ItemFlowTest, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScreenAgain) {
     HomePanelScreen &home = startWith(s("ready"));
     ItemPanel *panel = choose(home);
     ASSERT_TRUE(home.sliderTimer()->isActive());
@@ -60,7 +61,7 @@ TEST_F(ItemFlow, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScreenAga
     EXPECT_FALSE(home.isVisible());
     EXPECT_FALSE(home.sliderTimer()->isActive());
     // Nothing else is chosen while the player is open.
-    home.itemChosen({{s("itemid"), s("7")}});
+    home.itemChosen(s("7"));
     EXPECT_EQ(home.itemPanel(), nullptr);
 
     Q_EMIT home.getPlayer()->playerBack();
@@ -72,7 +73,7 @@ TEST_F(ItemFlow, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScreenAga
     EXPECT_EQ(popUps.count(), 0);
 }
 
-TEST_F(ItemFlow, AnItemChosenInAChartPanelReturnsToThatPanel) {
+TEST_F(ItemFlowTest, AnItemChosenInAChartPanelReturnsToThatPanel) {
     HomePanelScreen &home = startWith(s("ready"));
     home.openChartPanel(s("c"));
     auto *chartPanel = topmost<ChartPanel>();
@@ -91,7 +92,7 @@ TEST_F(ItemFlow, AnItemChosenInAChartPanelReturnsToThatPanel) {
     EXPECT_EQ(popUps.topmost(), chartPanel);
 }
 
-TEST_F(ItemFlow, ADownloadShowsProgressAndTheInstalledItemPlaysWithoutAnotherTouch) {
+TEST_F(ItemFlowTest, ADownloadShowsProgressAndTheInstalledItemPlaysWithoutAnotherTouch) {
     HomePanelScreen &home = startWith(s("download"));
     ItemPanel *panel = choose(home);
     panel->playClicked();
@@ -109,7 +110,7 @@ TEST_F(ItemFlow, ADownloadShowsProgressAndTheInstalledItemPlaysWithoutAnotherTou
     EXPECT_EQ(home.itemPanel(), nullptr);
 }
 
-TEST_F(ItemFlow, ADownloadErrorBringsThePlayButtonBackUnderAClosableNotice) {
+TEST_F(ItemFlowTest, ADownloadErrorBringsThePlayButtonBackUnderAClosableNotice) {
     HomePanelScreen &home = startWith(s("install"));
     ItemPanel *panel = choose(home);
     panel->playClicked();
@@ -123,7 +124,7 @@ TEST_F(ItemFlow, ADownloadErrorBringsThePlayButtonBackUnderAClosableNotice) {
     EXPECT_EQ(popUps.topmost(), panel);
 }
 
-TEST_F(ItemFlow, ClosingThePanelStopsTheQueueAndAFinishedInstallationPlaysNothing) {
+TEST_F(ItemFlowTest, ClosingThePanelStopsTheQueueAndAFinishedInstallationPlaysNothing) {
     HomePanelScreen &home = startWith(s("download"));
     ItemPanel *panel = choose(home);
     panel->playClicked();
@@ -138,7 +139,7 @@ TEST_F(ItemFlow, ClosingThePanelStopsTheQueueAndAFinishedInstallationPlaysNothin
     EXPECT_EQ(players.created, 0);
 }
 
-TEST_F(ItemFlow, BackOverThePlayerRunsItsBackActionAndTheChildLockKeepsItOpen) {
+TEST_F(ItemFlowTest, BackOverThePlayerRunsItsBackActionAndTheChildLockKeepsItOpen) {
     HomePanelScreen &home = startWith(s("ready"));
     choose(home)->playClicked();
     Cache::ChildLock = true;
@@ -151,7 +152,7 @@ TEST_F(ItemFlow, BackOverThePlayerRunsItsBackActionAndTheChildLockKeepsItOpen) {
     EXPECT_TRUE(home.isVisible());
 }
 
-TEST_F(ItemFlow, PlayRequestsForUnknownItemsDoNothing) {
+TEST_F(ItemFlowTest, PlayRequestsForUnknownItemsDoNothing) {
     HomePanelScreen &home = startWith(s("ready"));
     ItemPanel *panel = choose(home, s("404"));
     ASSERT_NE(panel, nullptr);
@@ -170,7 +171,7 @@ struct OfferCase {
     bool offered;
 };
 
-class RatingOfferTest : public ItemFlow, public testing::WithParamInterface<OfferCase> {};
+class RatingOfferTest : public ItemFlowTest, public testing::WithParamInterface<OfferCase> {};
 
 TEST_P(RatingOfferTest, AfterPlaybackTheItemMayBeRated) {
     HomePanelScreen &home = startWith(s("ready"), GetParam().offerrate);
@@ -201,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RatingOfferTest,
                                          OfferCase{"AlreadyRated", false, 1, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ItemFlow, ARebuildTakesTheDownloadingPanelAndItsTransferAway) {
+TEST_F(ItemFlowTest, ARebuildTakesTheDownloadingPanelAndItsTransferAway) {
     HomePanelScreen &home = startWith(s("download"));
     choose(home)->playClicked();
     Q_EMIT api.loginSuccess();
@@ -211,5 +212,138 @@ TEST_F(ItemFlow, ARebuildTakesTheDownloadingPanelAndItsTransferAway) {
     Q_EMIT downloads.progress(1, 2);
     EXPECT_EQ(popUps.count(), 0);
 }
+
+// The flow's states, step by step ------------------------------------------------------------
+
+enum class Step {
+    Choose,
+    Play,
+    LastByte,
+    Installed,
+    OtherInstalled,
+    DownloadFails,
+    InstallFails,
+    Close,
+    Back,
+};
+
+using State = ::ItemFlow::State;
+
+struct FlowCase {
+    const char *name;
+    const char *status;
+    QList<Step> steps;
+    QList<State> states;
+    // The no-internet notices that open on the way.
+    int notices = 0;
+};
+
+class ItemFlowStateTest : public ItemFlowTest, public testing::WithParamInterface<FlowCase> {
+protected:
+    void apply(HomePanelScreen &home, Step step) {
+        switch (step) {
+        case Step::Choose:
+            choose(home);
+            break;
+        case Step::Play:
+            home.itemPanel()->playClicked();
+            break;
+        case Step::LastByte:
+            Q_EMIT downloads.progress(1000, 1000);
+            break;
+        case Step::Installed:
+            db.updateItemStatus(s("7"), s("ready"));
+            Q_EMIT installer.complete(s("7"));
+            break;
+        case Step::OtherInstalled:
+            Q_EMIT installer.complete(s("8"));
+            break;
+        case Step::DownloadFails:
+            Q_EMIT downloads.ioError(s("broken"), s("7"));
+            break;
+        case Step::InstallFails:
+            Q_EMIT installer.ioError(s("refused"), s("7"));
+            break;
+        case Step::Close:
+            home.itemPanel()->backButtonClicked();
+            break;
+        case Step::Back:
+            Q_EMIT home.getPlayer()->playerBack();
+            break;
+        }
+    }
+};
+
+TEST_P(ItemFlowStateTest, EachStepMovesTheFlowAsItsDiagramSays) {
+    const FlowCase &c = GetParam();
+    HomePanelScreen &home = startWith(QLatin1String(c.status));
+    ::ItemFlow &flow = *home.itemFlow();
+    QList<State> states;
+    QObject::connect(&flow, &::ItemFlow::stateChanged, [&](State state) { states << state; });
+    int notices = 0;
+    QObject::connect(&popUps, &PopUpManager::topmostChanged,
+                     [&] { notices += qobject_cast<NoInternetPanel *>(popUps.topmost()) ? 1 : 0; });
+    for (const Step step : c.steps)
+        apply(home, step);
+    EXPECT_EQ(states, c.states);
+    EXPECT_EQ(flow.state(), c.states.isEmpty() ? State::Idle : c.states.last());
+    EXPECT_EQ(notices, c.notices);
+    // The panel exists exactly in the states that show it.
+    const bool panelShown = flow.state() == State::PanelOpen ||
+                            flow.state() == State::Downloading || flow.state() == State::Installing;
+    EXPECT_EQ(home.itemPanel() != nullptr, panelShown);
+    if (home.itemPanel())
+        EXPECT_EQ(home.itemPanel()->downloadMode(), flow.state() != State::PanelOpen);
+    EXPECT_EQ(home.getPlayer() != nullptr, flow.state() == State::Playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, ItemFlowStateTest,
+    testing::Values(
+        FlowCase{"ReadyItemPlaysAtOnce",
+                 "ready",
+                 {Step::Choose, Step::Play, Step::Back},
+                 {State::PanelOpen, State::Playing, State::Idle}},
+        FlowCase{
+            "DownloadInstallPlay",
+            "download",
+            {Step::Choose, Step::Play, Step::LastByte, Step::Installed, Step::Back},
+            {State::PanelOpen, State::Downloading, State::Installing, State::Playing, State::Idle}},
+        FlowCase{"AnInterruptedInstallationDownloadsAgain",
+                 "install",
+                 {Step::Choose, Step::Play},
+                 {State::PanelOpen, State::Downloading}},
+        FlowCase{"DownloadFailureBackToThePlayButton",
+                 "download",
+                 {Step::Choose, Step::Play, Step::DownloadFails},
+                 {State::PanelOpen, State::Downloading, State::PanelOpen},
+                 1},
+        FlowCase{"InstallationFailureBackToThePlayButton",
+                 "download",
+                 {Step::Choose, Step::Play, Step::LastByte, Step::InstallFails},
+                 {State::PanelOpen, State::Downloading, State::Installing, State::PanelOpen},
+                 1},
+        FlowCase{"RetryAfterAFailure",
+                 "download",
+                 {Step::Choose, Step::Play, Step::DownloadFails, Step::Play},
+                 {State::PanelOpen, State::Downloading, State::PanelOpen, State::Downloading},
+                 1},
+        FlowCase{"AnotherItemsInstallationPlaysNothing",
+                 "download",
+                 {Step::Choose, Step::Play, Step::LastByte, Step::OtherInstalled},
+                 {State::PanelOpen, State::Downloading, State::Installing}},
+        FlowCase{"ClosingWhileDownloading",
+                 "download",
+                 {Step::Choose, Step::Play, Step::Close},
+                 {State::PanelOpen, State::Downloading, State::Idle}},
+        FlowCase{"ClosingWhileInstallingPlaysNothingLater",
+                 "download",
+                 {Step::Choose, Step::Play, Step::LastByte, Step::Close, Step::Installed},
+                 {State::PanelOpen, State::Downloading, State::Installing, State::Idle}},
+        FlowCase{"AnInstallationFailingWithThePanelClosedTellsNobody",
+                 "download",
+                 {Step::Choose, Step::Play, Step::LastByte, Step::Close, Step::InstallFails},
+                 {State::PanelOpen, State::Downloading, State::Installing, State::Idle}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

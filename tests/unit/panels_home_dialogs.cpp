@@ -11,6 +11,8 @@
 #include "unit/api_EventRecorder.h"
 #include "unit/home_Fixture.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSet>
 #include <QSignalSpy>
 
@@ -57,11 +59,13 @@ TEST_F(Dialogs, ItemPanelAsksForDetailsOnlyWhenTheyWereNeverFetched) {
 TEST_F(Dialogs, OnlyTheFirstItemPanelCarriesTheDownloadNoteAndThePlayHint) {
     addItem(s("1"));
     const int calloutsBefore = PopUpManager::instance()->count();
+    QQuickWindow window;
+    QQuickItem button(window.contentItem());
     ItemPanel first(s("1"), db, api);
-    first.playButtonAdded(nullptr);
-    first.playButtonAdded(nullptr);
+    first.playButtonAdded(&button);
+    first.playButtonAdded(&button);
     ItemPanel second(s("1"), db, api);
-    second.playButtonAdded(nullptr);
+    second.playButtonAdded(&button);
     EXPECT_TRUE(first.downloadHint().contains(s("نیم بها")));
     EXPECT_EQ(second.downloadHint(), s("لطفا صبر کنید تا دانلود کامل شود."));
     EXPECT_EQ(PopUpManager::instance()->count(), calloutsBefore + 1);

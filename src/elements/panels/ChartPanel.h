@@ -31,6 +31,8 @@ public:
     static QList<int> gridOrder(int n);
 
     void fillChart();
+    // An item became "ready": its tile shows the ready flag from now on.
+    void itemReady(const QString &itemid);
     // Disposes the cached tiles and asks to be closed.
     Q_INVOKABLE void onBackButton() override;
     // A tile was touched: triggered() with its item id, unless that is empty.

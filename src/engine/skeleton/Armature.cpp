@@ -2,12 +2,16 @@
 
 #include "engine/EngineLogging.h"
 #include "engine/display/DisplayObjectContainer.h"
+#include "engine/display/Mesh.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/Bone.h"
 #include "engine/skeleton/DragonBonesData.h"
+#include "engine/skeleton/IkSolver.h"
 #include "engine/skeleton/Slot.h"
 #include "engine/skeleton/TimelineSampler.h"
 #include "engine/skeleton/WorldClock.h"
+
+#include <algorithm>
 
 Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureData &data,
                    Armature *parent, Slot *parentSlot)
@@ -30,6 +34,8 @@ Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureD
         m_drawOrderIndices.append(int(m_drawOrderIndices.size()));
     }
     m_drawOrder = m_slots;
+    m_ikWeights.assign(size_t(data.ikConstraints.size()), 1.0);
+    m_ikBendPositive.assign(size_t(data.ikConstraints.size()), true);
 }
 
 Armature::~Armature() {
@@ -63,6 +69,12 @@ Bone *Armature::getBone(const QString &name) const {
 }
 
 void Armature::initialize() {
+    for (Slot *slot : m_slots) {
+        for (Slot::DisplayEntry &entry : slot->m_displays) {
+            if (entry.mesh)
+                m_meshEntries.push_back(&entry);
+        }
+    }
     for (Slot *slot : m_slots)
         setDisplayIndex(*slot, slot->data().displayIndex);
     m_poseDirty = true;
@@ -106,37 +118,113 @@ void Armature::setDrawOrder(const QList<int> &order) {
     m_orderDirty = true;
 }
 
+namespace {
+
+TransformData sampleBone(const AnimationData::BoneTimeline &timeline, double frame, bool wraps) {
+    TransformData offset;
+    double values[2];
+    if (TimelineSampler::sample(timeline.translate, frame, wraps, 2, false, values)) {
+        offset.x = values[0];
+        offset.y = values[1];
+    }
+    if (TimelineSampler::sample(timeline.rotate, frame, wraps, 2, true, values)) {
+        offset.rotation = values[0];
+        offset.skew = values[1];
+    }
+    if (TimelineSampler::sample(timeline.scale, frame, wraps, 2, false, values)) {
+        offset.scaleX = values[0];
+        offset.scaleY = values[1];
+    }
+    return offset;
+}
+
+// The state that decides the slots: the heaviest, the newest of equals.
+const AnimationState *dominantState(const std::vector<std::unique_ptr<AnimationState>> &states) {
+    const AnimationState *dominant = nullptr;
+    for (const auto &state : states) {
+        if (!dominant || state->weight() >= dominant->weight())
+            dominant = state.get();
+    }
+    return dominant;
+}
+
+} // namespace
+
+void Armature::updateBonePoses() {
+    const auto &states = m_animation->m_states;
+    // One state at full weight, the usual case, needs no blending.
+    if (states.size() == 1 && states.front()->weight() >= 1.0) {
+        const AnimationState &state = *states.front();
+        const double frame = state.currentFrame();
+        const bool wraps = state.wraps();
+        for (qsizetype i = 0; i < m_bones.size(); ++i) {
+            const AnimationData::BoneTimeline *timeline = state.timelines().bones[size_t(i)];
+            std::as_const(m_bones)[i]->setOffset(timeline ? sampleBone(*timeline, frame, wraps)
+                                                          : TransformData());
+        }
+        return;
+    }
+    // Offsets add by weight; a scale factor f counts as 1 + w·(f − 1).
+    for (qsizetype i = 0; i < m_bones.size(); ++i) {
+        TransformData blend;
+        for (const auto &state : states) {
+            const AnimationData::BoneTimeline *timeline = state->timelines().bones[size_t(i)];
+            if (!timeline)
+                continue;
+            const TransformData pose = sampleBone(*timeline, state->currentFrame(), state->wraps());
+            const double w = state->weight();
+            blend.x += w * pose.x;
+            blend.y += w * pose.y;
+            blend.rotation += w * pose.rotation;
+            blend.skew += w * pose.skew;
+            blend.scaleX += w * (pose.scaleX - 1.0);
+            blend.scaleY += w * (pose.scaleY - 1.0);
+        }
+        std::as_const(m_bones)[i]->setOffset(blend);
+    }
+}
+
+void Armature::updateDeforms() {
+    for (Slot::DisplayEntry *entry : std::as_const(m_meshEntries))
+        entry->geometryDirty = entry->geometryDirty || entry->deformed;
+    std::vector<Slot::DisplayEntry *> touched;
+    for (const auto &state : m_animation->m_states) {
+        const double frame = state->currentFrame();
+        const bool wraps = state->wraps();
+        const float weight = float(state->weight());
+        for (const AnimationData::DeformTimeline &timeline : state->data().deformTimelines) {
+            Slot::DisplayEntry &entry =
+                std::as_const(m_slots)[timeline.slot]->m_displays[size_t(timeline.display)];
+            if (!entry.mesh || int(entry.deform.size()) != timeline.size)
+                continue;
+            if (std::find(touched.begin(), touched.end(), &entry) == touched.end()) {
+                touched.push_back(&entry);
+                std::fill(entry.deform.begin(), entry.deform.end(), 0.0f);
+            }
+            TimelineSampler::accumulateDeform(timeline, frame, wraps, weight, entry.deform.data());
+            entry.geometryDirty = true;
+        }
+    }
+    for (Slot::DisplayEntry *entry : std::as_const(m_meshEntries)) {
+        const bool deformed = std::find(touched.begin(), touched.end(), entry) != touched.end();
+        if (!deformed && entry->deformed)
+            std::fill(entry->deform.begin(), entry->deform.end(), 0.0f);
+        entry->deformed = deformed;
+    }
+}
+
 void Armature::updatePose() {
     if (!m_poseDirty)
         return;
-    const AnimationState *state = m_animation->m_state.get();
+    const auto &states = m_animation->m_states;
+    const AnimationState *state = dominantState(states);
     const double frame = state ? state->currentFrame() : 0.0;
     const bool wraps = state && state->wraps();
-    const auto &boneTimelines = std::as_const(m_animation->m_boneTimelines);
-    const auto &slotTimelines = std::as_const(m_animation->m_slotTimelines);
-    for (qsizetype i = 0; i < m_bones.size(); ++i) {
-        TransformData offset;
-        const AnimationData::BoneTimeline *timeline = state ? boneTimelines[i] : nullptr;
-        if (timeline) {
-            double values[2];
-            if (TimelineSampler::sample(timeline->translate, frame, wraps, 2, false, values)) {
-                offset.x = values[0];
-                offset.y = values[1];
-            }
-            if (TimelineSampler::sample(timeline->rotate, frame, wraps, 2, true, values)) {
-                offset.rotation = values[0];
-                offset.skew = values[1];
-            }
-            if (TimelineSampler::sample(timeline->scale, frame, wraps, 2, false, values)) {
-                offset.scaleX = values[0];
-                offset.scaleY = values[1];
-            }
-        }
-        std::as_const(m_bones)[i]->setOffset(offset);
-    }
+    updateBonePoses();
     for (qsizetype i = 0; i < m_slots.size(); ++i) {
         Slot &slot = *std::as_const(m_slots)[i];
-        const AnimationData::SlotTimeline *timeline = state ? slotTimelines[i] : nullptr;
+        const AnimationData::SlotTimeline *timeline =
+            state ? state->timelines().slots[size_t(i)] : nullptr;
         int displayIndex = slot.data().displayIndex;
         if (timeline && !timeline->display.isEmpty())
             displayIndex = timeline->display[TimelineSampler::activeKey(timeline->display, frame)]
@@ -151,38 +239,85 @@ void Armature::updatePose() {
         }
         setDisplayIndex(slot, displayIndex);
     }
+    updateDeforms();
+    const QList<IkConstraintData> &constraints = m_data->ikConstraints;
+    for (qsizetype i = 0; i < constraints.size(); ++i) {
+        const AnimationData::IkTimeline *timeline =
+            state ? state->timelines().constraints[size_t(i)] : nullptr;
+        double values[2] = {constraints[i].weight, constraints[i].bendPositive ? 1.0 : 0.0};
+        if (timeline) {
+            TimelineSampler::sample(timeline->keys, frame, wraps, 1, false, values);
+            values[1] = timeline->keys[TimelineSampler::activeKey(timeline->keys, frame)].values[1];
+        }
+        m_ikWeights[size_t(i)] = std::clamp(values[0], 0.0, 1.0);
+        m_ikBendPositive[size_t(i)] = values[1] > 0.5;
+    }
     QList<int> order;
     if (state && !state->data().zOrder.isEmpty()) {
         const QList<AnimationData::ZOrderKey> &keys = state->data().zOrder;
         order = keys[TimelineSampler::activeKey(keys, frame)].drawOrder;
     }
     setDrawOrder(order);
-    // A completed or stopped state holds its pose, so it needs no further evaluation.
-    m_poseDirty = state && !state->isCompleted() && !state->isPaused();
+    // Completed or stopped states hold their pose, so it needs no further evaluation.
+    m_poseDirty = std::any_of(states.cbegin(), states.cend(), [](const auto &s) {
+        return s->isFading() || (!s->isCompleted() && !s->isPaused());
+    });
     updateTransforms();
+}
+
+void Armature::applyConstraints() {
+    const QList<IkConstraintData> &constraints = m_data->ikConstraints;
+    for (qsizetype i = 0; i < constraints.size(); ++i) {
+        const IkConstraintData &ik = constraints[i];
+        const double weight = m_ikWeights[size_t(i)];
+        if (weight <= 0.0)
+            continue;
+        const QTransform &targetMatrix = std::as_const(m_bones)[ik.target]->globalTransform();
+        const QPointF target(targetMatrix.dx(), targetMatrix.dy());
+        Bone &bone = *std::as_const(m_bones)[ik.bone];
+        QTransform boneMatrix = bone.globalTransform();
+        if (ik.root == ik.bone) {
+            IkSolver::aimOne(boneMatrix, target, weight);
+        } else {
+            Bone &root = *std::as_const(m_bones)[ik.root];
+            QTransform rootMatrix = root.globalTransform();
+            const Bone *above = root.parent();
+            const bool mirrored = above && above->globalTransform().determinant() < 0.0;
+            IkSolver::aimTwo(rootMatrix, boneMatrix, bone.data().length, target,
+                             m_ikBendPositive[size_t(i)], mirrored, weight);
+            root.setGlobalTransform(rootMatrix);
+        }
+        bone.setGlobalTransform(boneMatrix);
+        for (int dependent : ik.dependents)
+            std::as_const(m_bones)[dependent]->updateGlobalTransform();
+    }
 }
 
 void Armature::updateTransforms() {
     for (Bone *bone : std::as_const(m_bones))
         bone->updateGlobalTransform();
+    applyConstraints();
     if (!m_displayAlive)
         return;
     for (Slot *slot : std::as_const(m_slots)) {
-        const Slot::DisplayEntry *entry = slot->shownEntry();
+        Slot::DisplayEntry *entry = slot->shownEntry();
         if (!entry || !entry->object)
             continue;
         DisplayObject *object = entry->object.data();
-        object->setTransformationMatrix(
-            TransformData::then(entry->local, slot->m_parent->globalTransform()));
+        if (entry->mesh && entry->data->mesh.skinned) {
+            object->setTransformationMatrix(QTransform());
+            Slot::updateMesh(*entry, m_bones);
+        } else {
+            object->setTransformationMatrix(
+                TransformData::then(entry->local, slot->m_parent->globalTransform()));
+            if (entry->mesh && entry->geometryDirty)
+                Slot::updateMesh(*entry, m_bones);
+        }
+        entry->geometryDirty = false;
         if (!slot->m_colorDirty)
             continue;
         slot->m_colorDirty = false;
         const SlotColorData &color = slot->m_color;
-        if (entry->armature) {
-            // Only the alpha reaches a nested armature, through the display tree.
-            object->setAlpha(color.alphaMultiplier());
-            continue;
-        }
         ColorTransform transform;
         transform.alphaMultiplier = float(color.alphaMultiplier());
         transform.redMultiplier = float(color.redMultiplier());
@@ -292,10 +427,21 @@ void Armature::advanceTime(double seconds) {
         return;
     const QPointer<Armature> self(this);
     QList<AnimationState::Event> events;
-    AnimationState *state = m_animation->m_state.get();
+    AnimationState *state = m_animation->lastAnimationState();
     const QString animationName = state ? state->name() : QString();
-    if (state && !state->isCompleted() && !state->isPaused()) {
-        state->advance(seconds, events);
+    // Fading states hold their playheads; the newest one plays on once it is fully in.
+    double playhead = seconds;
+    for (const auto &each : m_animation->m_states) {
+        if (!each->isFading())
+            continue;
+        m_poseDirty = true;
+        const double left = each->advanceFade(seconds);
+        if (each.get() == state)
+            playhead = left;
+    }
+    m_animation->removeFadedOut();
+    if (state && playhead > 0.0 && !state->isCompleted() && !state->isPaused()) {
+        state->advance(playhead, events);
         m_poseDirty = true;
     }
     updatePose();

@@ -1,6 +1,8 @@
 #include "engine/skeleton/Bone.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 Bone::Bone(const BoneData &data, Bone *parent)
     : m_data(&data)
@@ -8,7 +10,27 @@ Bone::Bone(const BoneData &data, Bone *parent)
     updateGlobalTransform();
 }
 
+namespace {
+
+// Past this a bone's space cannot be drawn; bounding it keeps the products below it finite.
+constexpr double MaxEntry = 1e9;
+
+bool drawable(const QTransform &m) {
+    const double entries[] = {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
+    return std::all_of(std::begin(entries), std::end(entries),
+                       [](double v) { return std::abs(v) <= MaxEntry; });
+}
+
+} // namespace
+
 void Bone::updateGlobalTransform() {
+    computeGlobalTransform();
+    // NaN fails the comparison too. What hangs on the bone collapses to a point.
+    if (!drawable(m_global))
+        m_global = QTransform(0, 0, 0, 0, 0, 0);
+}
+
+void Bone::computeGlobalTransform() {
     const TransformData &setup = m_data->transform;
     TransformData local;
     local.x = setup.x + m_offset.x;

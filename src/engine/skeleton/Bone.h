@@ -22,8 +22,12 @@ public:
 
     // Recomputes the matrix from the parent's, which must be current.
     void updateGlobalTransform();
+    // A constraint's result, replacing the matrix until the next update.
+    void setGlobalTransform(const QTransform &global) { m_global = global; }
 
 private:
+    void computeGlobalTransform();
+
     const BoneData *m_data;
     Bone *m_parent;
     TransformData m_offset;

@@ -46,3 +46,26 @@ bool TimelineSampler::sample(const QList<TweenKey> &keys, double frame, bool wra
     }
     return true;
 }
+
+void TimelineSampler::accumulateDeform(const AnimationData::DeformTimeline &timeline, double frame,
+                                       bool wraps, float weight, float *out) {
+    const QList<AnimationData::DeformKey> &keys = timeline.keys;
+    if (keys.isEmpty())
+        return;
+    const qsizetype index = activeKey(keys, frame);
+    const AnimationData::DeformKey &key = keys[index];
+    const bool last = index + 1 == keys.size();
+    const bool tweens =
+        keys.size() > 1 && key.easing.tweens() && key.length > 0.0 && (!last || wraps);
+    const size_t size = size_t(timeline.size);
+    const float *from = timeline.values.data() + size_t(index) * size;
+    if (!tweens) {
+        for (size_t i = 0; i < size; ++i)
+            out[i] += weight * from[i];
+        return;
+    }
+    const float *to = timeline.values.data() + (last ? 0 : size_t(index + 1) * size);
+    const auto eased = float(key.easing.apply((frame - key.start) / key.length));
+    for (size_t i = 0; i < size; ++i)
+        out[i] += weight * (from[i] + (to[i] - from[i]) * eased);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/skeleton/AnimationData.h"
 #include "engine/skeleton/TweenKey.h"
 
 #include <QList>
@@ -12,6 +13,10 @@ public:
     // key asks for a direction. Returns false for an empty timeline (out untouched).
     static bool sample(const QList<TweenKey> &keys, double frame, bool wraps, int count,
                        bool angular, double *out);
+    // Adds `weight` × the deform offsets at `frame` to `out` (timeline.size floats), with the
+    // wrap rule and easing of tweened keys.
+    static void accumulateDeform(const AnimationData::DeformTimeline &timeline, double frame,
+                                 bool wraps, float weight, float *out);
     // Index of the last key starting at or before `frame`, for keys sorted by start.
     template <typename Key>
     static qsizetype activeKey(const QList<Key> &keys, double frame) {
