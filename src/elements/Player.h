@@ -79,7 +79,6 @@ public:
     ~Player() override;
 
     static QUrl view();
-    static FileLoader backgroundLoader();
 
     // The player's view hands over its display view, whose tree shows the background and the
     // scene and whose frames drive the animations.
@@ -97,18 +96,14 @@ public:
     QObject *openHint() const;
 
     Phase phase() const { return m_phase; }
-    Transport transport() const { return m_transport; }
 
     void LoadData();
     QString getItemid() const { return m_itemid; }
-    QString itemFolder() const { return m_itemFolder; }
     bool pause();
     void resume();
     Q_INVOKABLE void backButtonClicked();
     void showChildLockToast(const QString &message = {});
     void unload();
-    // One displayed frame.
-    void onEnterFrame(double seconds);
 
     // The controls.
     Q_INVOKABLE void playClicked();
@@ -148,7 +143,6 @@ Q_SIGNALS:
     // The scene's track has loaded completely.
     void contentLoaded();
 
-    void phaseChanged();
     void trackButtonChanged();
     void playStateChanged();
     void waitingChanged();
@@ -159,12 +153,16 @@ Q_SIGNALS:
     void toastChanged();
 
 private:
+    // Files read and decoded on worker threads.
+    static FileLoader backgroundLoader();
     void setPhase(Phase phase);
     void setTransport(Transport transport);
     void load(const QString &name, ItemFile file);
     void onFileLoaded(ItemFile file, const QVariant &result);
     void registerAtlas();
     void buildScene();
+    // One displayed frame.
+    void onEnterFrame(double seconds);
     void onContentLoaded();
     void showHint();
     void onProgress();
