@@ -242,6 +242,7 @@ void Player::onFileLoaded(ItemFile file, const QVariant &result) {
             qCWarning(lcPlayer) << "no background picture for item" << m_itemid;
         return;
     }
+    // A load that finishes after unload() (the user left while it ran) finds nothing to do.
     if (m_phase != Phase::Loading)
         return;
     switch (file) {

@@ -26,7 +26,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -243,21 +242,6 @@ protected:
             return false;
         }
         player = std::make_unique<Player>(QStringLiteral("101"), item.path());
-        // The item's files are read on the event thread and handed over from the event loop,
-        // as the player expects them: what is under test here is the sound.
-        player->setFileLoader([](const QString &path, Player::ItemFile file, QObject *context,
-                                 std::function<void(const QVariant &)> done) {
-            QFile in(path);
-            QVariant result;
-            if (in.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = in.readAll();
-                const bool text =
-                    file == Player::ItemFile::Skeleton || file == Player::ItemFile::Atlas;
-                result = text ? QVariant(bytes) : QVariant(QImage::fromData(bytes));
-            }
-            QMetaObject::invokeMethod(
-                context, [done, result] { done(result); }, Qt::QueuedConnection);
-        });
         player->LoadData();
         if (!runUntil([this] { return player->content() != nullptr; }, 10000)) {
             ADD_FAILURE() << "the scene was not built";
