@@ -2,23 +2,22 @@
 
 #include "core/Cache.h"
 #include "core/DisplayMetrics.h"
+#include "core/PackageChecker.h"
 #include "core/ServiceClients.h"
-#include "elements/Player.h"
+#include "elements/ItemPreview.h"
 #include "elements/Root.h"
 #include "elements/home/IconImageProvider.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AtlasImageProvider.h"
-#include "engine/ui/BackKey.h"
 #include "engine/ui/PopUpManager.h"
 #include "platform/AndroidUtilities.h"
 #include "platform/FileStorage.h"
 #include "platform/LaunchOptions.h"
+#include "platform/MemoryPolicy.h"
 #include "utils/Configuration.h"
 #include "utils/Logging.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -126,6 +125,7 @@ double Pelorin::splashScale() const {
 }
 
 bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
+    MemoryPolicy::returnLargeBlocksToSystem();
     // The service clients come first; asking them for the client key opens the database.
     ServiceClients::setUp();
 
@@ -198,18 +198,13 @@ void Pelorin::onTexturesLoaded() {
 }
 
 void Pelorin::openPreview(const QString &itemFolder) {
-    // A content author's try of an unpacked package: the player alone, and leaving it ends the
-    // program.
-    const QString folder = QDir(itemFolder).absolutePath();
-    qCInfo(lcStartup) << "previewing the item folder" << folder;
-    auto *player = new Player(QFileInfo(folder).fileName(), folder);
-    PopUpManager &popUps = *PopUpManager::instance();
-    QObject::connect(player, &Player::playerBack, player, [player, &popUps] {
-        player->unload();
-        popUps.removePopUp(player, true);
-        QCoreApplication::quit();
+    auto *preview =
+        new ItemPreview(itemFolder, PopUpManager::instance(), LaunchOptions::current().watch, this);
+    connect(preview, &ItemPreview::closed, qApp, &QCoreApplication::quit);
+    connect(preview, &ItemPreview::reloaded, this, [preview](const QStringList &lines) {
+        PackageChecker::print(
+            {QStringLiteral("%1 loaded, %2 to fix").arg(preview->itemFolder()).arg(lines.size())});
+        PackageChecker::print(lines);
     });
-    BackKey::instance()->install([&popUps] { BackKey::instance()->actOnTopmost(popUps); });
-    popUps.addPopUp(player, Player::view(), true, false);
-    player->LoadData();
+    preview->open();
 }

@@ -35,6 +35,7 @@ PackageUnpacker::Result unpackArchive(const QString &archive, const QString &ite
     if (std::rename(from.constData(), working.constData()) != 0) {
         PackageUnpacker::Result missing;
         missing.error = u"cannot open the package "_s + archive;
+        missing.failure = PackageUnpacker::Result::Failure::Passing;
         return missing;
     }
     PackageUnpacker::Result result =
@@ -43,9 +44,12 @@ PackageUnpacker::Result unpackArchive(const QString &archive, const QString &ite
         QFile::remove(workingName(archive));
         return result;
     }
-    // Put back for the next attempt, unless a newer package has arrived in its place.
-    if (::renameat2(AT_FDCWD, working.constData(), AT_FDCWD, from.constData(), RENAME_NOREPLACE) !=
-        0)
+    // A refused package would fail the same way again: it goes, and the next attempt downloads
+    // it anew. One that failed for a passing reason is put back for the next attempt, unless a
+    // newer package has arrived in its place.
+    if (result.failure == PackageUnpacker::Result::Failure::Refused ||
+        ::renameat2(AT_FDCWD, working.constData(), AT_FDCWD, from.constData(), RENAME_NOREPLACE) !=
+            0)
         QFile::remove(workingName(archive));
     return result;
 }

@@ -17,7 +17,6 @@
 #include "engine/audio/Limiter.h"
 #include "engine/audio/Mp3Decoder.h"
 #include "engine/audio/SinkAudioOutput.h"
-#include "engine/display/DisplayView.h"
 #include "engine/gestures/GestureManager.h"
 #include "engine/skeleton/Armature.h"
 #include "engine/time/Timer.h"
@@ -27,7 +26,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -195,7 +193,6 @@ protected:
             PopUpManager::instance()->removePopUp(player.get());
         }
         player.reset();
-        view.reset();
         PopUpManager::instance()->removeAllPopUps();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (s_server && !s_server->isRunning())
@@ -213,7 +210,7 @@ protected:
         if (m_framesFrom < 0)
             m_framesFrom = elapsed;
         while (m_frames * 1000 / 60 < elapsed - m_framesFrom) {
-            view->advanceFrame(Player::FrameStep);
+            player->onEnterFrame(Player::FrameStep);
             ++m_frames;
         }
     }
@@ -244,22 +241,7 @@ protected:
             ADD_FAILURE() << "parec cannot record the sink's monitor";
             return false;
         }
-        // The item's files are read on the event thread, and the player hears of them from the
-        // event loop: what is under test here is the sound.
-        player = std::make_unique<Player>(
-            QStringLiteral("101"), item.path(), [](const QString &path, Player::ItemFile file) {
-                QFile in(path);
-                QVariant result;
-                if (in.open(QIODevice::ReadOnly)) {
-                    const QByteArray bytes = in.readAll();
-                    const bool text =
-                        file == Player::ItemFile::Skeleton || file == Player::ItemFile::Atlas;
-                    result = text ? QVariant(bytes) : QVariant(QImage::fromData(bytes));
-                }
-                return QtFuture::makeReadyFuture(result);
-            });
-        view = std::make_unique<DisplayView>();
-        player->attachView(view.get());
+        player = std::make_unique<Player>(QStringLiteral("101"), item.path());
         player->LoadData();
         if (!runUntil([this] { return player->content() != nullptr; }, 10000)) {
             ADD_FAILURE() << "the scene was not built";
@@ -359,7 +341,6 @@ protected:
 
     SampleItem item;
     MonitorCapture capture{QLatin1String(SoundServer::SinkName) + QLatin1String(".monitor")};
-    std::unique_ptr<DisplayView> view;
     std::unique_ptr<Player> player;
     QTimer m_pump;
     QElapsedTimer m_pumped;

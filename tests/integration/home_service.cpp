@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
+#include "elements/Tutor.h"
 #include "elements/home/EntryListModel.h"
 #include "elements/home/HomePageModel.h"
 #include "elements/panels/ItemPanel.h"
@@ -53,6 +54,7 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
                                              PackageManager::getInstance(),
                                              online,
                                              popUps,
+                                             Tutor::getInstance(),
                                              Utility::getInstance().getVersion()};
 
     EventRecorder logins(api, {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE});
@@ -130,9 +132,10 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     runDeferredDeletes();
     const QByteArray logBefore = readFile(server.logFile());
     FixedNetwork offline(false);
-    auto again = std::make_unique<HomePanelScreen>(HomePanelScreen::Services{
-        db, api, Bazaar::getInstance(), DownloadManager::getInstance(),
-        PackageManager::getInstance(), offline, popUps, Utility::getInstance().getVersion()});
+    auto again = std::make_unique<HomePanelScreen>(
+        HomePanelScreen::Services{db, api, Bazaar::getInstance(), DownloadManager::getInstance(),
+                                  PackageManager::getInstance(), offline, popUps,
+                                  Tutor::getInstance(), Utility::getInstance().getVersion()});
     EXPECT_EQ(again->page()->rows()->count(), expected.size());
     EXPECT_EQ(popUps.count(), 0);
     QCoreApplication::processEvents();

@@ -235,7 +235,7 @@ TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
     // A view that keeps nothing beyond its edges recycles the title bar at once.
     page->setProperty("cacheBuffer", 0);
 
-    const HomePageModel &rows = *home().rows();
+    const HomePageModel &rows = *home().page()->rows();
     int rowIndex = -1;
     for (int i = 1; i < rows.count() && rowIndex < 0; ++i) {
         if (rows.row(i).kind == HomePageModel::Kind::ChartRow &&

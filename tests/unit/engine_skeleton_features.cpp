@@ -130,6 +130,27 @@ TEST(SkeletonMeshes, ShareBatchesWithImagesOfTheirPageAndBlendMode) {
     EXPECT_EQ(batcher.batch(1).blend, BlendMode::add());
 }
 
+// Bones that stand still are not recomputed; a display switched in on such a bone still takes
+// its place, and a child still follows a parent that moves.
+TEST(SkeletonMeshes, DisplaysSwitchedOnAStillBoneTakeTheirPlace) {
+    Figure figure(R"({"version":"5.5","frameRate":10,"armature":[{"name":"a",
+        "bone":[{"name":"still","transform":{"x":5}},{"name":"mover"},{"name":"rider","parent":"mover","transform":{"x":1}}],
+        "slot":[{"name":"s","parent":"still"},{"name":"r","parent":"rider"}],
+        "skin":[{"slot":[{"name":"s","display":[{"name":"cell"},{"type":"mesh","name":"cell","transform":{"y":30},
+          "vertices":[0,0,10,0,0,20],"uvs":[0,0,1,0,0,1],"triangles":[0,1,2]}]},{"name":"r","display":[{"name":"cell"}]}]}],
+        "animation":[{"name":"m","duration":10,
+          "bone":[{"name":"mover","translateFrame":[{"duration":10,"tweenEasing":0},{"duration":0,"y":100}]}],
+          "slot":[{"name":"s","displayFrame":[{"duration":5},{"duration":5,"value":1}]}]}]}]})",
+                  R"([{"name":"cell","x":0,"y":0,"width":8,"height":8}])");
+    figure.armature->animation()->play(u"m"_s);
+    for (int step = 0; step < 7; ++step)
+        figure.armature->advanceTime(0.1);
+    const auto *mesh = qobject_cast<const Mesh *>(figure.slot("s")->display());
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->transformationMatrix(), QTransform::fromTranslate(5, 30));
+    EXPECT_POINT_NEAR(origin(*figure.bone("rider")), 1, 70, 1e-9);
+}
+
 // ---- skinning ------------------------------------------------------------------------------
 
 // Bone "b" hangs 100 units along "a"; the JSON lists "b" first, so weights count it as 0.

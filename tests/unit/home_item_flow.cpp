@@ -1,3 +1,5 @@
+#include "elements/home/EntryListModel.h"
+#include "elements/home/HomePageModel.h"
 #include "elements/panels/ChartPanel.h"
 #include "elements/panels/ItemPanel.h"
 #include "elements/panels/LikePanel.h"
@@ -5,12 +7,38 @@
 #include "elements/panelscreens/ItemFlow.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/Toast.h"
+#include "integration/download_events.h"
+#include "integration/download_service.h"
+#include "integration/package_archive.h"
+#include "platform/FileStorage.h"
 #include "unit/home_Fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
 class ItemFlowTest : public HomeFixture {
 protected:
+    static QString package() { return FileStorage::storagePath(u"cache/7"_s); }
+    static QString itemsFolder() { return FileStorage::storagePath(u"items"_s); }
+    // Item 7's package, downloaded before: a real archive of files "1" to "5".
+    static bool writeSoundPackage() {
+        QList<ArchiveEntry> files;
+        for (int i = 1; i <= 5; ++i)
+            files.append({QByteArray::number(i), QByteArray(100 * i, char('0' + i))});
+        return QDir().mkpath(FileStorage::storagePath(u"cache"_s)) &&
+               writeArchive(package(), files);
+    }
+    // Runs the event loop until the installer has answered once more.
+    static bool installerAnswered(EventRecorder &installs) {
+        return installs.waitForAny({MyEvent::complete, MyEvent::ioError},
+                                   int(installs.events().size()) + 1);
+    }
+
     HomePanelScreen &startWith(const QString &status, int offerrate = 0) {
         addItem(s("7"), s("song"), status, 0, offerrate);
         db.addChart(s("c"), s("c"), s("7"));
@@ -346,5 +374,148 @@ INSTANTIATE_TEST_SUITE_P(
                  {Step::Choose, Step::Play, Step::LastByte, Step::Close, Step::InstallFails},
                  {State::PanelOpen, State::Downloading, State::Installing, State::Idle}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A failed installation, with the real installer ---------------------------------------------
+
+struct InstallFailureCase {
+    const char *name;
+    // A package the installer refuses (not a zip at all), or a sound one that fails because
+    // the item folders cannot be made, a passing cause.
+    bool refused;
+    // The panel is closed before the installation fails.
+    bool closedFirst;
+};
+
+class InstallFailureTest : public ItemFlowTest,
+                           public testing::WithParamInterface<InstallFailureCase> {
+protected:
+    void TearDown() override {
+        QFile::remove(itemsFolder());
+        ItemFlowTest::TearDown();
+    }
+};
+
+TEST_P(InstallFailureTest, BringsBackThePlayButtonAndKeepsOnlyAPackageWorthRetrying) {
+    const InstallFailureCase &c = GetParam();
+    // The item was downloaded before; its package waits in "cache/".
+    HomePanelScreen &home = startWith(s("install"));
+    if (c.refused) {
+        ASSERT_TRUE(writeBytes(package(), "not a package"));
+    } else {
+        ASSERT_TRUE(writeSoundPackage());
+        QDir(itemsFolder()).removeRecursively();
+        ASSERT_TRUE(writeBytes(itemsFolder(), "a file where the item folders belong"));
+    }
+    EventRecorder installs(installer, {MyEvent::complete, MyEvent::ioError});
+    ItemPanel *panel = choose(home);
+    panel->playClicked();
+    // The kept package is installed again, not downloaded.
+    EXPECT_EQ(home.itemFlow()->state(), ::ItemFlow::State::Installing);
+    EXPECT_FALSE(downloads.isDownloading());
+    if (c.closedFirst)
+        panel->backButtonClicked();
+    ASSERT_TRUE(installerAnswered(installs));
+    ASSERT_EQ(installs.events().back().type, MyEvent::ioError);
+
+    if (c.closedFirst) {
+        EXPECT_EQ(popUps.count(), 0);
+        EXPECT_EQ(home.itemFlow()->state(), ::ItemFlow::State::Idle);
+    } else {
+        EXPECT_FALSE(panel->downloadMode());
+        auto *notice = topmost<NoInternetPanel>();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->closable());
+        notice->backButtonClicked();
+        EXPECT_EQ(popUps.topmost(), panel);
+        panel->backButtonClicked();
+    }
+    EXPECT_EQ(QFileInfo::exists(package()), !c.refused);
+    EXPECT_EQ(db.getItem(s("7"))->data->first().value(s("status")).toString(), s("install"));
+    runDeferredDeletes();
+
+    // The next attempt: a refused package is downloaded anew; a kept one, its cause gone,
+    // installs and plays without a download.
+    QFile::remove(itemsFolder());
+    choose(home)->playClicked();
+    if (c.refused) {
+        EXPECT_EQ(home.itemFlow()->state(), ::ItemFlow::State::Downloading);
+        EXPECT_TRUE(downloads.isDownloading());
+        return;
+    }
+    EXPECT_EQ(home.itemFlow()->state(), ::ItemFlow::State::Installing);
+    ASSERT_TRUE(installerAnswered(installs));
+    EXPECT_EQ(installs.events().back().type, MyEvent::complete);
+    ASSERT_NE(home.getPlayer(), nullptr);
+    EXPECT_EQ(home.getPlayer()->getItemid(), s("7"));
+    EXPECT_FALSE(QFileInfo::exists(package()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, InstallFailureTest,
+                         testing::Values(InstallFailureCase{"RefusedWhileOpen", true, false},
+                                         InstallFailureCase{"RefusedWhileClosed", true, true},
+                                         InstallFailureCase{"PassingWhileOpen", false, false},
+                                         InstallFailureCase{"PassingWhileClosed", false, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Tiles of an installed item ------------------------------------------------------------------
+
+QString flagOf(EntryListModel &entries, int row) {
+    return entries.data(entries.index(row), EntryListModel::AccessoryRole)
+        .toMap()
+        .value(s("flag"))
+        .toString();
+}
+
+struct ReadyFlagCase {
+    const char *name;
+    // The item is chosen in the chart panel, which stays open under the player.
+    bool fromChartPanel;
+};
+
+class ReadyFlagTest : public ItemFlowTest, public testing::WithParamInterface<ReadyFlagCase> {};
+
+TEST_P(ReadyFlagTest, TilesShowTheReadyFlagAsSoonAsTheItemIsInstalled) {
+    HomePanelScreen &home = startWith(s("install"));
+    ASSERT_TRUE(writeSoundPackage());
+    // The row of chart "c" comes after the slider and the title bar.
+    EntryListModel *row = home.page()->rows()->row(2).entries;
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(flagOf(*row, 0), s("readyflag"));
+    QSignalSpy rowChanged(row, &EntryListModel::dataChanged);
+
+    ChartPanel *chartPanel = nullptr;
+    std::unique_ptr<QSignalSpy> gridChanged;
+    if (GetParam().fromChartPanel) {
+        home.openChartPanel(s("c"));
+        chartPanel = topmost<ChartPanel>();
+        ASSERT_NE(chartPanel, nullptr);
+        ASSERT_NE(flagOf(*chartPanel->entries(), 0), s("readyflag"));
+        gridChanged =
+            std::make_unique<QSignalSpy>(chartPanel->entries(), &EntryListModel::dataChanged);
+        chartPanel->itemTriggered(chartPanel->entries()->entry(0));
+    } else {
+        choose(home);
+    }
+    EventRecorder installs(installer, {MyEvent::complete, MyEvent::ioError});
+    home.itemPanel()->playClicked();
+    ASSERT_TRUE(installerAnswered(installs));
+    ASSERT_EQ(installs.events().back().type, MyEvent::complete);
+    ASSERT_NE(home.getPlayer(), nullptr);
+
+    EXPECT_EQ(rowChanged.count(), 1);
+    EXPECT_EQ(flagOf(*row, 0), s("readyflag"));
+    if (chartPanel) {
+        EXPECT_EQ(gridChanged->count(), 1);
+        EXPECT_EQ(flagOf(*chartPanel->entries(), 0), s("readyflag"));
+    }
+    // Back from the player, the screen below shows the item ready.
+    Q_EMIT home.getPlayer()->playerBack();
+    EXPECT_EQ(flagOf(*row, 0), s("readyflag"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ReadyFlagTest,
+                         testing::Values(ReadyFlagCase{"HomeRow", false},
+                                         ReadyFlagCase{"ChartPanel", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -25,9 +25,10 @@ std::optional<QVariantMap> storedChart(Database &db, const QString &chartid) {
 
 } // namespace
 
-HomePage::HomePage(Database &db, PackageManager &installer, QObject *parent)
+HomePage::HomePage(Database &db, PackageManager &installer, Tutor &tutor, QObject *parent)
     : QObject(parent)
     , m_db(db)
+    , m_tutor(tutor)
     , m_rows(new HomePageModel(this))
     // The header is built once: its icons keep the offers as they stand at start.
     , m_likeAnimated(Cache::OfferRate)
@@ -139,9 +140,9 @@ void HomePage::chartRowScrolled(const QString &chartid, QQuickItem *showAllButto
     m_scrolledRows.insert(chartid);
     const auto chart = storedChart(m_db, chartid);
     const QString name = chart ? chart->value(u"name"_s).toString() : QString();
-    Tutor::getInstance().showOnce(
-        u"showall"_s, u"راهنما"_s,
-        u"برای دیدن لیست کامل \""_s + name + u"\"، این گزینه را انتخاب کنید!"_s, showAllButton);
+    m_tutor.showOnce(u"showall"_s, u"راهنما"_s,
+                     u"برای دیدن لیست کامل \""_s + name + u"\"، این گزینه را انتخاب کنید!"_s,
+                     showAllButton);
 }
 
 void HomePage::settingsClicked() {

@@ -17,6 +17,7 @@ class Database;
 class PackageManager;
 class QQuickItem;
 class Timer;
+class Tutor;
 
 // The home page: the outer list of the slider and the chart rows under their title bars, the
 // item tiles and slide images the rows show, the slider's timer and page, and the header's
@@ -38,7 +39,7 @@ public:
     static constexpr int SliderDelayMs = 10000;
     static constexpr int RowLimit = 8;
 
-    HomePage(Database &db, PackageManager &installer, QObject *parent = nullptr);
+    HomePage(Database &db, PackageManager &installer, Tutor &tutor, QObject *parent = nullptr);
     ~HomePage() override;
 
     // The rows of the stored home page, replacing whatever was built before.
@@ -52,7 +53,6 @@ public:
     void startSlider();
     const Timer *sliderTimer() const { return m_sliderTimer.get(); }
     qsizetype cachedTileCount() const { return m_cachedAccessories.size(); }
-    qsizetype cachedSlideCount() const { return m_cachedSlides.size(); }
 
     HomePageModel *rows() const { return m_rows; }
     bool likeAnimated() const { return m_likeAnimated; }
@@ -91,6 +91,7 @@ private:
     QVariant slide(const QVariantMap &entry);
 
     Database &m_db;
+    Tutor &m_tutor;
     HomePageModel *m_rows;
     std::unique_ptr<Timer> m_sliderTimer;
     // By item id and chart id: one item may stand in several rows.

@@ -38,7 +38,6 @@ public:
     // A tile was touched: triggered() with its item id, unless that is empty.
     Q_INVOKABLE void itemTriggered(const QVariantMap &record);
 
-    QString getChartid() const { return m_chartid; }
     bool stored() const { return m_stored; }
     QString title() const { return m_title; }
     bool filled() const { return m_filled; }

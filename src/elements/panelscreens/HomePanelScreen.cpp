@@ -56,10 +56,10 @@ HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
     , m_runningVersion(services.runningVersion)
     // The page is made first, so that it hears of a finished installation before the flow
     // plays the item: the screen below the player already shows the item ready.
-    , m_page(new HomePage(services.db, services.installer, this))
-    , m_flow(new ItemFlow(
-          {services.db, services.api, services.downloads, services.installer, services.popUps},
-          this)) {
+    , m_page(new HomePage(services.db, services.installer, services.tutor, this))
+    , m_flow(new ItemFlow({services.db, services.api, services.downloads, services.installer,
+                           services.popUps, services.tutor},
+                          this)) {
     BackKey::instance()->install([this] { onBackKey(); });
 
     connect(m_page, &HomePage::itemRequested, this, &HomePanelScreen::itemChosen);

@@ -18,6 +18,7 @@ class PackageManager;
 class Panel;
 class PopUpManager;
 class Timer;
+class Tutor;
 
 // The home tab: logs in (or builds from storage when offline), has the home page built on
 // every login outcome, opens and closes every dialog of the main screen, hands touched items to
@@ -38,6 +39,7 @@ public:
         PackageManager &installer;
         NetworkInformation &network;
         PopUpManager &popUps;
+        Tutor &tutor;
         // The application's version code, for the update check.
         int runningVersion;
     };

@@ -35,7 +35,8 @@ ItemFlow::ItemFlow(const Services &services, QObject *parent)
     , m_api(services.api)
     , m_downloads(services.downloads)
     , m_installer(services.installer)
-    , m_popUps(services.popUps) {
+    , m_popUps(services.popUps)
+    , m_tutor(services.tutor) {
     connect(&m_downloads, &DownloadManager::progress, this, &ItemFlow::onDownloadProgress);
     connect(&m_downloads, &DownloadManager::ioError, this, [this](const QString &message) {
         qCWarning(lcDownload) << "package download failed:" << message;
@@ -65,7 +66,7 @@ void ItemFlow::setState(State state) {
 void ItemFlow::choose(const QString &itemid) {
     if (itemid.isEmpty() || m_itemPanel || m_player)
         return;
-    auto *panel = new ItemPanel(itemid, m_db, m_api, this);
+    auto *panel = new ItemPanel(itemid, m_db, m_api, m_tutor, this);
     m_itemPanel = panel;
     connect(panel, &Panel::close, this, &ItemFlow::closeItemPanel);
     connect(panel, &ItemPanel::itemPlay, this, &ItemFlow::play);

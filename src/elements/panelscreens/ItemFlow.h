@@ -15,6 +15,7 @@ class DownloadManager;
 class ItemPanel;
 class PackageManager;
 class PopUpManager;
+class Tutor;
 
 // The road of one item from a touch to its playback: the item panel, the download of its
 // package, its installation, the player, and back. At most one item panel and one player exist.
@@ -39,6 +40,7 @@ public:
         DownloadManager &downloads;
         PackageManager &installer;
         PopUpManager &popUps;
+        Tutor &tutor;
     };
 
     explicit ItemFlow(const Services &services, QObject *parent = nullptr);
@@ -89,6 +91,7 @@ private:
     DownloadManager &m_downloads;
     PackageManager &m_installer;
     PopUpManager &m_popUps;
+    Tutor &m_tutor;
     PlayerFactory m_playerFactory;
 
     State m_state = State::Idle;

@@ -38,6 +38,10 @@ AnimationState::AnimationState(std::shared_ptr<const DragonBonesData> owner,
         m_timelines.slots[size_t(timeline.slot)] = &timeline;
     for (const AnimationData::IkTimeline &timeline : data.ikTimelines)
         m_timelines.constraints[size_t(timeline.constraint)] = &timeline;
+    m_cursors.bones.assign(m_timelines.bones.size() * 3, 0);
+    m_cursors.slots.assign(m_timelines.slots.size() * 2, 0);
+    m_cursors.constraints.assign(m_timelines.constraints.size(), 0);
+    m_cursors.deforms.assign(size_t(data.deformTimelines.size()), 0);
 }
 
 void AnimationState::fadeIn(double seconds) {

@@ -29,6 +29,17 @@ public:
         std::vector<const AnimationData::IkTimeline *> constraints;
     };
 
+    // The key each timeline found last, so that advancing needs no search: three per bone
+    // (translate, rotate, scale), two per slot (display, colour), one per constraint and per
+    // deform timeline, and one for the draw order.
+    struct Cursors {
+        std::vector<qsizetype> bones;
+        std::vector<qsizetype> slots;
+        std::vector<qsizetype> constraints;
+        std::vector<qsizetype> deforms;
+        qsizetype zOrder = 0;
+    };
+
     // `playTimes` −1 takes the data's; `startFrame` is clamped into the animation.
     AnimationState(std::shared_ptr<const DragonBonesData> owner, const ArmatureData &armature,
                    const AnimationData &data, int playTimes, double startFrame);
@@ -53,6 +64,7 @@ public:
     // Total seconds played since the start of the first loop.
     double totalTime() const { return m_time; }
     const Timelines &timelines() const { return m_timelines; }
+    Cursors &cursors() { return m_cursors; }
 
     // Cross-fades. The weight rises from 0 to 1 over a fade-in, and falls from its current
     // value to 0 over a fade-out. The playhead holds while the state fades either way, as in
@@ -77,6 +89,7 @@ private:
     std::shared_ptr<const DragonBonesData> m_owner;
     const AnimationData *m_data;
     Timelines m_timelines;
+    Cursors m_cursors;
     Fade m_fade = Fade::None;
     double m_fadeTime = 0.0;
     double m_fadeElapsed = 0.0;

@@ -74,6 +74,8 @@ void Armature::initialize() {
             if (entry.mesh)
                 m_meshEntries.push_back(&entry);
         }
+        if (!slot->childArmatures().isEmpty())
+            m_nestingSlots.push_back(slot);
     }
     for (Slot *slot : m_slots)
         setDisplayIndex(*slot, slot->data().displayIndex);
@@ -100,6 +102,7 @@ void Armature::setDisplayIndex(Slot &slot, int index) {
         return;
     slot.m_displayIndex = index;
     slot.m_colorDirty = true;
+    slot.m_transformDirty = true;
     m_orderDirty = true;
     startNested(slot);
 }
@@ -120,18 +123,20 @@ void Armature::setDrawOrder(const QList<int> &order) {
 
 namespace {
 
-TransformData sampleBone(const AnimationData::BoneTimeline &timeline, double frame, bool wraps) {
+// `cursors`: the bone's three key cursors.
+TransformData sampleBone(const AnimationData::BoneTimeline &timeline, double frame, bool wraps,
+                         qsizetype *cursors) {
     TransformData offset;
     double values[2];
-    if (TimelineSampler::sample(timeline.translate, frame, wraps, 2, false, values)) {
+    if (TimelineSampler::sample(timeline.translate, frame, wraps, 2, false, values, cursors)) {
         offset.x = values[0];
         offset.y = values[1];
     }
-    if (TimelineSampler::sample(timeline.rotate, frame, wraps, 2, true, values)) {
+    if (TimelineSampler::sample(timeline.rotate, frame, wraps, 2, true, values, cursors + 1)) {
         offset.rotation = values[0];
         offset.skew = values[1];
     }
-    if (TimelineSampler::sample(timeline.scale, frame, wraps, 2, false, values)) {
+    if (TimelineSampler::sample(timeline.scale, frame, wraps, 2, false, values, cursors + 2)) {
         offset.scaleX = values[0];
         offset.scaleY = values[1];
     }
@@ -139,8 +144,8 @@ TransformData sampleBone(const AnimationData::BoneTimeline &timeline, double fra
 }
 
 // The state that decides the slots: the heaviest, the newest of equals.
-const AnimationState *dominantState(const std::vector<std::unique_ptr<AnimationState>> &states) {
-    const AnimationState *dominant = nullptr;
+AnimationState *dominantState(const std::vector<std::unique_ptr<AnimationState>> &states) {
+    AnimationState *dominant = nullptr;
     for (const auto &state : states) {
         if (!dominant || state->weight() >= dominant->weight())
             dominant = state.get();
@@ -154,13 +159,14 @@ void Armature::updateBonePoses() {
     const auto &states = m_animation->m_states;
     // One state at full weight, the usual case, needs no blending.
     if (states.size() == 1 && states.front()->weight() >= 1.0) {
-        const AnimationState &state = *states.front();
+        AnimationState &state = *states.front();
         const double frame = state.currentFrame();
         const bool wraps = state.wraps();
+        qsizetype *cursors = state.cursors().bones.data();
         for (qsizetype i = 0; i < m_bones.size(); ++i) {
             const AnimationData::BoneTimeline *timeline = state.timelines().bones[size_t(i)];
-            std::as_const(m_bones)[i]->setOffset(timeline ? sampleBone(*timeline, frame, wraps)
-                                                          : TransformData());
+            std::as_const(m_bones)[i]->setOffset(
+                timeline ? sampleBone(*timeline, frame, wraps, cursors + 3 * i) : TransformData());
         }
         return;
     }
@@ -171,7 +177,8 @@ void Armature::updateBonePoses() {
             const AnimationData::BoneTimeline *timeline = state->timelines().bones[size_t(i)];
             if (!timeline)
                 continue;
-            const TransformData pose = sampleBone(*timeline, state->currentFrame(), state->wraps());
+            const TransformData pose = sampleBone(*timeline, state->currentFrame(), state->wraps(),
+                                                  state->cursors().bones.data() + 3 * i);
             const double w = state->weight();
             blend.x += w * pose.x;
             blend.y += w * pose.y;
@@ -192,7 +199,9 @@ void Armature::updateDeforms() {
         const double frame = state->currentFrame();
         const bool wraps = state->wraps();
         const float weight = float(state->weight());
-        for (const AnimationData::DeformTimeline &timeline : state->data().deformTimelines) {
+        const auto &timelines = state->data().deformTimelines;
+        for (qsizetype t = 0; t < timelines.size(); ++t) {
+            const AnimationData::DeformTimeline &timeline = timelines[t];
             Slot::DisplayEntry &entry =
                 std::as_const(m_slots)[timeline.slot]->m_displays[size_t(timeline.display)];
             if (!entry.mesh || int(entry.deform.size()) != timeline.size)
@@ -201,7 +210,8 @@ void Armature::updateDeforms() {
                 touched.push_back(&entry);
                 std::fill(entry.deform.begin(), entry.deform.end(), 0.0f);
             }
-            TimelineSampler::accumulateDeform(timeline, frame, wraps, weight, entry.deform.data());
+            TimelineSampler::accumulateDeform(timeline, frame, wraps, weight, entry.deform.data(),
+                                              &state->cursors().deforms[size_t(t)]);
             entry.geometryDirty = true;
         }
     }
@@ -217,7 +227,7 @@ void Armature::updatePose() {
     if (!m_poseDirty)
         return;
     const auto &states = m_animation->m_states;
-    const AnimationState *state = dominantState(states);
+    AnimationState *state = dominantState(states);
     const double frame = state ? state->currentFrame() : 0.0;
     const bool wraps = state && state->wraps();
     updateBonePoses();
@@ -226,16 +236,20 @@ void Armature::updatePose() {
         const AnimationData::SlotTimeline *timeline =
             state ? state->timelines().slots[size_t(i)] : nullptr;
         int displayIndex = slot.data().displayIndex;
+        qsizetype *cursors = timeline ? &state->cursors().slots[size_t(2 * i)] : nullptr;
         if (timeline && !timeline->display.isEmpty())
-            displayIndex = timeline->display[TimelineSampler::activeKey(timeline->display, frame)]
-                               .displayIndex;
+            displayIndex =
+                timeline->display[TimelineSampler::activeKey(timeline->display, frame, cursors)]
+                    .displayIndex;
         if (timeline && !timeline->color.isEmpty()) {
             SlotColorData color;
             TimelineSampler::sample(timeline->color, frame, wraps, SlotColorData::ChannelCount,
-                                    false, color.values.data());
+                                    false, color.values.data(), cursors + 1);
             slot.setColor(color);
-        } else {
+            slot.m_setupColor = false;
+        } else if (!slot.m_setupColor) {
             slot.setColor(slot.data().color);
+            slot.m_setupColor = true;
         }
         setDisplayIndex(slot, displayIndex);
     }
@@ -246,8 +260,10 @@ void Armature::updatePose() {
             state ? state->timelines().constraints[size_t(i)] : nullptr;
         double values[2] = {constraints[i].weight, constraints[i].bendPositive ? 1.0 : 0.0};
         if (timeline) {
-            TimelineSampler::sample(timeline->keys, frame, wraps, 1, false, values);
-            values[1] = timeline->keys[TimelineSampler::activeKey(timeline->keys, frame)].values[1];
+            qsizetype *cursor = &state->cursors().constraints[size_t(i)];
+            TimelineSampler::sample(timeline->keys, frame, wraps, 1, false, values, cursor);
+            values[1] =
+                timeline->keys[TimelineSampler::activeKey(timeline->keys, frame, cursor)].values[1];
         }
         m_ikWeights[size_t(i)] = std::clamp(values[0], 0.0, 1.0);
         m_ikBendPositive[size_t(i)] = values[1] > 0.5;
@@ -255,7 +271,7 @@ void Armature::updatePose() {
     QList<int> order;
     if (state && !state->data().zOrder.isEmpty()) {
         const QList<AnimationData::ZOrderKey> &keys = state->data().zOrder;
-        order = keys[TimelineSampler::activeKey(keys, frame)].drawOrder;
+        order = keys[TimelineSampler::activeKey(keys, frame, &state->cursors().zOrder)].drawOrder;
     }
     setDrawOrder(order);
     // Completed or stopped states hold their pose, so it needs no further evaluation.
@@ -294,8 +310,11 @@ void Armature::applyConstraints() {
 }
 
 void Armature::updateTransforms() {
+    // Constraints rewrite matrices after the pass, so with any the pass cannot skip a bone.
+    const bool always = !m_data->ikConstraints.isEmpty();
+    bool anyChanged = false;
     for (Bone *bone : std::as_const(m_bones))
-        bone->updateGlobalTransform();
+        anyChanged = bone->updateIfChanged(always) || anyChanged;
     applyConstraints();
     if (!m_displayAlive)
         return;
@@ -303,13 +322,18 @@ void Armature::updateTransforms() {
         Slot::DisplayEntry *entry = slot->shownEntry();
         if (!entry || !entry->object)
             continue;
+        const bool moved = slot->m_transformDirty || slot->m_parent->worldChanged();
+        slot->m_transformDirty = false;
         DisplayObject *object = entry->object.data();
         if (entry->mesh && entry->data->mesh.skinned) {
-            object->setTransformationMatrix(QTransform());
-            Slot::updateMesh(*entry, m_bones);
+            if (moved)
+                object->setTransformationMatrix(QTransform());
+            if (anyChanged || moved || entry->geometryDirty)
+                Slot::updateMesh(*entry, m_bones);
         } else {
-            object->setTransformationMatrix(
-                TransformData::then(entry->local, slot->m_parent->globalTransform()));
+            if (moved)
+                object->setTransformationMatrix(
+                    TransformData::then(entry->local, slot->m_parent->globalTransform()));
             if (entry->mesh && entry->geometryDirty)
                 Slot::updateMesh(*entry, m_bones);
         }
@@ -364,7 +388,12 @@ void Armature::runActions(const QList<ActionData> &actions, Armature &target) {
         const double frame = data && action.time > 0.0 ? action.time * data->frameRate : 0.0;
         switch (action.type) {
         case ActionData::Type::Play:
-            animation.gotoAndPlayByFrame(action.name, frame, action.playTimes);
+            // Without a start time, as the reference runtimes do: a fade over the animation's
+            // own fadeInTime (none for the first animation an armature plays).
+            if (action.time < 0.0)
+                animation.fadeIn(action.name, -1.0, action.playTimes);
+            else
+                animation.gotoAndPlayByFrame(action.name, frame, action.playTimes);
             break;
         case ActionData::Type::FadeIn:
             animation.fadeIn(action.name, -1.0, action.playTimes);
@@ -446,7 +475,7 @@ void Armature::advanceTime(double seconds) {
     }
     updatePose();
     placeDisplays();
-    for (Slot *slot : std::as_const(m_slots)) {
+    for (Slot *slot : std::as_const(m_nestingSlots)) {
         if (Armature *child = slot->childArmature()) {
             child->advanceTime(seconds);
             if (!self || m_disposed)

@@ -102,6 +102,8 @@ private:
     QList<Slot *> m_slots;
     QList<Slot *> m_drawOrder;
     QList<int> m_drawOrderIndices;
+    // The slots with a nested armature among their displays, in setup order.
+    std::vector<Slot *> m_nestingSlots;
     // Every mesh display of every slot, shown or not.
     std::vector<Slot::DisplayEntry *> m_meshEntries;
     // Per IK constraint, this frame's weight and bend.

@@ -215,6 +215,12 @@ QList<TweenKey> tweenTimeline(const QJsonArray &frames, int durationFrames, Valu
         keys.append(tweenKey);
     }
     setLengths(keys, durationFrames);
+    // Keys that all hold one value (and ask for no extra turns) say the same as their first.
+    const bool constant = std::all_of(keys.cbegin(), keys.cend(), [&](const TweenKey &k) {
+        return k.values == keys.first().values && std::abs(k.clockwise) <= 1;
+    });
+    if (constant && keys.size() > 1)
+        keys.resize(1);
     return keys;
 }
 

@@ -74,6 +74,10 @@ private:
     int m_displayIndex = -1;
     SlotColorData m_color;
     bool m_colorDirty = true;
+    // The colour is the setup colour, so a state without a colour timeline has nothing to set.
+    bool m_setupColor = true;
+    // The shown display changed, so its matrix must be set even if the bone stood still.
+    bool m_transformDirty = true;
     // The display object currently placed in the armature's container, if any.
     QPointer<DisplayObject> m_placed;
 };

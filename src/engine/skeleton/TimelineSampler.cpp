@@ -22,10 +22,15 @@ double TimelineSampler::angleDelta(double from, double to, int clockwise) {
 }
 
 bool TimelineSampler::sample(const QList<TweenKey> &keys, double frame, bool wraps, int count,
-                             bool angular, double *out) {
+                             bool angular, double *out, qsizetype *cursor) {
     if (keys.isEmpty())
         return false;
-    const qsizetype index = activeKey(keys, frame);
+    if (keys.size() == 1) {
+        for (int i = 0; i < count; ++i)
+            out[i] = keys.first().values[size_t(i)];
+        return true;
+    }
+    const qsizetype index = activeKey(keys, frame, cursor);
     const TweenKey &key = keys[index];
     const bool last = index + 1 == keys.size();
     const bool tweens =
@@ -48,11 +53,11 @@ bool TimelineSampler::sample(const QList<TweenKey> &keys, double frame, bool wra
 }
 
 void TimelineSampler::accumulateDeform(const AnimationData::DeformTimeline &timeline, double frame,
-                                       bool wraps, float weight, float *out) {
+                                       bool wraps, float weight, float *out, qsizetype *cursor) {
     const QList<AnimationData::DeformKey> &keys = timeline.keys;
     if (keys.isEmpty())
         return;
-    const qsizetype index = activeKey(keys, frame);
+    const qsizetype index = activeKey(keys, frame, cursor);
     const AnimationData::DeformKey &key = keys[index];
     const bool last = index + 1 == keys.size();
     const bool tweens =
