@@ -272,19 +272,27 @@ void API::loginSuccess(const Data &data, const QVariant &) {
     }
     const Stored stored = storeLogin(data->toObject());
     if (stored == Stored::Failed) {
-        // Nothing half-stored: a write that failed undoes the whole answer.
-        m_database.rollback();
+        // Nothing half-stored: a write that failed undoes the whole answer (unless SQLite has
+        // already done so after an I/O error).
+        if (m_database.inTransaction())
+            m_database.rollback();
         qCWarning(lcApi) << "login answer could not be stored; the stored catalogue stays";
         dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
         return;
     }
-    // Listeners read the new rows through the same connection before the commit.
+    // The outcome is announced once the answer is on disk: the home screen must never show a
+    // catalogue that a failed commit (a full disk) has not kept.
+    if (!m_database.commit()) {
+        // A failed commit may have ended the transaction itself (SQLite does on some I/O
+        // errors); one still open is undone here.
+        if (m_database.inTransaction())
+            m_database.rollback();
+        qCWarning(lcApi) << "login answer could not be committed; the stored catalogue stays";
+        dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
+        return;
+    }
     dispatchEvent(
         MyEvent(stored == Stored::ForceUpdate ? MyEvent::FORCE_UPDATE : MyEvent::LOGIN_SUCCESS));
-    if (!m_database.commit()) {
-        qCWarning(lcApi) << "login answer could not be committed";
-        m_database.rollback();
-    }
 }
 
 API::Stored API::storeLogin(const QJsonObject &answer) {
@@ -319,6 +327,13 @@ bool API::storeUpdate(const QJsonValue &update, bool *forceUpdate) {
     int version = 0;
     bool forced = false;
     for (auto it = members.begin(); it != members.end(); ++it) {
+        // The device's identity and the file's own version are the application's to write.
+        if (it.key() == QLatin1String(SettingKey::ClientKey) ||
+            it.key() == QLatin1String(SettingKey::DbVersion)) {
+            qCWarning(lcApi) << "login answer: update member" << it.key()
+                             << "names a setting of the device's own; it is not stored";
+            continue;
+        }
         const auto text = settingText(it.value());
         if (!text) {
             qCWarning(lcApi) << "login answer: update member" << it.key() << "has no value";
@@ -438,7 +453,8 @@ void API::chartSuccess(const Data &data, const QVariant &) {
         }
     }
     if (!m_database.commit()) {
-        m_database.rollback();
+        if (m_database.inTransaction())
+            m_database.rollback();
         qCWarning(lcApi) << "chart answer could not be committed";
         return;
     }

@@ -130,20 +130,22 @@ QByteArray Database::deriveKey(const QString &passphrase) {
     return key;
 }
 
-Database::Database(const QString &path, const QString &passphrase, int runningVersion)
+Database::Database(const QString &path, const QString &passphrase, int runningVersion,
+                   int busyTimeoutMs)
     : m_path(path)
     , m_key(deriveKey(passphrase))
-    , m_runningVersion(runningVersion) {
+    , m_runningVersion(runningVersion)
+    , m_busyTimeoutMs(busyTimeoutMs) {
     if (!QFile::exists(m_path)) {
         m_opening = openConnection() && createSchema() ? Opening::Created : Opening::Failed;
-    } else if (openConnection() && migrate()) {
-        // migrate() tells whether a migration ran through m_opening.
     } else {
-        qCWarning(lcDb) << "database cannot be opened, decrypted or migrated; creating it anew";
-        closeConnection();
-        QFile::remove(m_path);
-        QFile::remove(m_path + QStringLiteral("-journal"));
-        m_opening = openConnection() && createSchema() ? Opening::Recreated : Opening::Failed;
+        const bool opened = openConnection();
+        if (!opened && !isDamageCode())
+            keepUnusable();
+        else if (!opened || isDamaged())
+            recreate();
+        else if (!migrate()) // on success, it tells through m_opening whether one ran
+            isDamageCode() ? recreate() : keepUnusable();
     }
     if (m_opening == Opening::Failed) {
         qCCritical(lcDb) << "no usable database; settings and catalogue will not be kept";
@@ -155,14 +157,34 @@ Database::~Database() {
     closeConnection();
 }
 
+void Database::keepUnusable() {
+    // Locked by another process, no space, no permission: the file may be perfectly good, and
+    // deleting it would lose the client key and every installed item's status.
+    qCWarning(lcDb) << "database cannot be used now:"
+                    << (m_lastError ? sqlite3_errstr(m_lastError) : "cannot open")
+                    << "; the file is left as it is";
+    m_opening = Opening::Failed;
+}
+
+void Database::recreate() {
+    qCWarning(lcDb) << "database is not readable with its key or is damaged; creating it anew";
+    closeConnection();
+    QFile::remove(m_path);
+    QFile::remove(m_path + QStringLiteral("-journal"));
+    m_opening = openConnection() && createSchema() ? Opening::Recreated : Opening::Failed;
+}
+
 bool Database::openConnection() {
+    m_lastError = 0;
     const QByteArray path = QFile::encodeName(m_path);
-    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    const int opened = sqlite3_open_v2(path.constData(), &m_db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (opened != SQLITE_OK) {
         qCWarning(lcDb) << "cannot open" << m_path << sqlite3_errmsg(m_db);
         closeConnection();
         return false;
     }
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     // The key goes in by length: it starts with a zero byte.
     if (sqlite3_key(m_db, m_key.constData(), int(m_key.size())) != SQLITE_OK) {
         closeConnection();
@@ -175,7 +197,81 @@ bool Database::openConnection() {
         closeConnection();
         return false;
     }
-    return exec("PRAGMA cipher_page_size = 1024") && exec("PRAGMA auto_vacuum = NONE");
+    return pinCipherSettings() && exec("PRAGMA auto_vacuum = NONE");
+}
+
+bool Database::pinCipherSettings() {
+    // The values files have been written with (SQLCipher 3 defaults, 1024-byte pages). Another
+    // release's defaults must not decide how an existing file is read. Releases that do not
+    // know a setting ignore it; those are the ones where it has the value given here anyway.
+    struct Setting {
+        const char *statement;
+        const char *query;
+        const char *value;
+    };
+    static const Setting settings[] = {
+        {"PRAGMA cipher_page_size = 1024", "PRAGMA cipher_page_size", "1024"},
+        {"PRAGMA kdf_iter = 64000", "PRAGMA kdf_iter", "64000"},
+        {"PRAGMA fast_kdf_iter = 2", "PRAGMA fast_kdf_iter", "2"},
+        {"PRAGMA cipher_use_hmac = ON", "PRAGMA cipher_use_hmac", "1"},
+        {"PRAGMA cipher_hmac_pgno = le", "PRAGMA cipher_hmac_pgno", "le"},
+        {"PRAGMA cipher_hmac_salt_mask = \"x'3a'\"", "PRAGMA cipher_hmac_salt_mask", "3a"},
+        {"PRAGMA cipher_hmac_algorithm = HMAC_SHA1", "PRAGMA cipher_hmac_algorithm", "HMAC_SHA1"},
+        {"PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1", "PRAGMA cipher_kdf_algorithm",
+         "PBKDF2_HMAC_SHA1"},
+        {"PRAGMA cipher_plaintext_header_size = 0", "PRAGMA cipher_plaintext_header_size", "0"},
+    };
+    for (const Setting &setting : settings) {
+        if (!exec(setting.statement))
+            return false;
+        // A release that reports another value than the one set would read the file wrongly.
+        const auto reported = query(setting.query, {});
+        if (!reported)
+            return false;
+        if (reported->data) {
+            const QString value = reported->data->first().first().toString();
+            if (value.compare(QLatin1String(setting.value), Qt::CaseInsensitive) != 0) {
+                qCCritical(lcDb) << "cipher setting" << setting.query << "is" << value
+                                 << "instead of" << setting.value;
+                m_lastError = SQLITE_MISUSE;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Database::isDamageCode() const {
+    // SQLCipher answers a wrong key, and SQLite a file that is no database, with NOTADB.
+    return m_lastError == SQLITE_NOTADB || m_lastError == SQLITE_CORRUPT ||
+           m_lastError == SQLITE_FORMAT;
+}
+
+bool Database::isDamaged() {
+    if (!m_db)
+        return false;
+    const auto tables = query("SELECT name FROM sqlite_master WHERE type = 'table'", {});
+    if (!tables)
+        return isDamageCode();
+    QStringList names;
+    if (tables->data) {
+        for (const QVariantMap &row : *tables->data)
+            names.append(row.value(QStringLiteral("name")).toString());
+    }
+    for (const char *table : {"item", "chart", "setting"}) {
+        if (!names.contains(QLatin1String(table))) {
+            qCWarning(lcDb) << "the database has no table" << table;
+            return true;
+        }
+    }
+    const auto check = query("PRAGMA quick_check", {});
+    if (!check)
+        return isDamageCode();
+    const bool intact =
+        check->data && check->data->size() == 1 && check->data->first().first().toString() == u"ok";
+    if (!intact)
+        qCWarning(lcDb) << "the database fails its integrity check";
+    return !intact;
 }
 
 sqlite3_stmt *Database::prepared(const char *sql) {
@@ -262,6 +358,7 @@ bool Database::exec(const char *sql, const Bindings &bindings) {
         return false;
     Statement statement(prepared(sql));
     if (!statement.prepared()) {
+        m_lastError = sqlite3_errcode(m_db) & 0xFF;
         qCWarning(lcDb) << "cannot prepare statement:" << sqlite3_errmsg(m_db);
         return false;
     }
@@ -275,6 +372,7 @@ bool Database::exec(const char *sql, const Bindings &bindings) {
     while (status == SQLITE_ROW)
         status = statement.step();
     if (status != SQLITE_DONE) {
+        m_lastError = status & 0xFF;
         qCWarning(lcDb) << "statement failed:" << sqlite3_errmsg(m_db);
         return false;
     }
@@ -285,8 +383,10 @@ std::optional<QueryResult> Database::query(const char *sql, const Bindings &bind
     if (!m_db)
         return std::nullopt;
     Statement statement(prepared(sql));
-    if (!statement.prepared())
+    if (!statement.prepared()) {
+        m_lastError = sqlite3_errcode(m_db) & 0xFF;
         return std::nullopt;
+    }
     for (const auto &[name, value] : bindings) {
         if (!statement.bind(name, value))
             return std::nullopt;
@@ -298,6 +398,7 @@ std::optional<QueryResult> Database::query(const char *sql, const Bindings &bind
         status = statement.step();
     }
     if (status != SQLITE_DONE) {
+        m_lastError = status & 0xFF;
         qCWarning(lcDb) << "query failed:" << sqlite3_errmsg(m_db);
         return std::nullopt;
     }

@@ -3,15 +3,13 @@
 #include "core/Database.h"
 #include "core/events/EventNames.h"
 #include "platform/FileStorage.h"
+#include "platform/FileSystem.h"
 #include "utils/Logging.h"
 
 #include <QFile>
 #include <QFutureWatcher>
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <cstdio>
-#include <fcntl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,9 +29,8 @@ PackageUnpacker::Result unpackArchive(const QString &archive, const QString &ite
                                       PackageUnpacker::Limits limits,
                                       const PackageUnpacker::Listed &listed,
                                       const PackageUnpacker::EntryWritten &entryWritten) {
-    const QByteArray from = QFile::encodeName(archive);
-    const QByteArray working = QFile::encodeName(workingName(archive));
-    if (std::rename(from.constData(), working.constData()) != 0) {
+    QString error;
+    if (!FileSystem::rename(archive, workingName(archive), &error)) {
         PackageUnpacker::Result missing;
         missing.error = u"cannot open the package "_s + archive;
         return missing;
@@ -45,8 +42,7 @@ PackageUnpacker::Result unpackArchive(const QString &archive, const QString &ite
         return result;
     }
     // Put back for the next attempt, unless a newer package has arrived in its place.
-    if (::renameat2(AT_FDCWD, working.constData(), AT_FDCWD, from.constData(), RENAME_NOREPLACE) !=
-        0)
+    if (!FileSystem::renameNoReplace(workingName(archive), archive, &error))
         QFile::remove(workingName(archive));
     return result;
 }
