@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QQmlApplicationEngine>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -57,6 +58,26 @@ Pelorin *Pelorin::create(QQmlEngine *, QJSEngine *) {
 
 Pelorin::Pelorin() = default;
 Pelorin::~Pelorin() = default;
+
+bool Pelorin::claimDataFolder(QString *error) {
+    if (!FileStorage::checkStorageDirectory(error))
+        return false;
+    // Held until the process ends; a lock left by a process that died is taken over.
+    static QLockFile lock(FileStorage::storagePath(QStringLiteral("db.lock")));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return true;
+    qint64 pid = 0;
+    QString host, application;
+    lock.getLockInfo(&pid, &host, &application);
+    *error = lock.error() == QLockFile::LockFailedError
+                 ? QStringLiteral("the data folder %1 is in use by another Pelorin (process %2)")
+                       .arg(FileStorage::applicationStorageDirectory())
+                       .arg(pid)
+                 : QStringLiteral("the data folder %1 cannot be locked")
+                       .arg(FileStorage::applicationStorageDirectory());
+    return false;
+}
 
 bool Pelorin::loadFont() {
     const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/IranSans.ttf"));

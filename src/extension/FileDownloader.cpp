@@ -177,7 +177,8 @@ bool FileDownloader::followRedirect() {
              QNetworkReply::InsecureRedirectError);
         return true;
     }
-    qCInfo(lcDownload) << "redirected to" << target->toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    qCInfo(lcDownload) << "redirected to"
+                       << target->toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     m_request = *next;
     tearDownReader();
     sendRequest();
@@ -187,9 +188,9 @@ bool FileDownloader::followRedirect() {
 void FileDownloader::storeValidator() {
     const QByteArray etag = m_urlStream->rawHeader("ETag").trimmed();
     // A weak ETag may not be used in If-Range.
-    const QByteArray validator =
-        !etag.isEmpty() && !etag.startsWith("W/") ? etag
-                                                  : m_urlStream->rawHeader("Last-Modified").trimmed();
+    const QByteArray validator = !etag.isEmpty() && !etag.startsWith("W/")
+                                     ? etag
+                                     : m_urlStream->rawHeader("Last-Modified").trimmed();
     if (validator.isEmpty()) {
         forgetValidator();
         return;

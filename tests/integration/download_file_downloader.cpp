@@ -334,10 +334,9 @@ class LogCatcher {
 public:
     LogCatcher() {
         s_lines.clear();
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &, const QString &message) {
-                s_lines.append(message);
-            });
+        m_previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                      const QString &message) { s_lines.append(message); });
     }
     ~LogCatcher() { qInstallMessageHandler(m_previous); }
     static bool contains(const QString &text) {
@@ -358,8 +357,8 @@ TEST_F(DownloaderTest, FailedTransfersAreEndedWithoutASecondErrorFromQt) {
     const QString refused = u"https://127.0.0.1:%1/items/1x/7"_s.arg(probe.serverPort());
     probe.close();
     LogCatcher log;
-    for (const QString &address : {remote(u"?fault=cut:50000"_s), refused,
-                                   remote(u"?fault=status:500"_s)}) {
+    for (const QString &address :
+         {remote(u"?fault=cut:50000"_s), refused, remote(u"?fault=status:500"_s)}) {
         EventRecorder recorder(m_downloader, AllEvents);
         m_downloader.resumeDownloading(address, localFile(), 0, {});
         ASSERT_TRUE(recorder.waitForAny(Outcomes));
@@ -462,9 +461,8 @@ TEST_P(RedirectTest, FollowsHttpsToAnotherHostWithoutTheCredential) {
     QString error;
     ASSERT_TRUE(contentHost.start({{ItemId, bytes}}, c.contentHost, &error)) << error.toStdString();
     ServedPackages service;
-    ASSERT_TRUE(service.start({{ItemId, bytes}},
-                              {u"--redirect-packages"_s, c.base(contentHost.server().port())},
-                              &error))
+    ASSERT_TRUE(service.start(
+        {{ItemId, bytes}}, {u"--redirect-packages"_s, c.base(contentHost.server().port())}, &error))
         << error.toStdString();
 
     QTemporaryDir dir;
