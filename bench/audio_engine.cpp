@@ -80,7 +80,7 @@ void decodeTenMinutes(benchmark::State &state) {
     handler.finished = [] {};
     handler.failed = [&](const QString &) { failed = true; };
     for (auto _ : state)
-        Mp3Decoder::decode(mp3, cancelled, handler);
+        Mp3Decoder::decode(mp3, Rate, cancelled, handler);
     if (failed) {
         state.SkipWithError("the benchmark MP3 did not decode");
         return;

@@ -56,7 +56,7 @@ QQuickWindow *window = nullptr;
 
 void BM_BuildHomePageToFirstFrame(benchmark::State &state) {
     for (auto _ : state) {
-        API::getInstance().dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
+        Q_EMIT API::getInstance().loginFailure();
         benchmark::DoNotOptimize(window->grabWindow());
     }
 }

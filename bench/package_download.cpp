@@ -5,7 +5,6 @@
 // The service and its CA are taken from the build folder (the parent of this program's
 // folder, or PELORIN_BUILD_DIR).
 
-#include "core/events/EventNames.h"
 #include "extension/FileDownloader.h"
 #include "utils/Configuration.h"
 
@@ -100,11 +99,11 @@ bool fetchWithDownloader(const QString &url, const QString &target) {
     FileDownloader downloader;
     QEventLoop loop;
     bool complete = false;
-    downloader.addEventListener(EventName::Complete, [&](const MyEvent &) {
+    QObject::connect(&downloader, &FileDownloader::complete, [&] {
         complete = true;
         loop.quit();
     });
-    downloader.addEventListener(EventName::IoError, [&](const MyEvent &) { loop.quit(); });
+    QObject::connect(&downloader, &FileDownloader::ioError, &loop, &QEventLoop::quit);
     downloader.resumeDownloading(url, target, 0, {});
     loop.exec();
     return complete;

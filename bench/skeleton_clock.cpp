@@ -3,8 +3,10 @@
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/SkeletonFactory.h"
+#include "engine/skeleton/Slot.h"
 #include "engine/skeleton/WorldClock.h"
 
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,6 +91,83 @@ void WorldClockAdvanceAndDraw(benchmark::State &state) {
         double(Armatures * Bones),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+QByteArray readFixture(const QString &relative) {
+    QFile file(QStringLiteral(PELORIN_FIXTURES_DIR "/dragonbones/") + relative);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A real export loaded under its folder's name, or false when the fixtures are absent.
+bool loadFixture(SkeletonFactory &factory, const QString &folder, const QString &base) {
+    QImage page;
+    page.loadFromData(readFixture(folder + u'/' + base + u"_tex.png"_s));
+    return factory.parseDragonBonesData(readFixture(folder + u'/' + base + u"_ske.json"_s),
+                                        folder) &&
+           factory.parseTextureAtlasData(readFixture(folder + u'/' + base + u"_tex.json"_s),
+                                         page, folder);
+}
+
+int boneCount(const Armature &armature) {
+    int bones = int(armature.getBones().size());
+    for (const Slot *slot : armature.getSlots()) {
+        if (const Armature *child = slot->childArmature())
+            bones += boneCount(*child);
+    }
+    return bones;
+}
+
+// Argument 0: armatures on the clock; argument 1: 1 also fills the vertex data of the tree.
+// time_per_bone is the cost of one bone (with its slots and mesh vertices) for one frame.
+void figureClock(benchmark::State &state, const QString &folder, const QString &base,
+                 const QString &armatureName) {
+    SkeletonFactory factory;
+    if (!loadFixture(factory, folder, base)) {
+        state.SkipWithError("the shared skeleton fixtures are missing");
+        return;
+    }
+    const int armatures = int(state.range(0));
+    WorldClock clock;
+    DisplayObjectContainer stage;
+    int bones = 0;
+    for (int i = 0; i < armatures; ++i) {
+        Armature *armature = factory.buildArmature(armatureName, folder);
+        armature->setParent(&clock);
+        armature->animation()->gotoAndPlayByFrame(u"walk"_s, i % 20, 0);
+        stage.addChild(armature->display());
+        clock.add(armature);
+        bones += boneCount(*armature);
+    }
+    DisplayBatcher batcher;
+    const bool draw = state.range(1) != 0;
+    for (auto _ : state) {
+        clock.advanceTime(0.01667);
+        if (draw) {
+            batcher.clear();
+            stage.draw(batcher, RenderState{});
+            benchmark::DoNotOptimize(batcher.quadCount());
+        }
+    }
+    state.counters["bones_per_frame"] = bones;
+    state.counters["time_per_bone"] = benchmark::Counter(
+        double(bones), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void DragonBoyWalk(benchmark::State &state) {
+    figureClock(state, u"DragonBoy"_s, u"DragonBoy"_s, u"Dragon"_s);
+}
+
+void MechaWalk(benchmark::State &state) {
+    figureClock(state, u"mecha_1004d"_s, u"mecha_1004d"_s, u"mecha_1004d"_s);
+}
+
+BENCHMARK(DragonBoyWalk)
+    ->ArgNames({"armatures", "draw"})
+    ->ArgsProduct({{10, 50, 200}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(MechaWalk)
+    ->ArgNames({"armatures", "draw"})
+    ->ArgsProduct({{10, 50, 200}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // Argument 1 also fills the vertex data of the whole tree, as a frame of the view does.
 BENCHMARK(WorldClockAdvanceAndDraw)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -172,7 +172,7 @@ void Pelorin::openPreview(const QString &itemFolder) {
     qCInfo(lcStartup) << "previewing the item folder" << folder;
     auto *player = new Player(QFileInfo(folder).fileName(), folder);
     PopUpManager &popUps = *PopUpManager::instance();
-    player->addEventListener(Player::PLAYER_BACK, [player, &popUps](const MyEvent &) {
+    player->addEventListener(MyEvent::playerBack, [player, &popUps](const MyEvent &) {
         player->unload();
         popUps.removePopUp(player, true);
         QCoreApplication::quit();

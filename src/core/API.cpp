@@ -6,6 +6,7 @@
 #include "core/HttpReply.h"
 #include "core/Inflater.h"
 #include "core/SettingKeys.h"
+#include "core/events/MyEvent.h"
 #include "platform/Analytics.h"
 #include "platform/AndroidUtilities.h"
 #include "utils/Base64Encoder.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr qsizetype kLoggedBodyChars = 2000;
 
-const QString kStatusDownload = QStringLiteral("download");
+const QString kStatusDownload = MyEvent::statusName(MyEvent::Status::download);
 
 // Text of a JSON string or number; none for anything else (null, missing, object...).
 std::optional<QString> scalarText(const QJsonValue &value) {
@@ -103,7 +104,7 @@ API &API::getInstance() {
 }
 
 API::API(Database &database, Bazaar &bazaar, int runningVersion, QObject *parent)
-    : EventDispatcher(parent)
+    : QObject(parent)
     , m_database(database)
     , m_bazaar(bazaar)
     , m_runningVersion(runningVersion)
@@ -225,7 +226,7 @@ void API::complete(QNetworkReply *reply, bool oversized, Exchange &exchange) {
 }
 
 void API::failed(const Exchange &exchange, const Data &data) {
-    dispatchEvent(MyEvent(MyEvent::NO_INTERNET));
+    Q_EMIT noInternet();
     if (exchange.failureCallback)
         exchange.failureCallback(data, exchange.params);
 }
@@ -272,7 +273,7 @@ void API::login() {
         [this](const Data &data, const QVariant &params) { loginSuccess(data, params); },
         [this](const Data &data, const QVariant &params) {
             failure(data, params);
-            dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
+            Q_EMIT loginFailure();
         },
         QStringLiteral("GET"), false, QVariant());
 }
@@ -282,12 +283,12 @@ void API::loginSuccess(const Data &data, const QVariant &) {
     // failure, so it builds the home page from what is stored.
     if (!data || !data->isObject()) {
         qCWarning(lcApi) << "login answer is not an object; the stored catalogue stays";
-        dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
+        Q_EMIT loginFailure();
         return;
     }
     if (!m_database.begin()) {
         qCWarning(lcApi) << "cannot begin storing the login answer";
-        dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
+        Q_EMIT loginFailure();
         return;
     }
     const Stored stored = storeLogin(data->toObject());
@@ -297,7 +298,7 @@ void API::loginSuccess(const Data &data, const QVariant &) {
         if (m_database.inTransaction())
             m_database.rollback();
         qCWarning(lcApi) << "login answer could not be stored; the stored catalogue stays";
-        dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
+        Q_EMIT loginFailure();
         return;
     }
     // The outcome is announced once the answer is on disk: the home screen must never show a
@@ -308,11 +309,13 @@ void API::loginSuccess(const Data &data, const QVariant &) {
         if (m_database.inTransaction())
             m_database.rollback();
         qCWarning(lcApi) << "login answer could not be committed; the stored catalogue stays";
-        dispatchEvent(MyEvent(MyEvent::LOGIN_FAILURE));
+        Q_EMIT loginFailure();
         return;
     }
-    dispatchEvent(
-        MyEvent(stored == Stored::ForceUpdate ? MyEvent::FORCE_UPDATE : MyEvent::LOGIN_SUCCESS));
+    if (stored == Stored::ForceUpdate)
+        Q_EMIT forceUpdate();
+    else
+        Q_EMIT loginSuccess();
 }
 
 API::Stored API::storeLogin(const QJsonObject &answer) {
@@ -439,7 +442,7 @@ void API::itemInfoSuccess(const Data &data, const QVariant &params) {
                                     text("copyright"), info.value(u"offerrate").toVariant()))
             qCWarning(lcApi) << "item details could not be stored for" << itemid;
     }
-    dispatchEvent(MyEvent(MyEvent::ITEMINFO_SUCCESS, QString(), params));
+    Q_EMIT itemInfoSuccess(itemid);
 }
 
 void API::getChart(const QString &chartid) {
@@ -478,7 +481,7 @@ void API::chartSuccess(const Data &data, const QVariant &) {
         qCWarning(lcApi) << "chart answer could not be committed";
         return;
     }
-    dispatchEvent(MyEvent(MyEvent::CHART_SUCCESS));
+    Q_EMIT chartSuccess();
 }
 
 void API::comment(const QString &itemid, const QString &text) {

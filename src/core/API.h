@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/events/EventDispatcher.h"
-
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QNetworkRequest>
+#include <QObject>
 #include <QSslConfiguration>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -18,9 +18,13 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // The client of the web service: HTTPS GET below Cache::ServerURL with Basic authentication
-// as the guest or as the device, JSON answers. Outcomes are announced as MyEvent events;
-// every failed request first announces NO_INTERNET.
-class API : public EventDispatcher {
+// as the guest or as the device, JSON answers. Outcomes are announced as signals named after
+// their MyEvent types; every failed request first announces noInternet().
+//
+// The response handlers carry the names of their operations (loginSuccess, itemInfoSuccess,
+// chartSuccess), and the signals the names of their events, so a connection to one of these
+// three signals names it with qOverload<>.
+class API : public QObject {
     Q_OBJECT
 public:
     // A parsed JSON body (an object or a list), or none when the body was empty or not JSON.
@@ -65,6 +69,17 @@ public:
     static QByteArray encodeQuery(const Variables &variables);
     // The parsed body, or none (a parse error is logged).
     static Data parseBody(const QByteArray &body);
+
+Q_SIGNALS:
+    // A request failed, before its failure callback runs.
+    void noInternet();
+    // The outcomes of a login, exactly one per login.
+    void loginSuccess();
+    void loginFailure();
+    void forceUpdate();
+    void chartSuccess();
+    // An item-info answer has been handled (stored, or found unusable).
+    void itemInfoSuccess(const QString &itemid);
 
 private:
     enum class Stored { Catalogue, ForceUpdate, Failed };

@@ -4,7 +4,6 @@
 #include "core/Cache.h"
 #include "core/EffectCommand.h"
 #include "core/EffectPlacement.h"
-#include "core/events/EventNames.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundChannel.h"
@@ -46,7 +45,7 @@ const QStringList &Content::gestureAnimations() {
 
 Content::Content(const QString &itemid, const ContentHost &host, AudioEngine *audio,
                  QObject *parent)
-    : EventDispatcher(parent)
+    : QObject(parent)
     , m_itemid(itemid)
     , m_host(host)
     , m_audio(audio ? audio : AudioEngine::instance())
@@ -54,7 +53,7 @@ Content::Content(const QString &itemid, const ContentHost &host, AudioEngine *au
     m_soundUrl = QUrl::fromLocalFile(QDir(m_host.itemFolder).filePath(u"1"_s)).toString();
 
     m_sound = new Sound(m_audio, this);
-    connect(m_sound, &Sound::loadComplete, this, [this] { dispatch(EventName::ContentLoaded); });
+    connect(m_sound, &Sound::loadComplete, this, &Content::contentLoaded);
     m_sound->load(QUrl(m_soundUrl));
     m_soundChannel = m_sound->play(0);
 
@@ -83,15 +82,11 @@ Content::Content(const QString &itemid, const ContentHost &host, AudioEngine *au
     if (m_host.container)
         m_host.container->addChildAt(display, qMin(1, m_host.container->numChildren()));
 
-    connect(&m_timer, &Timer::timeout, this, [this] { dispatch(EventName::ContentProgress); });
+    connect(&m_timer, &Timer::timeout, this, &Content::contentProgress);
     m_timer.start();
 }
 
 Content::~Content() = default;
-
-void Content::dispatch(const char *type) {
-    dispatchEvent(MyEvent(type));
-}
 
 void Content::handleSlots(Armature *armature) {
     connect(armature, &Armature::frameEvent, this,
@@ -278,7 +273,7 @@ void Content::onSoundEvent(const QString &name) {
 void Content::pause() {
     m_audio->stopAll();
     m_timer.stop();
-    dispatch(EventName::ContentPaused);
+    Q_EMIT contentPaused();
 }
 
 void Content::resume() {
@@ -287,7 +282,7 @@ void Content::resume() {
     if (m_sound)
         startTrack(m_sound->length() - position > EndMarginMs ? position : 0.0);
     m_timer.start();
-    dispatch(EventName::ContentResumed);
+    Q_EMIT contentResumed();
 }
 
 void Content::stop() {
@@ -333,7 +328,7 @@ double Content::getProgress() {
         } else if (m_timer.isActive()) {
             // The stopped timer makes this the only "contentStopped" of this end.
             m_timer.stop();
-            dispatch(EventName::ContentStopped);
+            Q_EMIT contentStopped();
         }
     }
     const double now = m_soundChannel ? m_soundChannel->position() : 0.0;

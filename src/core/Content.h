@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/ContentHost.h"
-#include "core/events/EventDispatcher.h"
 #include "engine/gestures/Gesture.h"
 #include "engine/time/Timer.h"
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -23,7 +23,7 @@ class SoundChannel;
 // animated scene, gestures on the armatures start their reactions, and frame and sound events
 // of the animation data start effects, animations and sound effects. It answers the player's
 // transport and reports through the five content events.
-class Content : public EventDispatcher {
+class Content : public QObject {
     Q_OBJECT
 
 public:
@@ -68,6 +68,16 @@ public:
     // The file a sound event names, or none when the name is absolute or leaves the folder.
     static std::optional<QString> soundEventPath(const QString &itemFolder, const QString &name);
 
+Q_SIGNALS:
+    // The audio track has loaded.
+    void contentLoaded();
+    // Every ProgressIntervalMs while the track runs.
+    void contentProgress();
+    void contentPaused();
+    void contentResumed();
+    // The track reached its end without repeat.
+    void contentStopped();
+
 private:
     void handleSlots(Armature *armature);
     void attachRecognisers(Armature *armature);
@@ -77,7 +87,6 @@ private:
     void showEffect(const QString &eventName, Armature *sender);
     void playCommand(const QString &eventName);
     void startTrack(double ms);
-    void dispatch(const char *type);
 
     QString m_itemid;
     ContentHost m_host;

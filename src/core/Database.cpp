@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <iterator>
+
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
@@ -84,27 +86,36 @@ public:
 
     int step() { return sqlite3_step(m_statement); }
 
+    QVariant column(int i) const {
+        switch (sqlite3_column_type(m_statement, i)) {
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(m_statement, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_statement, i);
+        case SQLITE_NULL:
+            return {};
+        default:
+            return QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(m_statement, i)),
+                sqlite3_column_bytes(m_statement, i));
+        }
+    }
+
+    // The index of a result column, or -1.
+    int columnIndex(const char *name) const {
+        const int columns = sqlite3_column_count(m_statement);
+        for (int i = 0; i < columns; ++i) {
+            if (qstrcmp(sqlite3_column_name(m_statement, i), name) == 0)
+                return i;
+        }
+        return -1;
+    }
+
     QVariantMap row() const {
         QVariantMap values;
         const int columns = sqlite3_column_count(m_statement);
-        for (int i = 0; i < columns; ++i) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(m_statement, i));
-            switch (sqlite3_column_type(m_statement, i)) {
-            case SQLITE_INTEGER:
-                values.insert(name, qint64(sqlite3_column_int64(m_statement, i)));
-                break;
-            case SQLITE_FLOAT:
-                values.insert(name, sqlite3_column_double(m_statement, i));
-                break;
-            case SQLITE_NULL:
-                values.insert(name, QVariant());
-                break;
-            default:
-                values.insert(name, QString::fromUtf8(reinterpret_cast<const char *>(
-                                                          sqlite3_column_text(m_statement, i)),
-                                                      sqlite3_column_bytes(m_statement, i)));
-            }
-        }
+        for (int i = 0; i < columns; ++i)
+            values.insert(QString::fromUtf8(sqlite3_column_name(m_statement, i)), column(i));
         return values;
     }
 
@@ -412,21 +423,43 @@ bool Database::addItem(const QString &itemid, const QString &name, const QVarian
                        const QString &type, const QString &selltype, const QVariant &installcount,
                        const QVariant &avgrate, const QString &status,
                        const QVariant &creationtime) {
-    // A known item keeps what the device learnt of it: its status and its details.
-    QVariant keptStatus = status;
-    QVariant description, developer, tag, copyright;
-    QVariant modificationtime = 0, filesize = 0, offerrate = 0;
-    const auto existing = getItem(itemid);
-    if (existing && existing->data) {
-        const QVariantMap &row = existing->data->first();
-        keptStatus = row.value(QStringLiteral("status"));
-        description = row.value(QStringLiteral("description"));
-        developer = row.value(QStringLiteral("developer"));
-        modificationtime = row.value(QStringLiteral("modificationtime"));
-        filesize = row.value(QStringLiteral("filesize"));
-        tag = row.value(QStringLiteral("tag"));
-        copyright = row.value(QStringLiteral("copyright"));
-        offerrate = row.value(QStringLiteral("offerrate"));
+    // The catalogue fields always take the new values; a known item keeps what the device
+    // learnt of it (its status and details), a new one starts with the given status.
+    const QVariant catalogue[] = {
+        textOrNull(name),           integerOrZero(price),        textOrNull(type),
+        textOrNull(selltype),       integerOrZero(installcount), realOrZero(avgrate),
+        integerOrZero(creationtime)};
+    static const char *const catalogueColumns[] = {
+        "name", "price", "type", "selltype", "installcount", "avgrate", "creationtime"};
+    static const char *const keptColumns[] = {"status",           "description", "developer",
+                                              "modificationtime", "filesize",    "tag",
+                                              "copyright",        "offerrate"};
+    QVariant kept[] = {status, {}, {}, 0, 0, {}, {}, 0};
+
+    if (!m_db)
+        return false;
+    {
+        // The stored row is read column by column: a login stores thousands of items, and a
+        // row map per item would cost more than the write.
+        Statement existing(prepared("SELECT * FROM item WHERE (itemid = :itemid)"));
+        if (!existing.prepared() || !existing.bind(":itemid", itemid))
+            return false;
+        const int found = existing.step();
+        if (found == SQLITE_ROW) {
+            for (int i = 0; i < int(std::size(keptColumns)); ++i)
+                kept[i] = existing.column(existing.columnIndex(keptColumns[i]));
+            // An item the answer does not change needs no write: the row stays as it is.
+            bool unchanged = true;
+            for (int i = 0; i < int(std::size(catalogueColumns)) && unchanged; ++i)
+                unchanged =
+                    existing.column(existing.columnIndex(catalogueColumns[i])) == catalogue[i];
+            if (unchanged)
+                return true;
+        } else if (found != SQLITE_DONE) {
+            m_lastError = found & 0xFF;
+            qCWarning(lcDb) << "query failed:" << sqlite3_errmsg(m_db);
+            return false;
+        }
     }
     return exec("INSERT OR REPLACE INTO item (itemid, name, price, type, selltype, installcount, "
                 "avgrate, status, description, developer, creationtime, modificationtime, "
@@ -434,21 +467,21 @@ bool Database::addItem(const QString &itemid, const QString &name, const QVarian
                 ":selltype, :installcount, :avgrate, :status, :description, :developer, "
                 ":creationtime, :modificationtime, :filesize, :tag, :copyright, :offerrate)",
                 {{":itemid", itemid},
-                 {":name", textOrNull(name)},
-                 {":price", integerOrZero(price)},
-                 {":type", textOrNull(type)},
-                 {":selltype", textOrNull(selltype)},
-                 {":installcount", integerOrZero(installcount)},
-                 {":avgrate", realOrZero(avgrate)},
-                 {":status", keptStatus},
-                 {":description", description},
-                 {":developer", developer},
-                 {":creationtime", integerOrZero(creationtime)},
-                 {":modificationtime", integerOrZero(modificationtime)},
-                 {":filesize", integerOrZero(filesize)},
-                 {":tag", tag},
-                 {":copyright", copyright},
-                 {":offerrate", integerOrZero(offerrate)}});
+                 {":name", catalogue[0]},
+                 {":price", catalogue[1]},
+                 {":type", catalogue[2]},
+                 {":selltype", catalogue[3]},
+                 {":installcount", catalogue[4]},
+                 {":avgrate", catalogue[5]},
+                 {":status", kept[0]},
+                 {":description", kept[1]},
+                 {":developer", kept[2]},
+                 {":creationtime", catalogue[6]},
+                 {":modificationtime", integerOrZero(kept[3])},
+                 {":filesize", integerOrZero(kept[4])},
+                 {":tag", kept[5]},
+                 {":copyright", kept[6]},
+                 {":offerrate", integerOrZero(kept[7])}});
 }
 
 bool Database::addItemInfo(const QString &itemid, const QString &description,

@@ -3,7 +3,6 @@
 #include "core/Cache.h"
 #include "core/PackageEntryName.h"
 #include "core/PackageManager.h"
-#include "core/events/EventNames.h"
 #include "extension/FileDownloader.h"
 #include "platform/FileStorage.h"
 #include "utils/Logging.h"
@@ -50,16 +49,15 @@ DownloadManager &DownloadManager::getInstance() {
 }
 
 DownloadManager::DownloadManager(PackageManager &installer, QObject *parent)
-    : EventDispatcher(parent)
+    : QObject(parent)
     , m_downloader(new FileDownloader(this))
     , m_installer(installer) {
-    m_downloader->addEventListener(EventName::Progress,
-                                   [this](const MyEvent &event) { dispatchEvent(event); });
-    m_downloader->addEventListener(EventName::Complete, [this](const MyEvent &) { onComplete(); });
-    m_downloader->addEventListener(EventName::IoError, [this](const MyEvent &event) {
+    connect(m_downloader, &FileDownloader::progress, this, &DownloadManager::progress);
+    connect(m_downloader, &FileDownloader::complete, this, &DownloadManager::onComplete);
+    connect(m_downloader, &FileDownloader::ioError, this, [this](const QString &message) {
         // The queue is not advanced: waiting requests stay until a transfer completes.
         setState(State::Idle);
-        dispatchEvent(event);
+        Q_EMIT ioError(message, m_itemid);
     });
 }
 
@@ -89,7 +87,7 @@ void DownloadManager::download(const QString &itemid, const QString &destination
 bool DownloadManager::start(const DownloadTask &task) {
     if (!isFileName(task.itemid)) {
         qCWarning(lcDownload) << "refusing a download for an unusable item id";
-        dispatchEvent(MyEvent(EventName::IoError, u"unusable item id"_s, task.itemid));
+        Q_EMIT ioError(u"unusable item id"_s, task.itemid);
         return false;
     }
     const QString partial = task.destination + task.itemid + u".part"_s;
@@ -102,8 +100,7 @@ bool DownloadManager::start(const DownloadTask &task) {
     const QString partialPath = FileStorage::storagePath(partial);
     if (!QDir().mkpath(FileStorage::storagePath(task.destination))) {
         qCWarning(lcDownload) << "cannot create the download folder" << task.destination;
-        dispatchEvent(
-            MyEvent(EventName::IoError, u"cannot create the download folder"_s, task.itemid));
+        Q_EMIT ioError(u"cannot create the download folder"_s, task.itemid);
         return false;
     }
     const QFileInfo info(partialPath);
@@ -156,8 +153,7 @@ void DownloadManager::renameAndInstall(const QString &itemid, const QString &des
         m_renaming.remove(partial);
         if (!result.ok) {
             qCWarning(lcDownload) << "cannot rename the package of item" << itemid << result.error;
-            dispatchEvent(MyEvent(EventName::IoError,
-                                  u"cannot store the package: "_s + result.error, itemid));
+            Q_EMIT ioError(u"cannot store the package: "_s + result.error, itemid);
             return;
         }
         m_installer.installPackage(itemid);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/events/EventDispatcher.h"
-
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -14,11 +13,11 @@ class PackageManager;
 // unpack it. One transfer runs at a time; requests that arrive meanwhile wait and are served
 // last in, first out.
 //
-// Events: "progress" and "ioError", copies of the downloader's (whole-file bytesLoaded and
-// bytesTotal; the error text). A finished download announces nothing itself: the installer's
-// "complete" ends a package's journey. A package that cannot be renamed into place is
-// announced as "ioError" (msg: the reason, data: the item id).
-class DownloadManager : public EventDispatcher {
+// Events: progress() and ioError(), relayed from the downloader (whole-file figures; the error
+// text with the item of the transfer). A finished download announces nothing itself: the
+// installer's complete() ends a package's journey. A package that cannot be renamed into place
+// is announced as ioError() too.
+class DownloadManager : public QObject {
     Q_OBJECT
 public:
     enum class State { Idle, Downloading };
@@ -39,6 +38,10 @@ public:
 
     // The package of an item at the device's scale factor, on the service host.
     static QString remoteAddress(const QString &itemid);
+
+Q_SIGNALS:
+    void progress(qint64 bytesLoaded, qint64 bytesTotal);
+    void ioError(const QString &message, const QString &itemid);
 
 private:
     struct DownloadTask {

@@ -1,23 +1,11 @@
 #include "core/ItemTraits.h"
 
+#include "core/events/MyEvent.h"
+
 using namespace Qt::StringLiterals;
 
-QString ItemTraits::typeLabel(const QString &type) {
-    if (type == "story"_L1)
-        return u"قصه"_s;
-    if (type == "song"_L1)
-        return u"ترانه"_s;
-    if (type == "lullaby"_L1)
-        return u"لالایی"_s;
-    if (type == "newborn"_L1)
-        return u"نوزاد"_s;
-    if (type == "game"_L1)
-        return u"بازی"_s;
-    return {};
-}
-
 ItemTraits::Flag ItemTraits::flag(const QString &status, qint64 creationTime, qint64 serverTime) {
-    if (status == "ready"_L1)
+    if (MyEvent::status(status) == MyEvent::Status::ready)
         return Flag::Ready;
     if (creationTime > serverTime - NewPeriod)
         return Flag::New;

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// What the screens show of an item beside its name: the Persian label of its type and the
-// corner flag of the item rows, the chart panel and the item panel.
+// The corner flag of the item rows, the chart panel and the item panel (the type's label is
+// MyEvent::typeLabel()).
 class ItemTraits {
 public:
     ItemTraits() = delete;
@@ -13,8 +13,6 @@ public:
     // An item created less than this many seconds before the server time is new.
     static constexpr qint64 NewPeriod = 172800;
 
-    // "" for a type outside the five.
-    static QString typeLabel(const QString &type);
     // Ready beats new: an installed item never shows the new flag.
     static Flag flag(const QString &status, qint64 creationTime, qint64 serverTime);
     // The flag's texture in the atlas "asset", "" for none.

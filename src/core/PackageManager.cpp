@@ -1,22 +1,21 @@
 #include "core/PackageManager.h"
 
 #include "core/Database.h"
-#include "core/events/EventNames.h"
+#include "core/events/MyEvent.h"
 #include "platform/FileStorage.h"
 #include "platform/FileSystem.h"
 #include "utils/Logging.h"
 
 #include <QFile>
 #include <QFutureWatcher>
-#include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString StatusInstall = u"install"_s;
-const QString StatusReady = u"ready"_s;
+const QString StatusInstall = MyEvent::statusName(MyEvent::Status::install);
+const QString StatusReady = MyEvent::statusName(MyEvent::Status::ready);
 
 // The archive is moved to a name of the installer's own while it is read, so that a newer
 // download of the same item, renamed into "cache/" meanwhile, is neither read half-way nor
@@ -55,7 +54,7 @@ PackageManager &PackageManager::getInstance() {
 }
 
 PackageManager::PackageManager(Database &database, PackageUnpacker::Limits limits, QObject *parent)
-    : EventDispatcher(parent)
+    : QObject(parent)
     , m_database(database)
     , m_limits(limits) {}
 
@@ -119,7 +118,7 @@ void PackageManager::onEntryWritten(quint64 installation) {
     if (installation != m_installation)
         return;
     --m_counter;
-    dispatchEvent(MyEvent(EventName::Progress, m_itemid, QVariantMap{{u"filesLeft"_s, m_counter}}));
+    Q_EMIT progress(m_itemid, m_counter);
 }
 
 void PackageManager::onUnpacked(quint64 installation, const PackageUnpacker::Result &result) {
@@ -129,14 +128,14 @@ void PackageManager::onUnpacked(quint64 installation, const PackageUnpacker::Res
     setState(State::Idle);
     if (!result.ok) {
         qCWarning(lcInstall) << "installation of item" << itemid << "failed:" << result.error;
-        dispatchEvent(MyEvent(EventName::IoError, result.error, itemid));
+        Q_EMIT ioError(result.error, itemid);
     } else if (!m_database.updateItemStatus(itemid, StatusReady)) {
         qCWarning(lcInstall) << "item" << itemid << "is unpacked but cannot be marked ready";
-        dispatchEvent(MyEvent(EventName::IoError, u"cannot mark the item as ready"_s, itemid));
+        Q_EMIT ioError(u"cannot mark the item as ready"_s, itemid);
     } else {
         qCInfo(lcInstall) << "installed item" << itemid << result.files << "files" << result.bytes
                           << "bytes";
-        dispatchEvent(MyEvent(EventName::Complete, itemid));
+        Q_EMIT complete(itemid);
     }
     // A listener may already have started the next installation.
     if (m_state == State::Idle)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/PackageUnpacker.h"
-#include "core/events/EventDispatcher.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 class Database;
@@ -11,15 +11,14 @@ class Database;
 // Installs a downloaded item package: unpacks "cache/" + id into "items/" + id, deletes the
 // archive, marks the item "ready" and announces it.
 //
-// Events: "progress" (msg: the item id, data: {"filesLeft"}) after each file written;
-// "complete" (msg: the item id) once the item folder is in place and the item is
-// "ready"; "ioError" (msg: what went wrong, data: the item id) when a package is refused or
-// cannot be unpacked. After a failure the item stays "install", its previous folder (if any)
-// is untouched, and the archive stays in "cache/" for the next attempt.
+// Events: progress() after each file written; complete() once the item folder is in place and
+// the item is "ready"; ioError() when a package is refused or cannot be unpacked. After a failure
+// the item stays "install", its previous folder (if any) is untouched, and the archive stays in
+// "cache/" for the next attempt.
 //
 // Unpacking runs on a worker thread; its reports come back to the event thread. Requests that
 // arrive while a package is unpacking wait and run in the order they came, once each.
-class PackageManager : public EventDispatcher {
+class PackageManager : public QObject {
     Q_OBJECT
 public:
     enum class State { Idle, Unpacking };
@@ -33,6 +32,11 @@ public:
     void installPackage(const QString &itemid);
     bool extracting() const { return m_state == State::Unpacking; }
     State state() const { return m_state; }
+
+Q_SIGNALS:
+    void progress(const QString &itemid, int filesLeft);
+    void complete(const QString &itemid);
+    void ioError(const QString &message, const QString &itemid);
 
 private:
     void setState(State state);

@@ -2,7 +2,6 @@
 
 #include "core/Cache.h"
 #include "core/Content.h"
-#include "core/events/EventNames.h"
 #include "elements/ChildLock.h"
 #include "elements/SleepTimer.h"
 #include "elements/Tutor.h"
@@ -267,15 +266,11 @@ void Player::buildScene() {
     host.itemFolder = m_itemFolder;
     host.recognisers = m_recognisers;
     m_player = new Content(m_itemid, host, nullptr, this);
-    m_player->addEventListener(EventName::ContentStopped,
-                               [this](const MyEvent &) { setPlayState(false); });
-    m_player->addEventListener(EventName::ContentPaused,
-                               [this](const MyEvent &) { setPlayState(false); });
-    m_player->addEventListener(EventName::ContentResumed,
-                               [this](const MyEvent &) { setPlayState(true); });
+    connect(m_player, &Content::contentStopped, this, [this] { setPlayState(false); });
+    connect(m_player, &Content::contentPaused, this, [this] { setPlayState(false); });
+    connect(m_player, &Content::contentResumed, this, [this] { setPlayState(true); });
     listenToProgress(true);
-    m_player->addEventListener(EventName::ContentLoaded,
-                               [this](const MyEvent &) { onContentLoaded(); });
+    connect(m_player, &Content::contentLoaded, this, &Player::onContentLoaded);
     setElapsed(0);
     m_frameHandler = true;
 }
@@ -288,7 +283,7 @@ void Player::onEnterFrame(double seconds) {
 }
 
 void Player::onContentLoaded() {
-    dispatchEvent(MyEvent(QLatin1String(EventName::ContentLoaded), {}, {}, true));
+    dispatchEvent(MyEvent(MyEvent::contentLoaded, {}, {}, true));
     m_waiting = false;
     Q_EMIT waitingChanged();
     showHint();
@@ -320,9 +315,8 @@ void Player::showHint() {
         Cache::disableTutor(hint.section);
         if (hint.control.isNull()) {
             auto *panel = new MessagePanel(HintTitle, hint.text, false, true);
-            panel->addEventListener(EventName::Close, [panel](const MyEvent &) {
-                PopUpManager::instance()->removePopUp(panel, true);
-            });
+            connect(panel, &Panel::close, panel,
+                    [panel] { PopUpManager::instance()->removePopUp(panel, true); });
             PopUpManager::instance()->addPopUp(panel, MessagePanel::view());
             m_hint = panel;
         } else {
@@ -335,13 +329,10 @@ void Player::showHint() {
 void Player::listenToProgress(bool listen) {
     if (!m_player)
         return;
-    if (m_progressListener) {
-        m_player->removeEventListener(m_progressListener);
-        m_progressListener = 0;
-    }
+    disconnect(m_progressListener);
     if (listen)
-        m_progressListener = m_player->addEventListener(EventName::ContentProgress,
-                                                        [this](const MyEvent &) { onProgress(); });
+        m_progressListener =
+            connect(m_player, &Content::contentProgress, this, &Player::onProgress);
 }
 
 void Player::onProgress() {
@@ -415,15 +406,14 @@ void Player::timerClicked() {
     if (!controlsReact() || refusedByLock())
         return;
     auto *panel = new TimerPanel;
-    panel->addEventListener(EventName::YES_DOIT,
-                            [this](const MyEvent &event) { setTimer(event.data()); });
+    connect(panel, &TimerPanel::yesDoit, this, &Player::setTimer);
     openDialog(panel, TimerPanel::view());
 }
 
 void Player::openDialog(Panel *panel, const QUrl &view) {
     closeDialog();
     m_dialog = panel;
-    panel->addEventListener(EventName::Close, [this](const MyEvent &) { closeDialog(); });
+    connect(panel, &Panel::close, this, &Player::closeDialog);
     PopUpManager::instance()->addPopUp(panel, view);
 }
 
@@ -433,16 +423,15 @@ void Player::closeDialog() {
     m_dialog.clear();
 }
 
-void Player::setTimer(const QVariant &choice) {
+void Player::setTimer(int hour, int minute) {
     closeDialog();
-    const QVariantMap record = choice.toMap();
-    m_sleepTimer->setTimer(record.value(u"hour"_s).toInt(), record.value(u"minute"_s).toInt());
+    m_sleepTimer->setTimer(hour, minute);
 }
 
 void Player::backButtonClicked() {
     if (refusedByLock())
         return;
-    dispatchEvent(MyEvent(QLatin1String(EventName::PlayerBack), {}, {}, true));
+    dispatchEvent(MyEvent(MyEvent::playerBack, {}, {}, true));
 }
 
 void Player::showChildLockToast(const QString &message) {
@@ -534,10 +523,7 @@ void Player::unload() {
     if (m_player) {
         m_player->stop();
         listenToProgress(false);
-        m_player->removeEventListeners(QLatin1String(EventName::ContentStopped));
-        m_player->removeEventListeners(QLatin1String(EventName::ContentPaused));
-        m_player->removeEventListeners(QLatin1String(EventName::ContentResumed));
-        m_player->removeEventListeners(QLatin1String(EventName::ContentLoaded));
+        disconnect(m_player, nullptr, this, nullptr);
         m_player->unload();
         m_player->deleteLater();
         m_player = nullptr;

@@ -61,12 +61,6 @@ class Player : public EventDispatcher {
     Q_PROPERTY(QObject *toast READ toast NOTIFY toastChanged)
 
 public:
-    static constexpr char PLAYER_BACK[] = "playerBack";
-    static constexpr char CONTENT_PAUSED[] = "contentPaused";
-    static constexpr char CONTENT_STOPPED[] = "contentStopped";
-    static constexpr char CONTENT_RESUMED[] = "contentResumed";
-    static constexpr char CONTENT_PROGRESS[] = "contentProgress";
-    static constexpr char CONTENT_LOADED[] = "contentLoaded";
     // The world clock's step per displayed frame, whatever the frame took.
     static constexpr double FrameStep = 0.01667;
 
@@ -183,7 +177,7 @@ private:
     bool controlsReact() const;
     void openDialog(Panel *panel, const QUrl &view);
     void closeDialog();
-    void setTimer(const QVariant &choice);
+    void setTimer(int hour, int minute);
     void showBackground(const QImage &image);
 
     static inline QPointer<Player> s_instance;
@@ -216,7 +210,7 @@ private:
     bool m_isTracking = false;
     bool m_resumeAfterTracking = false;
     bool m_waiting = true;
-    EventDispatcher::ListenerId m_progressListener = 0;
+    QMetaObject::Connection m_progressListener;
     QRectF m_trackButton;
     QString m_elapsedText;
     QString m_totalText;

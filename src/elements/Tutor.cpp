@@ -1,7 +1,6 @@
 #include "elements/Tutor.h"
 
 #include "core/Cache.h"
-#include "core/events/EventNames.h"
 #include "elements/panels/MessagePanel.h"
 #include "engine/ui/Callout.h"
 #include "engine/ui/PopUpManager.h"
@@ -40,11 +39,7 @@ Callout *Tutor::open(const QString &caption, const QString &text, const Anchor &
         callout->setAnchorRect(control);
     else
         callout->setAnchorItem(control);
-    QPointer<Callout> guard(callout);
-    panel->addEventListener(EventName::Close, [guard](const MyEvent &) {
-        if (guard)
-            guard->close();
-    });
+    QObject::connect(panel, &Panel::close, callout, &Callout::close);
     callout->show(*PopUpManager::instance());
     return callout;
 }

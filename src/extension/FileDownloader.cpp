@@ -1,7 +1,6 @@
 #include "extension/FileDownloader.h"
 
 #include "core/HttpReply.h"
-#include "core/events/EventNames.h"
 #include "extension/ContentRange.h"
 #include "utils/Configuration.h"
 #include "utils/Logging.h"
@@ -55,7 +54,7 @@ QSslConfiguration tlsConfiguration() {
 } // namespace
 
 FileDownloader::FileDownloader(QObject *parent)
-    : EventDispatcher(parent)
+    : QObject(parent)
     , m_network(new QNetworkAccessManager(this)) {
     // Redirects are followed by hand: Qt's policies either refuse another host or take the
     // credential along to it.
@@ -131,10 +130,7 @@ void FileDownloader::resumeDownloading(const QString &remoteFilePath, const QStr
             this,
             [this, transfer, message] {
                 if (transfer == m_transfer)
-                    dispatchEvent(
-                        MyEvent(EventName::IoError, message,
-                                QVariantMap{{u"status"_s, 0},
-                                            {u"error"_s, QNetworkReply::UnknownNetworkError}}));
+                    Q_EMIT ioError(message, 0);
             },
             Qt::QueuedConnection);
         return;
@@ -331,14 +327,12 @@ void FileDownloader::completeFromFile(qint64 remoteLength) {
     m_bytesTotal = m_bytesLoaded;
     m_prevbytesLoaded = m_bytesLoaded;
     const quint64 transfer = m_transfer;
-    dispatchEvent(
-        MyEvent(EventName::Progress, QString(),
-                QVariantMap{{u"bytesLoaded"_s, m_bytesLoaded}, {u"bytesTotal"_s, m_bytesTotal}}));
+    Q_EMIT progress(m_bytesLoaded, m_bytesTotal);
     // A listener that stopped or restarted the downloader has abandoned this transfer.
     if (transfer != m_transfer)
         return;
     cleanUp();
-    dispatchEvent(MyEvent(EventName::Complete));
+    Q_EMIT complete();
 }
 
 bool FileDownloader::drain() {
@@ -375,9 +369,7 @@ void FileDownloader::onReadyRead() {
         return;
     if (isProgressStep(m_prevbytesLoaded, m_bytesLoaded, m_bytesTotal)) {
         m_prevbytesLoaded = m_bytesLoaded;
-        dispatchEvent(MyEvent(
-            EventName::Progress, QString(),
-            QVariantMap{{u"bytesLoaded"_s, m_bytesLoaded}, {u"bytesTotal"_s, m_bytesTotal}}));
+        Q_EMIT progress(m_bytesLoaded, m_bytesTotal);
     }
 }
 
@@ -417,16 +409,14 @@ void FileDownloader::onFinished() {
     // Clean-up closes the file, so every byte is in it before "complete" is announced.
     cleanUp();
     if (loaded == total) {
-        dispatchEvent(MyEvent(EventName::Complete));
+        Q_EMIT complete();
         return;
     }
     // Fewer bytes than announced, or no length announced at all: the bytes that arrived stay
     // in the file, and a retry resumes after them.
     const QString message = u"transfer ended after %1 of %2 bytes"_s.arg(loaded).arg(total);
     qCWarning(lcDownload) << message << m_remotePath;
-    dispatchEvent(MyEvent(
-        EventName::IoError, message,
-        QVariantMap{{u"status"_s, status}, {u"error"_s, QNetworkReply::UnknownNetworkError}}));
+    Q_EMIT ioError(message, status);
 }
 
 void FileDownloader::fail(const QString &message, int status, int error) {
@@ -434,9 +424,9 @@ void FileDownloader::fail(const QString &message, int status, int error) {
     // the file itself stays open until the next start or stop.
     tearDownReader();
     setState(State::Failed);
-    qCWarning(lcDownload) << "download failed:" << message << "status" << status;
-    dispatchEvent(MyEvent(EventName::IoError, message,
-                          QVariantMap{{u"status"_s, status}, {u"error"_s, error}}));
+    qCWarning(lcDownload) << "download failed:" << message << "status" << status << "error"
+                          << error;
+    Q_EMIT ioError(message, status);
 }
 
 void FileDownloader::tearDownReader() {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/events/EventDispatcher.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QNetworkRequest>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -14,9 +13,8 @@ class QNetworkReply;
 // Streams one remote file into a local file from a byte offset, so that an interrupted
 // transfer continues where it stopped.
 //
-// Events: "progress" (data: {"bytesLoaded", "bytesTotal"}, whole-file figures), "complete"
-// (the file is closed and holds the whole announced length), "ioError" (msg: the error text;
-// data: {"status": HTTP status or 0, "error": QNetworkReply::NetworkError}).
+// Events: progress() with whole-file figures, complete() once the file is closed and holds the
+// whole announced length, ioError() with the error text and the HTTP status (0 without one).
 //
 // The answer is checked before a single byte is written: an error status writes nothing; a
 // whole-file 200 to a ranged request restarts the file from byte 0; a 206 that does not start
@@ -29,7 +27,7 @@ class QNetworkReply;
 // local file (validatorPath) and sent as If-Range when resuming, so that a remote file that
 // changed in between is fetched whole (200) instead of spliced onto the old start. Redirects
 // are followed by the rules of HttpReply: https only, without the credential to another host.
-class FileDownloader : public EventDispatcher {
+class FileDownloader : public QObject {
     Q_OBJECT
 public:
     enum class State {
@@ -65,6 +63,11 @@ public:
     static bool isProgressStep(double previousLoaded, qint32 loaded, qint32 total);
     // Where the validator of a partial local file is kept.
     static QString validatorPath(const QString &localFile);
+
+Q_SIGNALS:
+    void progress(qint64 bytesLoaded, qint64 bytesTotal);
+    void complete();
+    void ioError(const QString &message, int status);
 
 private:
     void setState(State state);

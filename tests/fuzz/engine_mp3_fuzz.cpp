@@ -1,5 +1,6 @@
 // Any bytes as an MP3 file: the decoder reports its format first and then exactly one ending.
 #include "FuzzQuiet.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/Mp3Decoder.h"
 
 #include <QTemporaryFile>
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     handler.finished = [&] { ++endings; };
     handler.failed = [&](const QString &) { ++endings; };
     const std::atomic_bool cancelled = false;
-    Mp3Decoder::decode(file.fileName(), cancelled, handler);
+    Mp3Decoder::decode(file.fileName(), AudioMixer::SampleRate, cancelled, handler);
     if (endings != 1 || formats > 1 || blockBeforeFormat)
         std::abort();
     return 0;

@@ -91,11 +91,11 @@ struct FaultCase {
     const char *name;
     friend std::ostream &operator<<(std::ostream &out, const FaultCase &c) { return out << c.name; }
     std::function<QByteArray(quint16 port)> answer;
-    QStringList events;
+    QList<MyEvent::Type> events;
 };
 
-const QString kNoInternet = QLatin1String(MyEvent::NO_INTERNET);
-const QString kFailure = QLatin1String(MyEvent::LOGIN_FAILURE);
+const MyEvent::Type kNoInternet = MyEvent::NO_INTERNET;
+const MyEvent::Type kFailure = MyEvent::LOGIN_FAILURE;
 
 class BrokenAnswerTest : public testing::TestWithParam<FaultCase> {};
 
@@ -112,10 +112,10 @@ TEST_P(BrokenAnswerTest, LoginEndsWithOneFailureAndStoresNothing) {
     API api(db, bazaar, kRunning);
     Configuration::instance().setValue(ConfigKey::CaFile, QString());
 
-    EventRecorder events(api, {kNoInternet, kFailure, QLatin1String(MyEvent::LOGIN_SUCCESS),
-                               QLatin1String(MyEvent::FORCE_UPDATE)});
+    EventRecorder events(api,
+                         {kNoInternet, kFailure, MyEvent::LOGIN_SUCCESS, MyEvent::FORCE_UPDATE});
     api.login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE)) << events.types().join(u' ').toStdString();
+    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE)) << events.names().toStdString();
     EXPECT_EQ(events.types(), GetParam().events);
     EXPECT_EQ(service.requests(), 1);
     EXPECT_FALSE(db.inTransaction());
@@ -200,9 +200,9 @@ protected:
 TEST_F(RedirectedLoginTest, FollowsHttpsToAnotherHostWithoutTheCredential) {
     first.answerWith(redirectTo("localhost", second.port()));
     second.answerWith(answer("HTTP/1.1 200 OK", withLength(kCatalogue), kCatalogue));
-    EventRecorder events(*api, {kNoInternet, kFailure, QLatin1String(MyEvent::LOGIN_SUCCESS)});
+    EventRecorder events(*api, {kNoInternet, kFailure, MyEvent::LOGIN_SUCCESS});
     api->login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS)) << events.types().join(u' ').toStdString();
+    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS)) << events.names().toStdString();
     EXPECT_EQ(first.requests(), 1);
     EXPECT_TRUE(first.lastRequest().contains("Authorization: Basic "));
     EXPECT_EQ(second.requests(), 1);
@@ -211,10 +211,10 @@ TEST_F(RedirectedLoginTest, FollowsHttpsToAnotherHostWithoutTheCredential) {
 
 TEST_F(RedirectedLoginTest, SameOriginRedirectsKeepTheCredentialUpToALimit) {
     first.answerWith(redirectTo("127.0.0.1", first.port()));
-    EventRecorder events(*api, {kNoInternet, kFailure, QLatin1String(MyEvent::LOGIN_SUCCESS)});
+    EventRecorder events(*api, {kNoInternet, kFailure, MyEvent::LOGIN_SUCCESS});
     api->login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE)) << events.types().join(u' ').toStdString();
-    EXPECT_EQ(events.types(), (QStringList{kNoInternet, kFailure}));
+    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE)) << events.names().toStdString();
+    EXPECT_EQ(events.types(), (QList<MyEvent::Type>{kNoInternet, kFailure}));
     EXPECT_EQ(first.requests(), 1 + HttpReply::MaxRedirects);
     EXPECT_TRUE(first.lastRequest().contains("Authorization: Basic "));
 }

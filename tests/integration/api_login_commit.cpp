@@ -29,9 +29,8 @@ namespace {
 constexpr int kRunning = 1004002;
 const QString kPassphrase = QStringLiteral("TestPassphr4se");
 
-const QStringList kOutcomes = {
-    QLatin1String(MyEvent::LOGIN_SUCCESS), QLatin1String(MyEvent::LOGIN_FAILURE),
-    QLatin1String(MyEvent::FORCE_UPDATE), QLatin1String(MyEvent::NO_INTERNET)};
+const QList<MyEvent::Type> kOutcomes = {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE,
+                                        MyEvent::FORCE_UPDATE, MyEvent::NO_INTERNET};
 
 // A login answer with one chart "new" of count items, and a clock.
 QByteArray loginAnswer(int count) {
@@ -174,15 +173,14 @@ TEST_F(LoginCommitTest, SuccessIsAnnouncedOnceTheAnswerIsOnDisk) {
     OtherConnection disk(path());
     QString homepageOnDisk;
     bool transactionOpen = true;
-    const auto id =
-        api.addEventListener(QLatin1String(MyEvent::LOGIN_SUCCESS), [&](const MyEvent &) {
-            transactionOpen = db.inTransaction();
-            homepageOnDisk = disk.scalar("SELECT value FROM setting WHERE key = 'homepage'");
-        });
+    QObject context;
+    QObject::connect(&api, qOverload<>(&API::loginSuccess), &context, [&] {
+        transactionOpen = db.inTransaction();
+        homepageOnDisk = disk.scalar("SELECT value FROM setting WHERE key = 'homepage'");
+    });
     EventRecorder events(api, kOutcomes);
     api.loginSuccess(API::parseBody(loginAnswer(20)), QVariant());
-    api.removeEventListener(id);
-    EXPECT_EQ(events.types(), QStringList{QLatin1String(MyEvent::LOGIN_SUCCESS)});
+    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
     EXPECT_FALSE(transactionOpen);
     EXPECT_EQ(homepageOnDisk, u"new");
 }
@@ -207,21 +205,20 @@ TEST_P(LoginStoreFaultTest, EndsAsFailureAndKeepsTheStoredCatalogue) {
         ASSERT_TRUE(applied);
         EventRecorder events(api, kOutcomes);
         bool sawOld = false;
-        const auto id =
-            api.addEventListener(QLatin1String(MyEvent::LOGIN_FAILURE), [&](const MyEvent &) {
-                sawOld = !db.inTransaction() &&
-                         db.settingValue(QLatin1String(SettingKey::HomePage)) == u"old";
-            });
+        QObject context;
+        QObject::connect(&api, &API::loginFailure, &context, [&] {
+            sawOld = !db.inTransaction() &&
+                     db.settingValue(QLatin1String(SettingKey::HomePage)) == u"old";
+        });
         api.loginSuccess(API::parseBody(loginAnswer(fault.items)), QVariant());
-        api.removeEventListener(id);
-        EXPECT_EQ(events.types(), QStringList{QLatin1String(MyEvent::LOGIN_FAILURE)});
+        EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_FAILURE});
         EXPECT_TRUE(sawOld) << "the failure was announced with the answer half-stored";
         expectOldCatalogue();
     }
     // Once the disk has room again, the same connection stores the next login.
     EventRecorder events(api, kOutcomes);
     api.loginSuccess(API::parseBody(loginAnswer(fault.items)), QVariant());
-    EXPECT_EQ(events.types(), QStringList{QLatin1String(MyEvent::LOGIN_SUCCESS)});
+    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::HomePage)), QStringLiteral("new"));
 }
 
@@ -286,7 +283,7 @@ TEST_F(LoginCommitTest, UpdateObjectCannotOverwriteTheDevicesOwnSettings) {
         API::parseBody(R"({"update":{"clientkey":"X","dbversion":"1","version":"1004002",)"
                        R"("channel":"beta"}})"),
         QVariant());
-    EXPECT_EQ(events.types(), QStringList{QLatin1String(MyEvent::LOGIN_SUCCESS)});
+    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::ClientKey)), QStringLiteral("device"));
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::DbVersion)), QString::number(kRunning));
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Version)), QStringLiteral("1004002"));

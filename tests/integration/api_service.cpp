@@ -22,10 +22,9 @@
 namespace {
 
 const QString kPassphrase = QStringLiteral("TestPassphr4se");
-const QStringList kAll = {
-    QLatin1String(MyEvent::NO_INTERNET),   QLatin1String(MyEvent::LOGIN_SUCCESS),
-    QLatin1String(MyEvent::LOGIN_FAILURE), QLatin1String(MyEvent::FORCE_UPDATE),
-    QLatin1String(MyEvent::CHART_SUCCESS), QLatin1String(MyEvent::ITEMINFO_SUCCESS)};
+const QList<MyEvent::Type> kAll = {MyEvent::NO_INTERNET,   MyEvent::LOGIN_SUCCESS,
+                                   MyEvent::LOGIN_FAILURE, MyEvent::FORCE_UPDATE,
+                                   MyEvent::CHART_SUCCESS, MyEvent::ITEMINFO_SUCCESS};
 
 QList<QJsonObject> records(const QString &path) {
     QList<QJsonObject> lines;
@@ -78,8 +77,7 @@ protected:
     void logIn() {
         EventRecorder events(*api, kAll);
         api->login();
-        ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS))
-            << events.types().join(u' ').toStdString();
+        ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS)) << events.names().toStdString();
     }
 
     // Runs the event loop until the next of the API's replies has been handled.
@@ -108,7 +106,7 @@ TEST_F(ServiceTest, LoginStoresTheCatalogueAndTheServiceClock) {
     EventRecorder events(*api, kAll);
     api->login();
     ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS));
-    EXPECT_EQ(events.types(), QStringList{QLatin1String(MyEvent::LOGIN_SUCCESS)});
+    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
     EXPECT_FALSE(db->inTransaction());
     EXPECT_EQ(db->settingValue(QLatin1String(SettingKey::HomePage)),
               QStringLiteral("slider;sleep"));
@@ -145,9 +143,8 @@ TEST_F(ServiceTest, ItemInfoAfterLoginStoresTheDetails) {
     EventRecorder events(*api, kAll);
     api->itemInfo(QStringLiteral("102"));
     ASSERT_TRUE(events.waitFor(MyEvent::ITEMINFO_SUCCESS));
-    EXPECT_EQ(events.types(), QStringList{QLatin1String(MyEvent::ITEMINFO_SUCCESS)});
-    EXPECT_EQ(events.events().first().data().toMap().value(QStringLiteral("itemid")).toString(),
-              QStringLiteral("102"));
+    EXPECT_EQ(events.types(), QList{MyEvent::ITEMINFO_SUCCESS});
+    EXPECT_EQ(events.events().front().text(0), QStringLiteral("102"));
     EXPECT_EQ(itemColumn("102", "description"), QStringLiteral("شرح"));
     EXPECT_EQ(itemColumn("102", "modificationtime"), QStringLiteral("1499950000"));
     EXPECT_EQ(itemColumn("102", "copyright"), QStringLiteral("a|b"));
@@ -158,7 +155,7 @@ TEST_F(ServiceTest, ChartFetchStoresTheItemsTheLoginLeftOut) {
     EventRecorder events(*api, kAll);
     api->getChart(QStringLiteral("sleep"));
     ASSERT_TRUE(events.waitFor(MyEvent::CHART_SUCCESS));
-    EXPECT_EQ(events.types(), QStringList{QLatin1String(MyEvent::CHART_SUCCESS)});
+    EXPECT_EQ(events.types(), QList{MyEvent::CHART_SUCCESS});
     EXPECT_EQ(itemColumn("104", "status"), QStringLiteral("download"));
     EXPECT_EQ(itemColumn("104", "modificationtime"), QStringLiteral("0"));
 }
@@ -172,9 +169,8 @@ TEST_F(ServiceTest, RefusedAndUnknownRequestsAnnounceNoInternetOnlyOnce) {
     // A 404 with a JSON message.
     api->getChart(QStringLiteral("nonexistent"));
     ASSERT_TRUE(events.waitFor(MyEvent::NO_INTERNET, 2));
-    EXPECT_EQ(events.types(), (QStringList{QLatin1String(MyEvent::NO_INTERNET),
-                                           QLatin1String(MyEvent::LOGIN_SUCCESS),
-                                           QLatin1String(MyEvent::NO_INTERNET)}));
+    EXPECT_EQ(events.types(),
+              (QList{MyEvent::NO_INTERNET, MyEvent::LOGIN_SUCCESS, MyEvent::NO_INTERNET}));
     EXPECT_EQ(itemColumn("101", "modificationtime"), QStringLiteral("0"));
 }
 
@@ -221,8 +217,7 @@ TEST_F(UntrustedServiceTest, AnUntrustedCertificateFailsTheLogin) {
     EventRecorder events(*api, kAll);
     api->login();
     ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE));
-    EXPECT_EQ(events.types(), (QStringList{QLatin1String(MyEvent::NO_INTERNET),
-                                           QLatin1String(MyEvent::LOGIN_FAILURE)}));
+    EXPECT_EQ(events.types(), (QList{MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE}));
     EXPECT_EQ(db->settingValue(QLatin1String(SettingKey::HomePage)), std::nullopt);
 }
 

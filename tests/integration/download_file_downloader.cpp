@@ -1,7 +1,6 @@
 // The resumable downloader against the real development service over HTTPS: ranges, resumed
 // counts, thinning, the answers it must not append, cut connections and silenced transfers.
 
-#include "core/events/EventNames.h"
 #include "download_events.h"
 #include "download_service.h"
 #include "extension/FileDownloader.h"
@@ -24,11 +23,8 @@ namespace {
 
 constexpr qsizetype PackageSize = 300000;
 const QString ItemId = u"7"_s;
-const QStringList AllEvents{QString::fromLatin1(EventName::Progress),
-                            QString::fromLatin1(EventName::Complete),
-                            QString::fromLatin1(EventName::IoError)};
-const QStringList Outcomes{QString::fromLatin1(EventName::Complete),
-                           QString::fromLatin1(EventName::IoError)};
+const QList<MyEvent::Type> AllEvents{MyEvent::progress, MyEvent::complete, MyEvent::ioError};
+const QList<MyEvent::Type> Outcomes{MyEvent::complete, MyEvent::ioError};
 
 QByteArray package() {
     static const QByteArray bytes = patternBytes(PackageSize, 7);
@@ -38,10 +34,6 @@ QByteArray package() {
 QString httpDate(qint64 secondsFromNow) {
     return QLocale::c().toString(QDateTime::currentDateTimeUtc().addSecs(secondsFromNow),
                                  u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s);
-}
-
-qint32 progressValue(const MyEvent &event, const QString &key) {
-    return event.data().toMap().value(key).toInt();
 }
 
 class DownloaderTest : public testing::Test {
@@ -105,9 +97,9 @@ TEST_P(TransferTest, EndsAsTheCaseSays) {
         m_downloader.startDownloading(remote(c.query), localFile(), c.offset, date);
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
 
-    const QString expected = QString::fromLatin1(
-        c.outcome == Outcome::Complete ? EventName::Complete : EventName::IoError);
-    EXPECT_EQ(recorder.events().back().type(), expected);
+    const MyEvent::Type expected =
+        c.outcome == Outcome::Complete ? MyEvent::complete : MyEvent::ioError;
+    EXPECT_EQ(recorder.events().back().type, expected);
     EXPECT_EQ(recorder.count(expected), 1);
     EXPECT_EQ(sha256(readAll(localFile())), sha256(c.after));
     EXPECT_EQ(QFileInfo(localFile()).size(), c.after.size());
@@ -116,8 +108,8 @@ TEST_P(TransferTest, EndsAsTheCaseSays) {
         EXPECT_EQ(m_downloader.bytesTotal(), 0);
         EXPECT_EQ(m_downloader.state(), FileDownloader::State::Idle);
     } else {
-        EXPECT_EQ(recorder.count(QString::fromLatin1(EventName::Progress)), 0);
-        EXPECT_FALSE(recorder.last(QString::fromLatin1(EventName::IoError))->msg().isEmpty());
+        EXPECT_EQ(recorder.count(MyEvent::progress), 0);
+        EXPECT_FALSE(recorder.last(MyEvent::ioError)->text(0).isEmpty());
     }
 }
 
@@ -227,14 +219,14 @@ TEST_F(DownloaderTest, ReportsWholeFileCountsThinnedToHundredthsOnResume) {
     m_downloader.resumeDownloading(remote(), localFile(), 1000, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
 
-    qint32 previous = 0;
+    qint64 previous = 0;
     int progress = 0;
-    for (const MyEvent &event : recorder.events()) {
-        if (event.type() != QLatin1String(EventName::Progress))
+    for (const RecordedEvent &event : recorder.events()) {
+        if (event.type != MyEvent::progress)
             continue;
         ++progress;
-        const qint32 loaded = progressValue(event, u"bytesLoaded"_s);
-        EXPECT_EQ(progressValue(event, u"bytesTotal"_s), PackageSize);
+        const qint64 loaded = event.number(0);
+        EXPECT_EQ(event.number(1), PackageSize);
         EXPECT_GT(loaded, 1000);
         EXPECT_TRUE(loaded == PackageSize || loaded - previous > PackageSize / 100.0)
             << loaded << " after " << previous;
@@ -242,15 +234,15 @@ TEST_F(DownloaderTest, ReportsWholeFileCountsThinnedToHundredthsOnResume) {
     }
     EXPECT_LE(progress, 101);
     EXPECT_EQ(previous, PackageSize);
-    EXPECT_EQ(recorder.count(QString::fromLatin1(EventName::Complete)), 1);
+    EXPECT_EQ(recorder.count(MyEvent::complete), 1);
 }
 
 TEST_F(DownloaderTest, CutTransferIsAnErrorAndTheRetryResumesOnTheSameInstance) {
     EventRecorder recorder(m_downloader, AllEvents);
     m_downloader.resumeDownloading(remote(u"?fault=cut:50000"_s), localFile(), 0, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type(), QLatin1String(EventName::IoError));
-    EXPECT_EQ(recorder.count(QString::fromLatin1(EventName::Complete)), 0);
+    EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+    EXPECT_EQ(recorder.count(MyEvent::complete), 0);
     const QByteArray kept = readAll(localFile());
     EXPECT_LE(kept.size(), 50000);
     EXPECT_EQ(kept, package().left(kept.size()));
@@ -258,7 +250,7 @@ TEST_F(DownloaderTest, CutTransferIsAnErrorAndTheRetryResumesOnTheSameInstance) 
     recorder.clear();
     m_downloader.resumeDownloading(remote(), localFile(), static_cast<qint32>(kept.size()), {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type(), QLatin1String(EventName::Complete));
+    EXPECT_EQ(recorder.events().back().type, MyEvent::complete);
     EXPECT_EQ(sha256(readAll(localFile())), sha256(package()));
 }
 
@@ -275,7 +267,7 @@ TEST_F(DownloaderTest, ResumesAfterCutsAtRandomPoints) {
         recorder.clear();
         m_downloader.resumeDownloading(remote(query), localFile(), static_cast<qint32>(size), {});
         ASSERT_TRUE(recorder.waitForAny(Outcomes));
-        if (recorder.events().back().type() == QLatin1String(EventName::Complete))
+        if (recorder.events().back().type == MyEvent::complete)
             break;
     }
     EXPECT_EQ(sha256(readAll(localFile())), sha256(package()));
@@ -283,12 +275,12 @@ TEST_F(DownloaderTest, ResumesAfterCutsAtRandomPoints) {
 
 TEST_F(DownloaderTest, StoppedTransferSendsNothingMore) {
     EventRecorder recorder(m_downloader, AllEvents);
-    m_downloader.addEventListener(EventName::Progress, [this](const MyEvent &) {
+    QObject::connect(&m_downloader, &FileDownloader::progress, [this] {
         if (m_downloader.state() == FileDownloader::State::Transferring)
             m_downloader.stopDownloading();
     });
     m_downloader.resumeDownloading(remote(), localFile(), 0, {});
-    ASSERT_TRUE(recorder.waitForAny({QString::fromLatin1(EventName::Progress)}));
+    ASSERT_TRUE(recorder.waitForAny({MyEvent::progress}));
     EXPECT_EQ(m_downloader.state(), FileDownloader::State::Idle);
     // On a fast loopback the first chunk may already hold the whole package; what matters is
     // that nothing more is reported or written after the stop.
@@ -310,7 +302,7 @@ TEST_F(DownloaderTest, UntrustedCertificateIsAnError) {
     EventRecorder recorder(m_downloader, AllEvents);
     m_downloader.resumeDownloading(remote(), localFile(), 1000, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type(), QLatin1String(EventName::IoError));
+    EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
     EXPECT_EQ(readAll(localFile()), Prefix);
 }
 
@@ -325,7 +317,7 @@ TEST_F(DownloaderTest, RefusedConnectionIsAnError) {
     m_downloader.resumeDownloading(u"https://127.0.0.1:%1/items/1x/7"_s.arg(port), localFile(),
                                    1000, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type(), QLatin1String(EventName::IoError));
+    EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
     EXPECT_EQ(readAll(localFile()), Prefix);
 }
 
@@ -362,7 +354,7 @@ TEST_F(DownloaderTest, FailedTransfersAreEndedWithoutASecondErrorFromQt) {
         EventRecorder recorder(m_downloader, AllEvents);
         m_downloader.resumeDownloading(address, localFile(), 0, {});
         ASSERT_TRUE(recorder.waitForAny(Outcomes));
-        EXPECT_EQ(recorder.events().back().type(), QLatin1String(EventName::IoError));
+        EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
         m_downloader.stopDownloading();
     }
     EXPECT_TRUE(LogCatcher::contains(u"download failed"_s));
@@ -374,7 +366,7 @@ TEST_F(DownloaderTest, UnwritableFileIsAnError) {
     m_downloader.resumeDownloading(remote(), m_dir.filePath(u"missing/folder/7.part"_s), 0, {});
     EXPECT_EQ(recorder.events().size(), 0u);
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type(), QLatin1String(EventName::IoError));
+    EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
 }
 
 } // namespace
@@ -405,7 +397,7 @@ TEST_F(ChangingPackageTest, AResumeAfterTheChangeFetchesTheNewFileWhole) {
     EventRecorder recorder(m_downloader, AllEvents);
     m_downloader.resumeDownloading(remote(u"?fault=cut:50000"_s), localFile(), 0, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    ASSERT_EQ(recorder.events().back().type(), QLatin1String(EventName::IoError));
+    ASSERT_EQ(recorder.events().back().type, MyEvent::ioError);
     const qint64 kept = QFileInfo(localFile()).size();
     ASSERT_GT(kept, 0);
     EXPECT_TRUE(QFileInfo::exists(FileDownloader::validatorPath(localFile())));
@@ -414,7 +406,7 @@ TEST_F(ChangingPackageTest, AResumeAfterTheChangeFetchesTheNewFileWhole) {
     recorder.clear();
     m_downloader.resumeDownloading(remote(), localFile(), static_cast<qint32>(kept), {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type(), QLatin1String(EventName::Complete));
+    EXPECT_EQ(recorder.events().back().type, MyEvent::complete);
     EXPECT_EQ(sha256(readAll(localFile())), sha256(m_second));
     EXPECT_FALSE(QFileInfo::exists(FileDownloader::validatorPath(localFile())));
 }
@@ -427,14 +419,14 @@ TEST_F(ChangingPackageTest, AnUnchangedPackageResumesWhereItStopped) {
     recorder.clear();
     m_downloader.resumeDownloading(remote(), localFile(), static_cast<qint32>(kept), {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type(), QLatin1String(EventName::Complete));
+    EXPECT_EQ(recorder.events().back().type, MyEvent::complete);
     // Every count of the resumed transfer starts above the kept bytes: nothing was fetched again.
-    const MyEvent *first = nullptr;
-    for (const MyEvent &event : recorder.events())
-        if (!first && event.type() == QLatin1String(EventName::Progress))
+    const RecordedEvent *first = nullptr;
+    for (const RecordedEvent &event : recorder.events())
+        if (!first && event.type == MyEvent::progress)
             first = &event;
     ASSERT_NE(first, nullptr);
-    EXPECT_GT(progressValue(*first, u"bytesLoaded"_s), kept);
+    EXPECT_GT(first->number(0), kept);
     EXPECT_EQ(sha256(readAll(localFile())), sha256(m_first));
 }
 
@@ -472,11 +464,11 @@ TEST_P(RedirectTest, FollowsHttpsToAnotherHostWithoutTheCredential) {
     downloader.resumeDownloading(service.url(u"/items/1x/"_s + ItemId), local, 0, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
     if (c.completes) {
-        EXPECT_EQ(recorder.events().back().type(), QLatin1String(EventName::Complete))
-            << recorder.events().back().msg().toStdString();
+        EXPECT_EQ(recorder.events().back().type, MyEvent::complete)
+            << recorder.events().back().text(0).toStdString();
         EXPECT_EQ(sha256(readAll(local)), sha256(bytes));
     } else {
-        EXPECT_EQ(recorder.events().back().type(), QLatin1String(EventName::IoError));
+        EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
         EXPECT_EQ(QFileInfo(local).size(), 0);
     }
 }

@@ -5,7 +5,6 @@
 #include "core/Cache.h"
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
-#include "core/events/EventNames.h"
 #include "download_events.h"
 #include "download_service.h"
 #include "package_archive.h"
@@ -22,9 +21,9 @@ namespace {
 
 const QString Destination = u"cache/"_s;
 const QStringList Ids{u"10"_s, u"11"_s, u"12"_s, u"13"_s};
-const QString Progress = QString::fromLatin1(EventName::Progress);
-const QString Complete = QString::fromLatin1(EventName::Complete);
-const QString IoError = QString::fromLatin1(EventName::IoError);
+constexpr MyEvent::Type Progress = MyEvent::progress;
+constexpr MyEvent::Type Complete = MyEvent::complete;
+constexpr MyEvent::Type IoError = MyEvent::ioError;
 
 // Each item's package: a real zip of files "1" to "5" with bytes of its own.
 QList<ArchiveEntry> entriesOf(const QString &itemid) {
@@ -76,8 +75,8 @@ protected:
             ASSERT_TRUE(m_store.addItem(itemid));
         m_installer = std::make_unique<PackageManager>(m_store.database());
         m_queue = std::make_unique<DownloadManager>(*m_installer);
-        m_queueEvents = std::make_unique<EventRecorder>(*m_queue, QStringList{Progress, IoError});
-        m_installs = std::make_unique<EventRecorder>(*m_installer, QStringList{Complete, IoError});
+        m_queueEvents = std::make_unique<EventRecorder>(*m_queue, QList{Progress, IoError});
+        m_installs = std::make_unique<EventRecorder>(*m_installer, QList{Complete, IoError});
     }
 
     void TearDown() override {
@@ -125,25 +124,25 @@ TEST_F(HealthyQueueTest, DownloadsRenamesAndInstalls) {
     m_queue->download(Ids[0], Destination, {});
     EXPECT_TRUE(m_queue->isDownloading());
     ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type(), Complete);
-    EXPECT_EQ(m_installs->events().back().msg(), Ids[0]);
+    EXPECT_EQ(m_installs->events().back().type, Complete);
+    EXPECT_EQ(m_installs->events().back().text(0), Ids[0]);
     EXPECT_FALSE(m_queue->isDownloading());
     expectInstalled(Ids[0]);
-    const MyEvent *last = m_queueEvents->last(Progress);
+    const RecordedEvent *last = m_queueEvents->last(Progress);
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->data().toMap().value(u"bytesLoaded"_s).toInt(), s_packages[Ids[0]].size());
-    EXPECT_EQ(last->data().toMap().value(u"bytesTotal"_s).toInt(), s_packages[Ids[0]].size());
+    EXPECT_EQ(last->number(0), s_packages[Ids[0]].size());
+    EXPECT_EQ(last->number(1), s_packages[Ids[0]].size());
 }
 
 TEST_F(HealthyQueueTest, ResumesFromThePartialFile) {
     ASSERT_TRUE(writeBytes(partial(Ids[1]), s_packages[Ids[1]].left(1000)));
     m_queue->download(Ids[1], Destination, {});
     ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type(), Complete);
+    EXPECT_EQ(m_installs->events().back().type, Complete);
     ASSERT_FALSE(m_queueEvents->events().empty());
-    const auto first = m_queueEvents->events().front().data().toMap();
-    EXPECT_GT(first.value(u"bytesLoaded"_s).toInt(), 1000);
-    EXPECT_EQ(first.value(u"bytesTotal"_s).toInt(), s_packages[Ids[1]].size());
+    const RecordedEvent &first = m_queueEvents->events().front();
+    EXPECT_GT(first.number(0), 1000);
+    EXPECT_EQ(first.number(1), s_packages[Ids[1]].size());
     expectInstalled(Ids[1]);
 }
 
@@ -166,8 +165,8 @@ TEST_F(HealthyQueueTest, StopKeepsThePartialFileAndTheNextRequestResumes) {
     const QString itemid = Ids[2];
     const int total = static_cast<int>(s_packages[itemid].size());
     bool stopped = false;
-    m_queue->addEventListener(EventName::Progress, [&](const MyEvent &event) {
-        if (!stopped && event.data().toMap().value(u"bytesLoaded"_s).toInt() < total) {
+    QObject::connect(m_queue.get(), &DownloadManager::progress, [&](qint64 loaded) {
+        if (!stopped && loaded < total) {
             stopped = true;
             m_queue->stop();
         }
@@ -182,8 +181,8 @@ TEST_F(HealthyQueueTest, StopKeepsThePartialFileAndTheNextRequestResumes) {
     m_queueEvents->clear();
     m_queue->download(itemid, Destination, {});
     ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type(), Complete);
-    EXPECT_GT(m_queueEvents->events().front().data().toMap().value(u"bytesLoaded"_s).toInt(), kept);
+    EXPECT_EQ(m_installs->events().back().type, Complete);
+    EXPECT_GT(m_queueEvents->events().front().number(0), kept);
     expectInstalled(itemid);
 }
 
@@ -193,16 +192,16 @@ TEST_F(HealthyQueueTest, StopAtTheLastByteStillInstallsOnTheNextRequest) {
     const QString itemid = Ids[3];
     const int total = static_cast<int>(s_packages[itemid].size());
     bool stopped = false;
-    m_queue->addEventListener(EventName::Progress, [&](const MyEvent &event) {
-        if (!stopped && event.data().toMap().value(u"bytesLoaded"_s).toInt() == total) {
+    QObject::connect(m_queue.get(), &DownloadManager::progress, [&](qint64 loaded) {
+        if (!stopped && loaded == total) {
             stopped = true;
             m_queue->stop();
         }
     });
     m_queue->download(itemid, Destination, {});
     ASSERT_TRUE(EventRecorder::waitUntil([&] {
-        const MyEvent *last = m_queueEvents->last(Progress);
-        return last && last->data().toMap().value(u"bytesLoaded"_s).toInt() == total;
+        const RecordedEvent *last = m_queueEvents->last(Progress);
+        return last && last->number(0) == total;
     }));
     EXPECT_FALSE(m_queue->isDownloading());
     EXPECT_EQ(QFileInfo(partial(itemid)).size(), total);
@@ -210,7 +209,7 @@ TEST_F(HealthyQueueTest, StopAtTheLastByteStillInstallsOnTheNextRequest) {
 
     m_queue->download(itemid, Destination, {});
     ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type(), Complete);
+    EXPECT_EQ(m_installs->events().back().type, Complete);
     EXPECT_TRUE(readAll(s_service->server().logFile()).trimmed().endsWith(" 416 0"));
     expectInstalled(itemid);
 }
@@ -264,7 +263,7 @@ TEST_F(CuttingQueueTest, RetriesResumeUntilTheItemIsInstalled) {
         }));
     }
     EXPECT_GT(attempts, 2);
-    EXPECT_EQ(m_installs->events().back().type(), Complete);
+    EXPECT_EQ(m_installs->events().back().type, Complete);
     expectInstalled(itemid);
 }
 

@@ -4,7 +4,6 @@
 #include "core/Database.h"
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
-#include "core/events/EventNames.h"
 #include "elements/home/EntryListModel.h"
 #include "elements/home/HomePageModel.h"
 #include "elements/panels/ItemPanel.h"
@@ -56,13 +55,12 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
                                              popUps,
                                              Utility::getInstance().getVersion()};
 
-    EventRecorder logins(
-        api, {QLatin1String(MyEvent::LOGIN_SUCCESS), QLatin1String(MyEvent::LOGIN_FAILURE)});
+    EventRecorder logins(api, {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE});
     auto home = std::make_unique<HomePanelScreen>(services);
     home->setPlayerFactory(InstalledItemPlayer::factory());
     EXPECT_EQ(home->rows()->count(), 0);
     ASSERT_TRUE(logins.waitFor(MyEvent::LOGIN_SUCCESS));
-    EXPECT_EQ(logins.types(), QStringList{QLatin1String(MyEvent::LOGIN_SUCCESS)});
+    EXPECT_EQ(logins.types(), QList{MyEvent::LOGIN_SUCCESS});
 
     // The home page as the service listed its charts, rows reversed, no dialog.
     QStringList kinds;
@@ -97,12 +95,12 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
                       {QStringLiteral("chartid"), QStringLiteral("slider")}});
     ItemPanel *panel = home->itemPanel();
     ASSERT_NE(panel, nullptr);
-    EventRecorder installed(PackageManager::getInstance(), {QLatin1String(EventName::Complete)});
+    EventRecorder installed(PackageManager::getInstance(), {MyEvent::complete});
     QList<double> progress;
     QObject::connect(panel, &ItemPanel::progressChanged, [&] { progress << panel->progress(); });
     panel->playClicked();
     EXPECT_TRUE(panel->downloadMode());
-    ASSERT_TRUE(installed.waitFor(EventName::Complete, 1, 60000));
+    ASSERT_TRUE(installed.waitFor(MyEvent::complete, 1, 60000));
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_DOUBLE_EQ(progress.last(), 1.0);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
@@ -118,7 +116,7 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     EXPECT_FALSE(home->sliderTimer()->isActive());
 
     // Leaving the player: the home screen again, and the item asks for a rating.
-    home->getPlayer()->controller()->dispatchEvent(MyEvent(EventName::PlayerBack));
+    home->getPlayer()->backAction();
     EXPECT_EQ(home->getPlayer(), nullptr);
     EXPECT_TRUE(home->isVisible());
     EXPECT_TRUE(home->sliderTimer()->isActive());

@@ -48,12 +48,11 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::NotifId)), QStringLiteral("push-token-1"));
 
     API &api = API::getInstance();
-    EventRecorder events(api, {QLatin1String(MyEvent::LOGIN_SUCCESS),
-                               QLatin1String(MyEvent::LOGIN_FAILURE),
-                               QLatin1String(MyEvent::FORCE_UPDATE)});
+    EventRecorder events(api,
+                         {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE, MyEvent::FORCE_UPDATE});
     api.login();
     ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS));
-    EXPECT_EQ(events.types(), QStringList{QLatin1String(MyEvent::LOGIN_SUCCESS)});
+    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::HomePage)), QStringLiteral("slider;sleep"));
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::LastLoginTime)),
               QStringLiteral("1500000000;1500000000"));
@@ -90,8 +89,9 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
         EXPECT_FALSE(analytics.contains(secret));
         EXPECT_FALSE(serviceLog.contains(secret));
         // Basic credentials are Base64: the header's value without its scheme, too.
-        if (secret.startsWith("Basic "))
+        if (secret.startsWith("Basic ")) {
             EXPECT_FALSE(diagnostic.contains(secret.mid(6)));
+        }
     }
 }
 

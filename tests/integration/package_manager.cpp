@@ -3,7 +3,6 @@
 // the item folder.
 
 #include "core/PackageManager.h"
-#include "core/events/EventNames.h"
 #include "download_events.h"
 #include "download_service.h"
 #include "package_archive.h"
@@ -19,8 +18,7 @@ using Kind = ArchiveEntry::Kind;
 namespace {
 
 const QString ItemId = u"7"_s;
-const QStringList Outcomes{QString::fromLatin1(EventName::Complete),
-                           QString::fromLatin1(EventName::IoError)};
+const QList<MyEvent::Type> Outcomes{MyEvent::complete, MyEvent::ioError};
 
 QList<ArchiveEntry> fiveFiles() {
     QList<ArchiveEntry> entries;
@@ -50,12 +48,10 @@ protected:
     }
 
     // Installs and waits for the outcome.
-    const MyEvent *install(PackageManager &installer) {
+    const RecordedEvent *install(PackageManager &installer) {
         m_recorder.reset();
         m_recorder = std::make_unique<EventRecorder>(
-            installer, QStringList{QString::fromLatin1(EventName::Complete),
-                                   QString::fromLatin1(EventName::IoError),
-                                   QString::fromLatin1(EventName::Progress)});
+            installer, QList{MyEvent::complete, MyEvent::ioError, MyEvent::progress});
         installer.installPackage(ItemId);
         m_statusDuringInstall = m_store.status(ItemId);
         if (!m_recorder->waitForAny(Outcomes))
@@ -73,12 +69,12 @@ protected:
 TEST_F(InstallerTest, TopLevelFilesBecomeTheItemFolder) {
     const auto entries = fiveFiles();
     ASSERT_TRUE(writePackage(entries));
-    const MyEvent *outcome = install(installer());
+    const RecordedEvent *outcome = install(installer());
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type(), QLatin1String(EventName::Complete));
-    EXPECT_EQ(outcome->msg(), ItemId);
-    EXPECT_EQ(m_recorder->count(QString::fromLatin1(EventName::Complete)), 1);
-    EXPECT_EQ(m_recorder->count(QString::fromLatin1(EventName::Progress)), 5);
+    EXPECT_EQ(outcome->type, MyEvent::complete);
+    EXPECT_EQ(outcome->text(0), ItemId);
+    EXPECT_EQ(m_recorder->count(MyEvent::complete), 1);
+    EXPECT_EQ(m_recorder->count(MyEvent::progress), 5);
     EXPECT_EQ(m_statusDuringInstall, u"install"_s);
     EXPECT_EQ(m_store.status(ItemId), u"ready"_s);
     EXPECT_FALSE(installer().extracting());
@@ -91,9 +87,9 @@ TEST_F(InstallerTest, TopLevelFilesBecomeTheItemFolder) {
 
 TEST_F(InstallerTest, DirectoryEntriesBecomeFolders) {
     ASSERT_TRUE(writePackage({{"a/", {}, Kind::Directory}, {"a/b", "inside"}, {"c/d/e", "deep"}}));
-    const MyEvent *outcome = install(installer());
+    const RecordedEvent *outcome = install(installer());
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type(), QLatin1String(EventName::Complete));
+    EXPECT_EQ(outcome->type, MyEvent::complete);
     EXPECT_TRUE(QFileInfo(item(u"a"_s)).isDir());
     EXPECT_EQ(readAll(item(u"a/b"_s)), "inside");
     EXPECT_EQ(readAll(item(u"c/d/e"_s)), "deep");
@@ -103,9 +99,9 @@ TEST_F(InstallerTest, ReinstallReplacesSameNamesAndKeepsOthers) {
     ASSERT_TRUE(writeBytes(item(u"1"_s), "old"));
     ASSERT_TRUE(writeBytes(item(u"sub/kept"_s), "kept"));
     ASSERT_TRUE(writePackage({{"1", "new"}, {"2", "two"}}));
-    const MyEvent *outcome = install(installer());
+    const RecordedEvent *outcome = install(installer());
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type(), QLatin1String(EventName::Complete));
+    EXPECT_EQ(outcome->type, MyEvent::complete);
     EXPECT_EQ(readAll(item(u"1"_s)), "new");
     EXPECT_EQ(readAll(item(u"2"_s)), "two");
     EXPECT_EQ(readAll(item(u"sub/kept"_s)), "kept");
@@ -122,9 +118,9 @@ TEST_F(InstallerTest, RequestsDuringAnInstallationRunAfterIt) {
     EXPECT_EQ(m_store.status(u"8"_s), u"install"_s);
     ASSERT_TRUE(recorder.waitForAny(Outcomes, 2));
     ASSERT_EQ(recorder.events().size(), 2u);
-    EXPECT_EQ(recorder.events()[0].msg(), ItemId);
-    EXPECT_EQ(recorder.events()[1].msg(), u"8"_s);
-    EXPECT_EQ(recorder.count(QString::fromLatin1(EventName::Complete)), 2);
+    EXPECT_EQ(recorder.events()[0].text(0), ItemId);
+    EXPECT_EQ(recorder.events()[1].text(0), u"8"_s);
+    EXPECT_EQ(recorder.count(MyEvent::complete), 2);
     EXPECT_EQ(readAll(m_store.path(u"items/8/1"_s)), "eight");
 }
 
@@ -155,12 +151,12 @@ TEST_P(RefusedArchiveTest, LeavesNothingInstalledAndNothingOutside) {
     const QByteArray archived = readAll(archive());
     const QStringList before = m_store.files();
 
-    const MyEvent *outcome = install(installer(c.limits));
+    const RecordedEvent *outcome = install(installer(c.limits));
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type(), QLatin1String(EventName::IoError));
-    EXPECT_EQ(outcome->data().toString(), ItemId);
-    EXPECT_TRUE(outcome->msg().contains(c.reason)) << outcome->msg().toStdString();
-    EXPECT_EQ(m_recorder->count(QString::fromLatin1(EventName::Complete)), 0);
+    EXPECT_EQ(outcome->type, MyEvent::ioError);
+    EXPECT_EQ(outcome->text(1), ItemId);
+    EXPECT_TRUE(outcome->text(0).contains(c.reason)) << outcome->text(0).toStdString();
+    EXPECT_EQ(m_recorder->count(MyEvent::complete), 0);
     EXPECT_EQ(m_store.status(ItemId), u"install"_s);
     EXPECT_FALSE(installer().extracting());
     // The previous item folder, the archive for the next attempt, and nothing else.
@@ -238,28 +234,28 @@ TEST_F(InstallerTest, CompressibleEntriesBelowTheRatioLimitInstall) {
     const QByteArray text = patternBytes(1024 * 1024, 5).toHex();
     ASSERT_TRUE(writePackage(
         {{"1", QByteArray(512 * 1024, '\0')}, {"2", text}, {"3", patternBytes(3 << 20, 6)}}));
-    const MyEvent *outcome = install(installer());
+    const RecordedEvent *outcome = install(installer());
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type(), QLatin1String(EventName::Complete)) << outcome->msg().toStdString();
+    EXPECT_EQ(outcome->type, MyEvent::complete) << outcome->text(0).toStdString();
     EXPECT_EQ(readAll(item(u"2"_s)), text);
 }
 
 TEST_F(InstallerTest, MissingArchiveIsAFailure) {
-    const MyEvent *outcome = install(installer());
+    const RecordedEvent *outcome = install(installer());
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type(), QLatin1String(EventName::IoError));
+    EXPECT_EQ(outcome->type, MyEvent::ioError);
     EXPECT_EQ(m_store.status(ItemId), u"install"_s);
 }
 
 TEST_F(InstallerTest, RetryAfterARefusedArchiveInstalls) {
     ASSERT_TRUE(writePackage({{"../escape", "out"}}));
-    const MyEvent *first = install(installer());
+    const RecordedEvent *first = install(installer());
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->type(), QLatin1String(EventName::IoError));
+    EXPECT_EQ(first->type, MyEvent::ioError);
     ASSERT_TRUE(writePackage(fiveFiles()));
-    const MyEvent *second = install(installer());
+    const RecordedEvent *second = install(installer());
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->type(), QLatin1String(EventName::Complete));
+    EXPECT_EQ(second->type, MyEvent::complete);
     EXPECT_EQ(m_store.status(ItemId), u"ready"_s);
     EXPECT_FALSE(QFileInfo::exists(archive()));
 }

@@ -173,9 +173,10 @@ TEST_P(SamplePackageTest, PackageHoldsWhatTheSceneReads) {
     for (const char *file : {"1", "2", "3", "4", "5"})
         ASSERT_TRUE(entries->contains(QLatin1String(file))) << file;
     for (auto it = entries->cbegin(); it != entries->cend(); ++it) {
-        if (it.key().size() > 1)
+        if (it.key().size() > 1) {
             EXPECT_TRUE(it.key().endsWith(u".mp3"_s) && looksLikeMp3(it.value()))
                 << it.key().toStdString();
+        }
     }
     EXPECT_TRUE(looksLikeMp3(entries->value(u"1"_s)));
 

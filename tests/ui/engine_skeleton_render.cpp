@@ -3,9 +3,9 @@
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/WorldClock.h"
+#include "support/Fixtures.h"
 
 #include <QDir>
-#include <QFile>
 #include <QQuickWindow>
 #include <QSet>
 
@@ -16,11 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray readFixture(const QString &relative) {
-    QFile file(QStringLiteral(PELORIN_FIXTURES_DIR "/dragonbones/") + relative);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 struct RenderCase {
     const char *folder;
@@ -34,17 +29,19 @@ struct RenderCase {
 class SkeletonRender : public testing::TestWithParam<RenderCase> {};
 
 TEST_P(SkeletonRender, DrawsTheFigureWhereItStands) {
+    SKIP_WITHOUT_DRAGONBONES_FIXTURES();
     const RenderCase &c = GetParam();
     const QString folder = QString::fromLatin1(c.folder);
     const QString base = folder + u'/' + folder;
     SkeletonFactory factory;
     QString error;
-    ASSERT_TRUE(factory.parseDragonBonesData(readFixture(base + u"_ske.json"_s), folder, &error))
+    ASSERT_TRUE(factory.parseDragonBonesData(fixtures::readDragonBones(base + u"_ske.json"_s),
+                                             folder, &error))
         << error.toStdString();
     QImage page;
-    ASSERT_TRUE(page.loadFromData(readFixture(base + u"_tex.png"_s)));
-    ASSERT_TRUE(
-        factory.parseTextureAtlasData(readFixture(base + u"_tex.json"_s), page, folder, &error));
+    ASSERT_TRUE(page.loadFromData(fixtures::readDragonBones(base + u"_tex.png"_s)));
+    ASSERT_TRUE(factory.parseTextureAtlasData(fixtures::readDragonBones(base + u"_tex.json"_s),
+                                              page, folder, &error));
 
     QQuickWindow window;
     window.setColor(Qt::black);

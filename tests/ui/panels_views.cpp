@@ -13,6 +13,7 @@
 #include "engine/ui/Callout.h"
 #include "engine/ui/PopUpManager.h"
 #include "engine/ui/Toast.h"
+#include "support/EventLog.h"
 #include "support/TestStorage.h"
 #include "support/ViewTestSupport.h"
 
@@ -225,9 +226,7 @@ TEST_F(PanelViewTest, MessagePanelButtonsSendTheirEvents) {
     if (!canRender())
         GTEST_SKIP() << "touches need a shown window";
     MessagePanel panel(QStringLiteral("عنوان"), QStringLiteral("متن"));
-    QStringList events;
-    for (const char *type : {"close", "YES_DOIT"})
-        panel.addEventListener(type, [&](const MyEvent &e) { events << e.type(); });
+    const EventLog events(panel, {MyEvent::close, MyEvent::YES_DOIT});
     QQuickItem *view = open(&panel, MessagePanel::view());
     ASSERT_NE(view, nullptr);
     window->show();
@@ -239,8 +238,7 @@ TEST_F(PanelViewTest, MessagePanelButtonsSendTheirEvents) {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
     }
-    EXPECT_EQ(events, (QStringList{QStringLiteral("YES_DOIT"), QStringLiteral("close"),
-                                   QStringLiteral("close")}));
+    EXPECT_EQ(events.types(), (QList{MyEvent::YES_DOIT, MyEvent::close, MyEvent::close}));
 }
 
 TEST_F(PanelViewTest, TheModalOverlayTakesTouchesMeantForTheScreenBelow) {
@@ -305,8 +303,7 @@ TEST_F(PanelViewTest, SettingsPanelOpensOnTheFlagsChangesNothingAndStoresAMove) 
 TEST_F(PanelViewTest, TimerPanelOpensAtZeroAndConfirmsTheIndexes) {
     TimerPanel panel;
     panel.setHourIndex(0);
-    QVariant answer;
-    panel.addEventListener("YES_DOIT", [&](const MyEvent &e) { answer = e.data(); });
+    const EventLog answers(panel, {MyEvent::YES_DOIT});
     QQuickItem *view = open(&panel, TimerPanel::view());
     ASSERT_NE(view, nullptr);
     auto *hours = findItem(view, QStringLiteral("hourColumn"));
@@ -329,8 +326,8 @@ TEST_F(PanelViewTest, TimerPanelOpensAtZeroAndConfirmsTheIndexes) {
     const QPointF centre =
         confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-    EXPECT_EQ(answer.toMap(),
-              (QVariantMap{{QStringLiteral("hour"), 0}, {QStringLiteral("minute"), 0}}));
+    ASSERT_EQ(answers.events().size(), 1u);
+    EXPECT_EQ(answers.events().front().args, (QVariantList{0, 0}));
 }
 
 TEST_F(PanelViewTest, AHintCalloutPointsAtItsControlFromTheSideWithRoom) {

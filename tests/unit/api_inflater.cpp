@@ -49,8 +49,9 @@ TEST_P(InflaterTest, DecodesOrRefuses) {
     const DecodeCase &c = GetParam();
     const Inflater::Result result = Inflater::decode(c.encoding, c.body, c.limit);
     EXPECT_EQ(result.body, c.expected);
-    if (!c.expected)
+    if (!c.expected) {
         EXPECT_EQ(result.failure, c.failure) << Inflater::describe(result.failure);
+    }
 }
 
 QByteArray truncated(const QByteArray &data) {

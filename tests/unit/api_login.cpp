@@ -17,9 +17,8 @@ const QString kPassphrase = QStringLiteral("TestPassphr4se");
 
 using Expected = QList<std::pair<QString, std::optional<QString>>>;
 
-const QStringList kOutcomes = {
-    QLatin1String(MyEvent::LOGIN_SUCCESS), QLatin1String(MyEvent::LOGIN_FAILURE),
-    QLatin1String(MyEvent::FORCE_UPDATE), QLatin1String(MyEvent::NO_INTERNET)};
+const QList<MyEvent::Type> kOutcomes = {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE,
+                                        MyEvent::FORCE_UPDATE, MyEvent::NO_INTERNET};
 
 // Every answer is handled against the same stored state: an installed item "x" with details,
 // a home page "old" and a chart "old".
@@ -60,7 +59,7 @@ struct LoginCase {
     const char *name;
     friend std::ostream &operator<<(std::ostream &out, const LoginCase &c) { return out << c.name; }
     QByteArray body;
-    QStringList events;
+    QList<MyEvent::Type> events;
     Expected settings;
     Expected itemStatus;
     Expected chartItems;
@@ -98,9 +97,9 @@ TEST_P(LoginAnswerTest, StoresInOneTransactionAndEndsWithOneOutcome) {
                                   "\"items\":[" ITEM("\"y\"", "Y") "],\"itemsStr\":\"y\"}]"
 #define TIME "\"lastlogintime\":\"1500000000;1499990000\""
 
-const QString kSuccess = QLatin1String(MyEvent::LOGIN_SUCCESS);
-const QString kFailure = QLatin1String(MyEvent::LOGIN_FAILURE);
-const QString kForce = QLatin1String(MyEvent::FORCE_UPDATE);
+const MyEvent::Type kSuccess = MyEvent::LOGIN_SUCCESS;
+const MyEvent::Type kFailure = MyEvent::LOGIN_FAILURE;
+const MyEvent::Type kForce = MyEvent::FORCE_UPDATE;
 const std::optional<QString> kAbsent;
 QString s(const char *text) {
     return QString::fromUtf8(text);
@@ -251,7 +250,7 @@ TEST_F(StoredCatalogueTest, InstalledItemKeepsStatusAndDetailsAndTakesNewCatalog
 TEST_F(StoredCatalogueTest, ListenersReadTheNewCatalogueOnceItIsCommitted) {
     std::optional<QString> seen;
     bool inside = false;
-    api.addEventListener(MyEvent::LOGIN_SUCCESS, [&](const MyEvent &) {
+    QObject::connect(&api, qOverload<>(&API::loginSuccess), [&] {
         inside = db.inTransaction();
         seen = db.settingValue(QLatin1String(SettingKey::HomePage));
     });
@@ -270,7 +269,7 @@ TEST(LoginStorage, UnusableDatabaseEndsTheLoginAsAFailure) {
     API api(db, bazaar, kRunning);
     EventRecorder events(api, kOutcomes);
     api.loginSuccess(API::parseBody("{" CHARTS "}"), QVariant());
-    EXPECT_EQ(events.types(), QStringList{kFailure});
+    EXPECT_EQ(events.types(), QList{kFailure});
 }
 
 struct InfoCase {
@@ -287,11 +286,10 @@ class ItemInfoAnswerTest : public StoredCatalogueTest,
 TEST_P(ItemInfoAnswerTest, StoresDetailsIfPresentAndAlwaysAnnounces) {
     const InfoCase &c = GetParam();
     ASSERT_TRUE(db.addItem(s("12"), s("Twelve"), 0, s("song"), s("free"), 0, 0, s("download"), 1));
-    EventRecorder events(api, {QLatin1String(MyEvent::ITEMINFO_SUCCESS)});
+    EventRecorder events(api, {MyEvent::ITEMINFO_SUCCESS});
     api.itemInfoSuccess(API::parseBody(c.body), QVariantMap{{s("itemid"), c.itemid}});
-    ASSERT_EQ(events.types(), QStringList{QLatin1String(MyEvent::ITEMINFO_SUCCESS)});
-    EXPECT_EQ(events.events().first().msg(), QString());
-    EXPECT_EQ(events.events().first().data().toMap().value(s("itemid")).toString(), c.itemid);
+    ASSERT_EQ(events.types(), QList{MyEvent::ITEMINFO_SUCCESS});
+    EXPECT_EQ(events.events().front().text(0), c.itemid);
     for (const auto &[name, value] : c.columns)
         EXPECT_EQ(column("item", s("12"), name.toLatin1().constData()), value)
             << name.toStdString();
@@ -344,7 +342,7 @@ class ChartAnswerTest : public StoredCatalogueTest,
 
 TEST_P(ChartAnswerTest, StoresItemsAndAnnouncesOnlyForAList) {
     const ChartCase &c = GetParam();
-    EventRecorder events(api, {QLatin1String(MyEvent::CHART_SUCCESS)});
+    EventRecorder events(api, {MyEvent::CHART_SUCCESS});
     api.chartSuccess(API::parseBody(c.body), QVariant());
     EXPECT_EQ(events.count(MyEvent::CHART_SUCCESS), c.announced ? 1 : 0);
     EXPECT_FALSE(db.inTransaction());

@@ -167,19 +167,17 @@ quint16 closedPort() {
 
 TEST_F(ApiTest, FailedLoginAnnouncesNoInternetThenLoginFailureOnce) {
     Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(closedPort());
-    EventRecorder events(
-        api, {QLatin1String(MyEvent::NO_INTERNET), QLatin1String(MyEvent::LOGIN_FAILURE),
-              QLatin1String(MyEvent::LOGIN_SUCCESS), QLatin1String(MyEvent::FORCE_UPDATE)});
+    EventRecorder events(api, {MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE, MyEvent::LOGIN_SUCCESS,
+                               MyEvent::FORCE_UPDATE});
     api.login();
     ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE));
-    EXPECT_EQ(events.types(), (QStringList{QLatin1String(MyEvent::NO_INTERNET),
-                                           QLatin1String(MyEvent::LOGIN_FAILURE)}));
+    EXPECT_EQ(events.types(), (QList{MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE}));
     EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(ApiTest, FailureCallbackRunsWithoutANoInternetListener) {
     Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(closedPort());
-    EventRecorder events(api, {QLatin1String(MyEvent::LOGIN_FAILURE)});
+    EventRecorder events(api, {MyEvent::LOGIN_FAILURE});
     api.login();
     ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE));
     EXPECT_EQ(events.count(MyEvent::LOGIN_FAILURE), 1);
@@ -187,14 +185,12 @@ TEST_F(ApiTest, FailureCallbackRunsWithoutANoInternetListener) {
 
 TEST_F(ApiTest, EachFailedRequestAnnouncesNoInternetOnce) {
     Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(closedPort());
-    EventRecorder events(api, {QLatin1String(MyEvent::NO_INTERNET),
-                               QLatin1String(MyEvent::ITEMINFO_SUCCESS),
-                               QLatin1String(MyEvent::CHART_SUCCESS)});
+    EventRecorder events(api,
+                         {MyEvent::NO_INTERNET, MyEvent::ITEMINFO_SUCCESS, MyEvent::CHART_SUCCESS});
     api.itemInfo(QStringLiteral("12"));
     api.getChart(QStringLiteral("slider"));
     ASSERT_TRUE(events.waitFor(MyEvent::NO_INTERNET, 2));
-    EXPECT_EQ(events.types(), (QStringList{QLatin1String(MyEvent::NO_INTERNET),
-                                           QLatin1String(MyEvent::NO_INTERNET)}));
+    EXPECT_EQ(events.types(), (QList{MyEvent::NO_INTERNET, MyEvent::NO_INTERNET}));
 }
 
 } // namespace

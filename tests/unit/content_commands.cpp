@@ -159,8 +159,9 @@ TEST_P(SoundEventPathTest, StaysInsideTheItemFolder) {
     const auto path =
         Content::soundEventPath(QStringLiteral("/data/items/101"), QString::fromUtf8(c.name));
     EXPECT_EQ(path.has_value(), c.accepted) << c.name;
-    if (path)
+    if (path) {
         EXPECT_TRUE(path->startsWith(QStringLiteral("/data/items/101/")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,7 +2,6 @@
 
 #include "core/Cache.h"
 #include "core/Content.h"
-#include "core/events/EventNames.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/display/DisplayObjectContainer.h"
@@ -17,6 +16,7 @@
 #include "engine/skeleton/WorldClock.h"
 #include "engine/time/Timer.h"
 #include "engine/tween/Tweener.h"
+#include "support/EventLog.h"
 #include "support/TestStorage.h"
 
 #include <QCoreApplication>
@@ -80,21 +80,21 @@ protected:
         host.itemFolder = item.path();
         host.recognisers = recognisers;
         content = std::make_unique<Content>(QStringLiteral("101"), host, audio.get());
-        for (const char *type :
-             {EventName::ContentLoaded, EventName::ContentProgress, EventName::ContentPaused,
-              EventName::ContentResumed, EventName::ContentStopped})
-            content->addEventListener(type, [this](const MyEvent &e) { events << e.type(); });
+        events = std::make_unique<EventLog>(*content,
+                                            QList{MyEvent::contentLoaded, MyEvent::contentProgress,
+                                                  MyEvent::contentPaused, MyEvent::contentResumed,
+                                                  MyEvent::contentStopped});
         return *content;
     }
 
     bool waitForLoad() {
         QDeadlineTimer deadline(10000);
-        while (!events.contains(QLatin1String(EventName::ContentLoaded)) && !deadline.hasExpired())
+        while (count(MyEvent::contentLoaded) == 0 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return content->getTotalTime() > 0;
     }
 
-    int count(const char *type) const { return int(events.count(QLatin1String(type))); }
+    int count(MyEvent::Type type) const { return events ? events->count(type) : 0; }
 
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
@@ -128,7 +128,7 @@ protected:
     DisplayObjectContainer container;
     std::unique_ptr<Content> content;
     bool recognisers = true;
-    QStringList events;
+    std::unique_ptr<EventLog> events;
     int touchId = 0;
 };
 
@@ -316,12 +316,12 @@ TEST_F(ContentTest, AFinishedTimedEffectIsRemoved) {
 TEST_F(ContentTest, TransportPausesSeeksAndResumes) {
     Content &scene = build();
     ASSERT_TRUE(waitForLoad());
-    EXPECT_EQ(count(EventName::ContentLoaded), 1);
+    EXPECT_EQ(count(MyEvent::contentLoaded), 1);
     output->advance(500);
     EXPECT_NEAR(scene.getElapsedTime(), 0.5, 0.05);
 
     scene.pause();
-    EXPECT_EQ(count(EventName::ContentPaused), 1);
+    EXPECT_EQ(count(MyEvent::contentPaused), 1);
     EXPECT_FALSE(scene.isProgressRunning());
     output->advance(500);
     EXPECT_NEAR(scene.getElapsedTime(), 0.5, 0.05);
@@ -332,7 +332,7 @@ TEST_F(ContentTest, TransportPausesSeeksAndResumes) {
     EXPECT_FALSE(scene.isProgressRunning());
 
     scene.resume();
-    EXPECT_EQ(count(EventName::ContentResumed), 1);
+    EXPECT_EQ(count(MyEvent::contentResumed), 1);
     EXPECT_TRUE(scene.isProgressRunning());
     output->advance(300);
     EXPECT_NEAR(scene.getElapsedTime(), 1.5, 0.05);
@@ -342,7 +342,7 @@ TEST_F(ContentTest, TransportPausesSeeksAndResumes) {
     scene.trackTo(scene.getTotalTime() + 60, false);
     EXPECT_LE(scene.getElapsedTime(), scene.getTotalTime());
     Timer::advanceManualClock(300);
-    EXPECT_EQ(count(EventName::ContentProgress), 3);
+    EXPECT_EQ(count(MyEvent::contentProgress), 3);
 }
 
 struct EndCase {
@@ -361,7 +361,7 @@ TEST_P(ContentEndTest, TheEndRepeatsOrStopsOnce) {
     scene.trackTo(scene.getTotalTime() - 0.05, true);
     const double progress = scene.getProgress();
     scene.getProgress();
-    EXPECT_EQ(count(EventName::ContentStopped), c.stopped);
+    EXPECT_EQ(count(MyEvent::contentStopped), c.stopped);
     EXPECT_EQ(scene.isProgressRunning(), c.progressRunning);
     if (c.repeat) {
         EXPECT_DOUBLE_EQ(progress, 0.0);
@@ -391,10 +391,10 @@ TEST_F(ContentTest, WithoutTrackTheSceneStillPlaysButNeverLoadsOrEnds) {
     EXPECT_TRUE(scene.isBuilt());
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(count(EventName::ContentLoaded), 0);
+    EXPECT_EQ(count(MyEvent::contentLoaded), 0);
     EXPECT_EQ(scene.getTotalTime(), 0);
     EXPECT_EQ(scene.getProgress(), 0);
-    EXPECT_EQ(count(EventName::ContentStopped), 0);
+    EXPECT_EQ(count(MyEvent::contentStopped), 0);
 }
 
 TEST_F(ContentTest, WithoutRootArmatureNothingIsBuiltAndNothingTicks) {
@@ -407,7 +407,7 @@ TEST_F(ContentTest, WithoutRootArmatureNothingIsBuiltAndNothingTicks) {
     EXPECT_FALSE(scene.isBuilt());
     EXPECT_EQ(container.numChildren(), 2);
     Timer::advanceManualClock(500);
-    EXPECT_EQ(count(EventName::ContentProgress), 0);
+    EXPECT_EQ(count(MyEvent::contentProgress), 0);
 }
 
 TEST_F(ContentTest, UnloadReleasesEveryArmatureAndRecogniser) {
@@ -425,7 +425,7 @@ TEST_F(ContentTest, UnloadReleasesEveryArmatureAndRecogniser) {
     EXPECT_EQ(worldClock.count(), 0);
     EXPECT_EQ(container.numChildren(), 2);
     Timer::advanceManualClock(500);
-    EXPECT_EQ(count(EventName::ContentProgress), 0);
+    EXPECT_EQ(count(MyEvent::contentProgress), 0);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "core/Database.h"
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
-#include "core/events/EventNames.h"
 #include "extension/FileDownloader.h"
 #include "platform/FileStorage.h"
 #include "utils/Configuration.h"
@@ -51,19 +50,19 @@ quint16 closedPort() {
 
 // Runs the event loop until the count of errors reaches n, woken by the errors themselves;
 // the guard only ends a broken test.
-bool waitForErrors(EventDispatcher &source, const int &errors, int n) {
+template <typename Source>
+bool waitForErrors(Source &source, const int &errors, int n) {
     if (errors >= n)
         return true;
     QEventLoop loop;
     QTimer guard;
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const auto id = source.addEventListener(EventName::IoError, [&](const MyEvent &) {
+    QObject::connect(&source, &Source::ioError, &loop, [&] {
         if (errors >= n)
             loop.quit();
     });
     guard.start(30000);
     loop.exec();
-    source.removeEventListener(id);
     return errors >= n;
 }
 
@@ -77,7 +76,7 @@ protected:
             1000000);
         m_installer = std::make_unique<PackageManager>(*m_database);
         m_queue = std::make_unique<DownloadManager>(*m_installer);
-        m_queue->addEventListener(EventName::IoError, [this](const MyEvent &) { ++m_errors; });
+        QObject::connect(m_queue.get(), &DownloadManager::ioError, [this] { ++m_errors; });
     }
 
     QTemporaryDir m_dir;
@@ -153,7 +152,7 @@ TEST(DownloaderStateTest, MovesThroughItsStates) {
     QTemporaryDir dir;
     FileDownloader downloader;
     int errors = 0;
-    downloader.addEventListener(EventName::IoError, [&](const MyEvent &) { ++errors; });
+    QObject::connect(&downloader, &FileDownloader::ioError, [&] { ++errors; });
     const QString remote = u"https://127.0.0.1:%1/items/1x/1"_s.arg(closedPort());
     const QString local = dir.filePath(u"1.part"_s);
 

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/Limiter.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/audio/SinkAudioOutput.h"
 #include "engine/audio/Sound.h"
@@ -22,7 +23,7 @@ constexpr int DecodeTimeoutMs = 20000;
 
 // A tone encoded by lame into a real MP3 file; empty when lame is not installed.
 QString makeTone(const QString &dir, const QString &name, int rate, int channels, int ms,
-                 double amplitude, const QStringList &lameOptions = {}) {
+                 double amplitude, const QStringList &lameOptions = {}, double frequency = 440.0) {
     const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
     if (lame.isEmpty())
         return {};
@@ -36,7 +37,7 @@ QString makeTone(const QString &dir, const QString &name, int rate, int channels
     auto *samples = reinterpret_cast<qint16 *>(pcm.data());
     for (int i = 0; i < frames; ++i) {
         const auto value =
-            qint16(std::lrint(32767.0 * amplitude * std::sin(2 * M_PI * 440.0 * i / rate)));
+            qint16(std::lrint(32767.0 * amplitude * std::sin(2 * M_PI * frequency * i / rate)));
         for (int c = 0; c < channels; ++c)
             samples[i * channels + c] = value;
     }
@@ -68,12 +69,17 @@ public:
     qint64 pendingFrames() const override { return 0; }
     bool isDevice() const override { return false; }
 
-    // Peak level of the next `ms` of the mix.
-    float record(int ms) {
+    // The next `ms` of the mix, interleaved stereo.
+    std::vector<float> capture(int ms) {
         std::vector<float> stereo(size_t(AudioMixer::SampleRate * ms / 1000 * 2));
         m_mixer->mix(stereo.data(), qint64(stereo.size() / 2));
+        return stereo;
+    }
+
+    // Peak level of the next `ms` of the mix.
+    float record(int ms) {
         float peak = 0.0f;
-        for (float v : stereo)
+        for (float v : capture(ms))
             peak = std::max(peak, std::abs(v));
         return peak;
     }
@@ -281,7 +287,7 @@ struct MixCase {
 
 class AudioMixTest : public AudioTest, public testing::WithParamInterface<MixCase> {};
 
-TEST_P(AudioMixTest, AddsChannelsAppliesVolumeAndClamps) {
+TEST_P(AudioMixTest, AddsChannelsAppliesVolumeAndLimits) {
     const MixCase &c = GetParam();
     auto *output = new RecordingOutput;
     AudioEngine engine{std::unique_ptr<AudioOutput>(output)};
@@ -301,9 +307,143 @@ TEST_P(AudioMixTest, AddsChannelsAppliesVolumeAndClamps) {
 INSTANTIATE_TEST_SUITE_P(
     Mixer, AudioMixTest,
     testing::Values(MixCase{"one", 1, 0, 1.0, 0.25f}, MixCase{"two", 2, 0, 1.0, 0.5f},
-                    MixCase{"quietAndLoud", 1, 1, 1.0, 0.85f}, MixCase{"clamped", 0, 2, 1.0, 1.0f},
+                    MixCase{"quietAndLoud", 1, 1, 1.0, 0.85f},
+                    MixCase{"limited", 0, 2, 1.0, Limiter::Ceiling},
                     MixCase{"halfVolume", 2, 0, 0.5, 0.25f}, MixCase{"muted", 1, 1, 0.0, 0.0f}),
     [](const testing::TestParamInfo<MixCase> &info) { return std::string(info.param.name); });
+
+// Signal-to-error ratio in dB of `samples` against the best-fitting sine of `frequency` (free
+// amplitude, phase and offset): what resampling adds beyond a pure tone shows up as error.
+double toneSnrDb(const std::vector<double> &samples, double frequency, int rate) {
+    // Least squares on sin, cos and 1; the three basis functions are nearly orthogonal over
+    // many periods, so three projections are the fit.
+    double ss = 0, sc = 0, cc = 0, s1 = 0, c1 = 0, n = double(samples.size());
+    double ys = 0, yc = 0, y1 = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double phase = 2 * M_PI * frequency * double(i) / rate;
+        const double sv = std::sin(phase), cv = std::cos(phase);
+        ss += sv * sv, sc += sv * cv, cc += cv * cv, s1 += sv, c1 += cv;
+        ys += samples[i] * sv, yc += samples[i] * cv, y1 += samples[i];
+    }
+    // Solve the 3x3 normal equations by Cramer's rule.
+    const double m[3][3] = {{ss, sc, s1}, {sc, cc, c1}, {s1, c1, n}};
+    const double r[3] = {ys, yc, y1};
+    const auto det = [](const double a[3][3]) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    double coefficients[3];
+    for (int k = 0; k < 3; ++k) {
+        double replaced[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                replaced[i][j] = j == k ? r[i] : m[i][j];
+        coefficients[k] = det(replaced) / det(m);
+    }
+    double signal = 0, error = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double phase = 2 * M_PI * frequency * double(i) / rate;
+        const double fit =
+            coefficients[0] * std::sin(phase) + coefficients[1] * std::cos(phase) + coefficients[2];
+        signal += fit * fit;
+        error += (samples[i] - fit) * (samples[i] - fit);
+    }
+    return 10 * std::log10(signal / std::max(error, 1e-30));
+}
+
+struct ToneCase {
+    const char *name;
+    int rate;
+    int channels;
+    QStringList lameOptions;
+};
+
+class AudioResampleTest : public AudioTest, public testing::WithParamInterface<ToneCase> {};
+
+// A 3 kHz tone encoded at another rate must come out of the mixer at 44.1 kHz as the same pure
+// tone. Picking the nearest source sample leaves under 20 dB, linear interpolation about 30 dB;
+// a band-limited resampler leaves only the MP3 coding noise.
+TEST_P(AudioResampleTest, ToneStaysPureAtTheMixerRate) {
+    const ToneCase &c = GetParam();
+    constexpr double Frequency = 3000.0;
+    const QString path = makeTone(s_dir->path(), QStringLiteral("pure-") + QLatin1String(c.name),
+                                  c.rate, c.channels, 1200, 0.5, c.lameOptions, Frequency);
+    ASSERT_FALSE(path.isEmpty());
+    auto *output = new RecordingOutput;
+    AudioEngine engine{std::unique_ptr<AudioOutput>(output)};
+    const auto sound = loaded(engine, path);
+    sound->play(0.0);
+    const std::vector<float> stereo = output->capture(1000);
+    // The middle of the tone, clear of the encoder's fade-in.
+    std::vector<double> left;
+    for (size_t frame = AudioMixer::SampleRate / 10; frame < stereo.size() / 2; ++frame)
+        left.push_back(stereo[frame * 2]);
+    const double snr = toneSnrDb(left, Frequency, AudioMixer::SampleRate);
+    RecordProperty("snr_db", std::to_string(snr));
+    EXPECT_GT(snr, 55.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, AudioResampleTest,
+    testing::Values(ToneCase{"mono22k", 22050, 1, {QStringLiteral("-b"), QStringLiteral("128")}},
+                    ToneCase{"stereo32k", 32000, 2, {QStringLiteral("-b"), QStringLiteral("192")}},
+                    ToneCase{"stereo44k", 44100, 2, {QStringLiteral("-b"), QStringLiteral("192")}},
+                    ToneCase{"stereo48k", 48000, 2, {QStringLiteral("-b"), QStringLiteral("192")}}),
+    [](const testing::TestParamInfo<ToneCase> &info) { return std::string(info.param.name); });
+
+struct LimiterCase {
+    const char *name;
+    double amplitude;
+    double expectedPeak;
+};
+
+class LimiterTest : public testing::TestWithParam<LimiterCase> {};
+
+// A sine of the given amplitude through the limiter, after it has settled.
+TEST_P(LimiterTest, KeepsPeaksBelowTheCeilingAndQuietSignalsUnchanged) {
+    const LimiterCase &c = GetParam();
+    Limiter limiter(AudioMixer::SampleRate);
+    const qint64 frames = AudioMixer::SampleRate;
+    std::vector<float> stereo(size_t(frames) * 2);
+    for (qint64 i = 0; i < frames; ++i) {
+        const auto v =
+            float(c.amplitude * std::sin(2 * M_PI * 220.0 * double(i) / AudioMixer::SampleRate));
+        stereo[size_t(i) * 2] = v;
+        stereo[size_t(i) * 2 + 1] = -v * 0.5f;
+    }
+    limiter.process(stereo.data(), frames);
+    float peak = 0.0f;
+    float settledPeak = 0.0f;
+    for (size_t i = 0; i < stereo.size(); ++i) {
+        peak = std::max(peak, std::abs(stereo[i]));
+        if (i >= stereo.size() / 2)
+            settledPeak = std::max(settledPeak, std::abs(stereo[i]));
+    }
+    EXPECT_LE(peak, Limiter::Ceiling + 1e-6f);
+    EXPECT_NEAR(settledPeak, c.expectedPeak, 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LimiterTest,
+                         testing::Values(LimiterCase{"quiet", 0.5, 0.5},
+                                         LimiterCase{"atTheCeiling", 0.88, 0.88},
+                                         LimiterCase{"fullScale", 1.0, Limiter::Ceiling},
+                                         LimiterCase{"twiceFullScale", 2.0, Limiter::Ceiling}),
+                         [](const testing::TestParamInfo<LimiterCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(LimiterRecoveryTest, GainReturnsToOneAfterALoudBurst) {
+    Limiter limiter(AudioMixer::SampleRate);
+    std::vector<float> burst(2000, 1.5f);
+    limiter.process(burst.data(), qint64(burst.size() / 2));
+    EXPECT_NEAR(limiter.gain(), Limiter::Ceiling / 1.5f, 1e-4);
+    // Ten release times of a quiet signal.
+    std::vector<float> quiet(size_t(AudioMixer::SampleRate * Limiter::ReleaseMs / 100) * 2, 0.1f);
+    limiter.process(quiet.data(), qint64(quiet.size() / 2));
+    EXPECT_GT(limiter.gain(), 0.999f);
+    EXPECT_NEAR(quiet.back(), 0.1f, 1e-3);
+}
 
 TEST_F(AudioTest, VolumeZeroMutesWithoutStopping) {
     auto *output = new RecordingOutput;

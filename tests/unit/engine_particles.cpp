@@ -3,9 +3,11 @@
 #include "engine/particles/ParticleSystem.h"
 
 #include <QSignalSpy>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -166,8 +168,9 @@ TEST(ParticleSystemLifetime, TimedEffectCompletesOnceWhenItsLastParticleDies) {
     int completedAtStep = 0;
     for (int step = 1; step <= 30; ++step) {
         system->advanceTime(0.125);
-        if (step == 4)
+        if (step == 4) {
             EXPECT_EQ(system->numParticles(), 4);
+        }
         if (completed.count() == 1 && completedAtStep == 0)
             completedAtStep = step;
     }
@@ -323,6 +326,59 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0},
                    10}),
     [](const auto &info) { return std::string(info.param.name); });
+
+class SpinTest : public testing::TestWithParam<double> {};
+
+// The quad of an 8-point particle spun by a fixed angle: its top-left corner turns clockwise
+// about the centre, whole turns included.
+TEST_P(SpinTest, TurnsTheQuadClockwise) {
+    const QByteArray angle = "value=\"" + QByteArray::number(GetParam()) + "\"";
+    const auto system =
+        makeSystem(pex(oneLongParticle({{"rotationStart", angle}, {"rotationEnd", angle}})));
+    system->start();
+    system->advanceTime(0.5);
+    ASSERT_EQ(system->numParticles(), 1);
+    DisplayBatcher batcher;
+    system->draw(batcher, RenderState());
+    const DisplayVertex *v = batcher.batch(0).vertices.data();
+    const double turn = qDegreesToRadians(GetParam());
+    EXPECT_NEAR(v[0].x, -4 * std::cos(turn) + 4 * std::sin(turn), 1e-4);
+    EXPECT_NEAR(v[0].y, -4 * std::sin(turn) - 4 * std::cos(turn), 1e-4);
+    EXPECT_NEAR(v[2].x, -v[0].x, 1e-4);
+    EXPECT_NEAR(v[2].y, -v[0].y, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Particles, SpinTest,
+                         testing::Values(0.0, 30.0, 90.0, 120.0, 200.0, -100.0, -135.0, 3690.0,
+                                         -7230.5));
+
+TEST(ParticleSystemRandom, OwnSourceSpreadsBirthsOverTheVariance) {
+    std::unique_ptr<ParticleSystem> system(
+        ParticleSystem::fromPex(pex({{"maxParticles", R"(value="1000")"},
+                                     {"particleLifeSpan", R"(value="10")"},
+                                     {"sourcePositionVariance", R"(x="100" y="0")"}}),
+                                dotTexture()));
+    system->start();
+    // 100 births a second for 5 s, none dead yet.
+    for (int i = 0; i < 300; ++i)
+        system->advanceTime(1.0 / 60);
+    ASSERT_EQ(system->numParticles(), 500);
+    DisplayBatcher batcher;
+    system->draw(batcher, RenderState());
+    const DisplayVertex *v = batcher.batch(0).vertices.data();
+    double least = 1e9, most = -1e9, sum = 0;
+    for (int i = 0; i < system->numParticles(); ++i) {
+        const double x = (v[4 * i].x + v[4 * i + 2].x) / 2;
+        least = std::min(least, x);
+        most = std::max(most, x);
+        sum += x;
+    }
+    EXPECT_GE(least, -100);
+    EXPECT_LE(most, 100);
+    EXPECT_LT(least, -90);
+    EXPECT_GT(most, 90);
+    EXPECT_NEAR(sum / system->numParticles(), 0, 10);
+}
 
 TEST(ParticleSystemDraw, ColourInterpolatesAndParentsMoveLiveParticles) {
     const auto system =

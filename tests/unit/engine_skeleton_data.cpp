@@ -7,9 +7,9 @@
 #include "engine/skeleton/SkeletonParser.h"
 #include "engine/skeleton/Slot.h"
 #include "engine/skeleton/TextureAtlasData.h"
+#include "support/Fixtures.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -20,13 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray readFixture(const QString &relative) {
-    QFile file(QStringLiteral(PELORIN_FIXTURES_DIR "/dragonbones/") + relative);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 void deleteDisposed() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -420,18 +413,19 @@ struct FixtureCase {
 class FixtureTest : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(FixtureTest, EveryArmaturePlaysEveryAnimationToCompletion) {
+    SKIP_WITHOUT_DRAGONBONES_FIXTURES();
     const FixtureCase &c = GetParam();
     const QString folder = QString::fromLatin1(c.folder);
     const QString base = folder + u'/' + folder;
     SkeletonFactory factory;
     QString error;
     const DragonBonesData *data = factory.parseDragonBonesData(
-        readFixture(base + u"_ske.json"_s), QString::fromLatin1(c.dataName), &error);
+        fixtures::readDragonBones(base + u"_ske.json"_s), QString::fromLatin1(c.dataName), &error);
     ASSERT_TRUE(data) << error.toStdString();
     QImage page;
-    ASSERT_TRUE(page.loadFromData(readFixture(base + u"_tex.png"_s)));
-    ASSERT_TRUE(factory.parseTextureAtlasData(readFixture(base + u"_tex.json"_s), page,
-                                              QString::fromLatin1(c.dataName), &error))
+    ASSERT_TRUE(page.loadFromData(fixtures::readDragonBones(base + u"_tex.png"_s)));
+    ASSERT_TRUE(factory.parseTextureAtlasData(fixtures::readDragonBones(base + u"_tex.json"_s),
+                                              page, QString::fromLatin1(c.dataName), &error))
         << error.toStdString();
     ASSERT_EQ(data->armatures.size(), c.armatures);
 
@@ -444,9 +438,10 @@ TEST_P(FixtureTest, EveryArmaturePlaysEveryAnimationToCompletion) {
         EXPECT_FALSE(armature->defaultAnimationName().isEmpty());
         // Every slot shown at setup draws: all its textures are in the atlas.
         for (const Slot *slot : armature->getSlots()) {
-            if (slot->displayIndex() >= 0)
+            if (slot->displayIndex() >= 0) {
                 EXPECT_TRUE(slot->display())
                     << armatureData.name.toStdString() << "/" << slot->name().toStdString();
+            }
         }
         for (const QString &name : armature->animation()->animationNames()) {
             ASSERT_TRUE(armature->animation()->gotoAndPlayByFrame(name, 0, 1));
@@ -465,15 +460,16 @@ INSTANTIATE_TEST_SUITE_P(RealExports, FixtureTest,
                                          FixtureCase{"mecha_1004d", "mecha", 4}));
 
 TEST(SkeletonFixture, NestedWeaponIsBuiltAndPlacedInItsSlot) {
+    SKIP_WITHOUT_DRAGONBONES_FIXTURES();
     SkeletonFactory factory;
     QString error;
-    ASSERT_TRUE(factory.parseDragonBonesData(readFixture(u"mecha_1004d/mecha_1004d_ske.json"_s),
-                                             u"mecha"_s, &error))
+    ASSERT_TRUE(factory.parseDragonBonesData(
+        fixtures::readDragonBones(u"mecha_1004d/mecha_1004d_ske.json"_s), u"mecha"_s, &error))
         << error.toStdString();
     QImage page;
-    ASSERT_TRUE(page.loadFromData(readFixture(u"mecha_1004d/mecha_1004d_tex.png"_s)));
-    ASSERT_TRUE(factory.parseTextureAtlasData(readFixture(u"mecha_1004d/mecha_1004d_tex.json"_s),
-                                              page, u"mecha"_s));
+    ASSERT_TRUE(page.loadFromData(fixtures::readDragonBones(u"mecha_1004d/mecha_1004d_tex.png"_s)));
+    ASSERT_TRUE(factory.parseTextureAtlasData(
+        fixtures::readDragonBones(u"mecha_1004d/mecha_1004d_tex.json"_s), page, u"mecha"_s));
     std::unique_ptr<Armature> mecha(factory.buildArmature(u"mecha_1004d"_s));
     ASSERT_TRUE(mecha);
     const Slot *weapon = mecha->getSlot(u"weapon_hand_l"_s);
@@ -499,9 +495,10 @@ struct EventCase {
 class MechaEvents : public testing::TestWithParam<EventCase> {};
 
 TEST_P(MechaEvents, ArriveOnceAtTheirFrames) {
+    SKIP_WITHOUT_DRAGONBONES_FIXTURES();
     SkeletonFactory factory;
-    ASSERT_TRUE(factory.parseDragonBonesData(readFixture(u"mecha_1004d/mecha_1004d_ske.json"_s),
-                                             u"mecha"_s));
+    ASSERT_TRUE(factory.parseDragonBonesData(
+        fixtures::readDragonBones(u"mecha_1004d/mecha_1004d_ske.json"_s), u"mecha"_s));
     std::unique_ptr<Armature> mecha(factory.buildArmature(u"mecha_1004d"_s));
     ASSERT_TRUE(mecha);
     QStringList log;
@@ -551,14 +548,15 @@ TEST(SkeletonMesh, IsDrawnAsItsTextureOverTheSetupShape) {
 }
 
 TEST(SkeletonFactoryTest, ClearReleasesTexturesOnceArmaturesAreGone) {
+    SKIP_WITHOUT_DRAGONBONES_FIXTURES();
     SkeletonFactory factory;
     QString error;
-    ASSERT_TRUE(factory.parseDragonBonesData(readFixture(u"DragonBoy/DragonBoy_ske.json"_s),
-                                             u"boy"_s, &error));
+    ASSERT_TRUE(factory.parseDragonBonesData(
+        fixtures::readDragonBones(u"DragonBoy/DragonBoy_ske.json"_s), u"boy"_s, &error));
     QImage page;
-    ASSERT_TRUE(page.loadFromData(readFixture(u"DragonBoy/DragonBoy_tex.png"_s)));
-    ASSERT_TRUE(factory.parseTextureAtlasData(readFixture(u"DragonBoy/DragonBoy_tex.json"_s), page,
-                                              u"boy"_s));
+    ASSERT_TRUE(page.loadFromData(fixtures::readDragonBones(u"DragonBoy/DragonBoy_tex.png"_s)));
+    ASSERT_TRUE(factory.parseTextureAtlasData(
+        fixtures::readDragonBones(u"DragonBoy/DragonBoy_tex.json"_s), page, u"boy"_s));
     std::weak_ptr<const Texture> texture = factory.getTexture(u"parts/head"_s, u"boy"_s);
     ASSERT_FALSE(texture.expired());
     QPointer<Armature> armature = factory.buildArmature(u"Dragon"_s, u"boy"_s);

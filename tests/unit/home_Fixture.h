@@ -7,7 +7,6 @@
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
 #include "core/SettingKeys.h"
-#include "core/events/EventNames.h"
 #include "elements/panelscreens/HomePanelScreen.h"
 #include "engine/time/Timer.h"
 #include "engine/ui/PopUpManager.h"
@@ -15,6 +14,7 @@
 #include "platform/NetworkInformation.h"
 #include "platform/StoreBackend.h"
 #include "platform/SystemBrowser.h"
+#include "support/EventLog.h"
 #include "support/TestStorage.h"
 
 #include <QCoreApplication>
@@ -63,7 +63,7 @@ public:
 
     RecordingPlayer(const QString &itemid, Log &log)
         : m_itemid(itemid)
-        , m_controller(new EventDispatcher)
+        , m_controller(new QObject)
         , m_log(log) {
         ++m_log.created;
     }
@@ -71,7 +71,7 @@ public:
         if (m_controller)
             m_controller->deleteLater();
     }
-    EventDispatcher *controller() override { return m_controller; }
+    QObject *controller() override { return m_controller; }
     QUrl view() const override { return QUrl(QStringLiteral("qrc:/none.qml")); }
     QString getItemid() const override { return m_itemid; }
     void LoadData() override {
@@ -82,12 +82,12 @@ public:
     void backAction() override {
         ++m_log.backs;
         if (!Cache::ChildLock)
-            m_controller->dispatchEvent(MyEvent(EventName::PlayerBack));
+            Q_EMIT playerBack();
     }
 
 private:
     QString m_itemid;
-    QPointer<EventDispatcher> m_controller;
+    QPointer<QObject> m_controller;
     Log &m_log;
 };
 

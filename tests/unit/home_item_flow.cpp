@@ -63,7 +63,7 @@ TEST_F(ItemFlow, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScreenAga
     home.itemChosen({{s("itemid"), s("7")}});
     EXPECT_EQ(home.itemPanel(), nullptr);
 
-    home.getPlayer()->controller()->dispatchEvent(MyEvent(EventName::PlayerBack));
+    Q_EMIT home.getPlayer()->playerBack();
     EXPECT_EQ(home.getPlayer(), nullptr);
     EXPECT_EQ(players.unloads, 1);
     EXPECT_FALSE(Cache::InPlayer);
@@ -85,7 +85,7 @@ TEST_F(ItemFlow, AnItemChosenInAChartPanelReturnsToThatPanel) {
 
     home.itemPanel()->playClicked();
     EXPECT_FALSE(chartPanel->isVisible());
-    home.getPlayer()->controller()->dispatchEvent(MyEvent(EventName::PlayerBack));
+    Q_EMIT home.getPlayer()->playerBack();
     EXPECT_TRUE(chartPanel->isVisible());
     EXPECT_FALSE(home.isVisible());
     EXPECT_EQ(popUps.topmost(), chartPanel);
@@ -99,12 +99,11 @@ TEST_F(ItemFlow, ADownloadShowsProgressAndTheInstalledItemPlaysWithoutAnotherTou
     EXPECT_TRUE(downloads.isDownloading());
     EXPECT_EQ(home.getPlayer(), nullptr);
 
-    downloads.dispatchEvent(MyEvent(EventName::Progress, {},
-                                    QVariantMap{{s("bytesLoaded"), 250}, {s("bytesTotal"), 1000}}));
+    Q_EMIT downloads.progress(250, 1000);
     EXPECT_DOUBLE_EQ(panel->progress(), 0.25);
 
     db.updateItemStatus(s("7"), s("ready"));
-    installer.dispatchEvent(MyEvent(EventName::Complete, s("7")));
+    Q_EMIT installer.complete(s("7"));
     ASSERT_NE(home.getPlayer(), nullptr);
     EXPECT_EQ(home.getPlayer()->getItemid(), s("7"));
     EXPECT_EQ(home.itemPanel(), nullptr);
@@ -114,7 +113,7 @@ TEST_F(ItemFlow, ADownloadErrorBringsThePlayButtonBackUnderAClosableNotice) {
     HomePanelScreen &home = startWith(s("install"));
     ItemPanel *panel = choose(home);
     panel->playClicked();
-    downloads.dispatchEvent(MyEvent(EventName::IoError, s("broken")));
+    Q_EMIT downloads.ioError(s("broken"), s("7"));
     EXPECT_FALSE(panel->downloadMode());
     auto *notice = topmost<NoInternetPanel>();
     ASSERT_NE(notice, nullptr);
@@ -134,7 +133,7 @@ TEST_F(ItemFlow, ClosingThePanelStopsTheQueueAndAFinishedInstallationPlaysNothin
     EXPECT_EQ(home.itemPanel(), nullptr);
     EXPECT_EQ(popUps.count(), 0);
 
-    installer.dispatchEvent(MyEvent(EventName::Complete, s("7")));
+    Q_EMIT installer.complete(s("7"));
     EXPECT_EQ(home.getPlayer(), nullptr);
     EXPECT_EQ(players.created, 0);
 }
@@ -177,7 +176,7 @@ TEST_P(RatingOfferTest, AfterPlaybackTheItemMayBeRated) {
     HomePanelScreen &home = startWith(s("ready"), GetParam().offerrate);
     Cache::OfferRate = GetParam().offerRate;
     choose(home)->playClicked();
-    home.getPlayer()->controller()->dispatchEvent(MyEvent(EventName::PlayerBack));
+    Q_EMIT home.getPlayer()->playerBack();
     auto *like = topmost<LikePanel>();
     EXPECT_EQ(like != nullptr, GetParam().offered);
     if (!like)
@@ -205,12 +204,11 @@ INSTANTIATE_TEST_SUITE_P(Table, RatingOfferTest,
 TEST_F(ItemFlow, ARebuildTakesTheDownloadingPanelAndItsTransferAway) {
     HomePanelScreen &home = startWith(s("download"));
     choose(home)->playClicked();
-    api.dispatchEvent(MyEvent(MyEvent::LOGIN_SUCCESS));
+    Q_EMIT api.loginSuccess();
     EXPECT_EQ(home.itemPanel(), nullptr);
     EXPECT_FALSE(downloads.isDownloading());
     // A late progress report finds no panel.
-    downloads.dispatchEvent(
-        MyEvent(EventName::Progress, {}, QVariantMap{{s("bytesLoaded"), 1}, {s("bytesTotal"), 2}}));
+    Q_EMIT downloads.progress(1, 2);
     EXPECT_EQ(popUps.count(), 0);
 }
 

@@ -106,7 +106,7 @@ TEST_F(HomePage, BuildsEachTileOncePerBuildAndAgainAfterARebuild) {
             EXPECT_TRUE(row.data(row.index(i), EntryListModel::AccessoryRole).isValid());
     }
     EXPECT_EQ(home.cachedTileCount(), 3);
-    api.dispatchEvent(MyEvent(MyEvent::LOGIN_SUCCESS));
+    Q_EMIT api.loginSuccess();
     EXPECT_EQ(home.cachedTileCount(), 0);
 }
 
@@ -165,8 +165,9 @@ TEST_P(UpdateCheckTest, OffersOrForcesANewerVersionUnlessItWasDeclined) {
     HomePanelScreen &home = start();
     auto *update = topmost<UpdatePanel>();
     EXPECT_EQ(update != nullptr, c.dialog != 0);
-    if (update)
+    if (update) {
         EXPECT_EQ(update->forceUpdate(), c.dialog == 2);
+    }
     // While an update is offered, no rows are built.
     EXPECT_EQ(home.rows()->count(), c.dialog == 0 ? 2 : 0);
 }
@@ -194,7 +195,7 @@ TEST_F(HomePage, DecliningAnUpdateStoresTheVersionAndBuildsTheRowsAtOnce) {
     EXPECT_EQ(popUps.count(), 0);
     EXPECT_EQ(home.rows()->count(), 2);
     // The next build goes straight to the home page.
-    api.dispatchEvent(MyEvent(MyEvent::LOGIN_SUCCESS));
+    Q_EMIT api.loginSuccess();
     EXPECT_EQ(popUps.count(), 0);
 }
 
@@ -210,7 +211,7 @@ TEST_F(HomePage, AgreeingToAnUpdateOpensTheStorePageAndLeaves) {
 struct BuildCase {
     const char *name;
     bool homePageStored;
-    QStringList events;
+    QList<MyEvent::Type> events;
     // "" for no pop-up, else "closable" or "blocking".
     const char *notice;
 };
@@ -224,8 +225,8 @@ TEST_P(BuildOutcomeTest, ShowsTheStoredHomePageOrTheBlockingNotice) {
     }
     const bool online = !GetParam().events.isEmpty();
     HomePanelScreen &home = start(online);
-    for (const QString &type : GetParam().events)
-        api.dispatchEvent(MyEvent(type));
+    for (const MyEvent::Type type : GetParam().events)
+        announce(api, type);
     const QString notice = QLatin1String(GetParam().notice);
     auto *panel = topmost<NoInternetPanel>();
     EXPECT_EQ(popUps.count(), notice.isEmpty() ? 0 : 1);
@@ -236,30 +237,35 @@ TEST_P(BuildOutcomeTest, ShowsTheStoredHomePageOrTheBlockingNotice) {
     EXPECT_EQ(home.rows()->count(), GetParam().homePageStored ? 2 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, BuildOutcomeTest,
-    testing::Values(
-        BuildCase{"OfflineWithHomePage", true, {}, ""},
-        BuildCase{"OfflineFirstStart", false, {}, "blocking"},
-        BuildCase{"FailedLoginWithHomePage", true, {s("NO_INTERNET"), s("LOGIN_FAILURE")}, ""},
-        BuildCase{
-            "FailedLoginWithNothing", false, {s("NO_INTERNET"), s("LOGIN_FAILURE")}, "blocking"},
-        BuildCase{"FailedRequestLater", true, {s("LOGIN_SUCCESS"), s("NO_INTERNET")}, "closable"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outcomes, BuildOutcomeTest,
+                         testing::Values(BuildCase{"OfflineWithHomePage", true, {}, ""},
+                                         BuildCase{"OfflineFirstStart", false, {}, "blocking"},
+                                         BuildCase{"FailedLoginWithHomePage",
+                                                   true,
+                                                   {MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE},
+                                                   ""},
+                                         BuildCase{"FailedLoginWithNothing",
+                                                   false,
+                                                   {MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE},
+                                                   "blocking"},
+                                         BuildCase{"FailedRequestLater",
+                                                   true,
+                                                   {MyEvent::LOGIN_SUCCESS, MyEvent::NO_INTERNET},
+                                                   "closable"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(HomePage, RetryWhileStillOfflineClosesTheNoticeAndAsksForALogin) {
     start();
     auto *blocking = topmost<NoInternetPanel>();
     ASSERT_NE(blocking, nullptr);
-    QStringList seen;
-    api.addEventListener(MyEvent::LOGIN_FAILURE, [&](const MyEvent &e) { seen << e.type(); });
+    const EventLog seen(api, {MyEvent::LOGIN_FAILURE});
     blocking->retryClicked();
     EXPECT_EQ(popUps.count(), 0);
     // The login to no service fails on its own; its outcome brings the blocking form back.
     QCoreApplication::processEvents();
-    for (int i = 0; i < 200 && seen.isEmpty(); ++i)
+    for (int i = 0; i < 200 && seen.events().empty(); ++i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_EQ(seen, QStringList{s("LOGIN_FAILURE")});
+    ASSERT_EQ(seen.types(), QList{MyEvent::LOGIN_FAILURE});
     ASSERT_NE(topmost<NoInternetPanel>(), nullptr);
     EXPECT_FALSE(topmost<NoInternetPanel>()->closable());
 }
@@ -270,7 +276,7 @@ TEST_F(HomePage, ADialogOpenedBeforeTheLoginOutcomeGoesWithTheBuild) {
     HomePanelScreen &home = start(true);
     home.settingsClicked();
     ASSERT_NE(topmost<SettingsPanel>(), nullptr);
-    api.dispatchEvent(MyEvent(MyEvent::LOGIN_SUCCESS));
+    Q_EMIT api.loginSuccess();
     EXPECT_EQ(popUps.count(), 0);
 }
 
@@ -371,13 +377,13 @@ struct BackCase {
 class BackKeyTest : public HomeFixture, public testing::WithParamInterface<BackCase> {
 public:
     PopUpManager &manager() { return popUps; }
-    void downloadFails() { downloads.dispatchEvent(MyEvent(EventName::IoError)); }
+    void downloadFails() { Q_EMIT downloads.ioError(QString(), QString()); }
     // A login announces a newer version, forced or not.
     void offerVersion(bool forced) {
         setting(SettingKey::Version, s("999"));
         if (forced)
             setting(SettingKey::ForceUpdate, s("true"));
-        api.dispatchEvent(MyEvent(MyEvent::LOGIN_SUCCESS));
+        Q_EMIT api.loginSuccess();
     }
 };
 
@@ -389,8 +395,8 @@ TEST_P(BackKeyTest, ActsOnTheTopmostPopUpByItsKind) {
     QObject *top = popUps.topmost();
     ASSERT_NE(top, nullptr);
     int closes = 0;
-    if (auto *dispatcher = qobject_cast<EventDispatcher *>(top))
-        dispatcher->addEventListener(EventName::Close, [&](const MyEvent &) { ++closes; });
+    if (auto *panel = qobject_cast<Panel *>(top))
+        QObject::connect(panel, &Panel::close, [&] { ++closes; });
     QSignalSpy exiting(&ApplicationExit::instance(), &ApplicationExit::exiting);
     BackKey::instance()->press();
     const QString expected = QLatin1String(GetParam().topmostAfter);

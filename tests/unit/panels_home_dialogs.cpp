@@ -18,16 +18,11 @@ namespace {
 
 using Dialogs = HomeFixture;
 
-QStringList eventTypes(EventDispatcher &dispatcher, const QStringList &types,
-                       const std::function<void()> &act) {
-    QStringList seen;
-    QList<EventDispatcher::ListenerId> ids;
-    for (const QString &type : types)
-        ids << dispatcher.addEventListener(type, [&](const MyEvent &e) { seen << e.type(); });
+QList<MyEvent::Type> eventTypes(QObject &panel, const QList<MyEvent::Type> &types,
+                                const std::function<void()> &act) {
+    const EventLog log(panel, types);
     act();
-    for (auto id : ids)
-        dispatcher.removeEventListener(id);
-    return seen;
+    return log.types();
 }
 
 // Item panel --------------------------------------------------------------------------------
@@ -50,7 +45,7 @@ TEST_F(Dialogs, ItemPanelShowsTheStoredItemAndBreaksTheCopyrightIntoLines) {
 TEST_F(Dialogs, ItemPanelAsksForDetailsOnlyWhenTheyWereNeverFetched) {
     addItem(s("1"));
     db.addItem(s("2"), s("بی‌جزئیات"), 0, s("game"), s("free"), 0, 0, s("download"), 0);
-    EventRecorder failures(api, {QLatin1String(MyEvent::NO_INTERNET)});
+    EventRecorder failures(api, {MyEvent::NO_INTERNET});
     ItemPanel withDetails(s("1"), db, api);
     ItemPanel withoutDetails(s("2"), db, api);
     // The request to no service fails on its own, which shows that it was sent.
@@ -84,8 +79,8 @@ TEST_F(Dialogs, ItemPanelLeavesDownloadModeWithThePlayButtonBack) {
     panel.setProgress(0.5);
     panel.exitDownloadMode();
     EXPECT_FALSE(panel.downloadMode());
-    EXPECT_EQ(eventTypes(panel, {s("ITEM_PLAY")}, [&] { panel.playClicked(); }),
-              QStringList{s("ITEM_PLAY")});
+    EXPECT_EQ(eventTypes(panel, {MyEvent::ITEM_PLAY}, [&] { panel.playClicked(); }),
+              QList{MyEvent::ITEM_PLAY});
 }
 
 TEST_F(Dialogs, ItemPanelRefreshesItsCreditsFromTheStore) {
@@ -155,7 +150,7 @@ TEST_F(Dialogs, ChartPanelIgnoresEmptyEntriesAndUnknownCharts) {
     ASSERT_EQ(empty.entries()->count(), 1);
     EXPECT_FALSE(
         empty.entries()->data(empty.entries()->index(0), EntryListModel::AccessoryRole).isValid());
-    EXPECT_TRUE(eventTypes(empty, {s("triggered")}, [&] {
+    EXPECT_TRUE(eventTypes(empty, {MyEvent::triggered}, [&] {
                     empty.itemTriggered(empty.entries()->entry(0));
                 }).isEmpty());
 
@@ -164,8 +159,8 @@ TEST_F(Dialogs, ChartPanelIgnoresEmptyEntriesAndUnknownCharts) {
     EXPECT_FALSE(unknown.stored());
     EXPECT_FALSE(unknown.filled());
     EXPECT_EQ(unknown.entries()->count(), 0);
-    EXPECT_EQ(eventTypes(unknown, {s("close")}, [&] { unknown.onBackButton(); }),
-              QStringList{s("close")});
+    EXPECT_EQ(eventTypes(unknown, {MyEvent::close}, [&] { unknown.onBackButton(); }),
+              QList{MyEvent::close});
 }
 
 // Like panel --------------------------------------------------------------------------------
@@ -186,7 +181,7 @@ TEST_P(LikeGroupTest, EitherAnswerLogsTheGroupOnceAndStoresRated) {
         analytics.events.clear();
         LikePanel panel(s("1"), type, db, api, bazaar);
         EXPECT_EQ(Cache::OfferRate, !GetParam().clearsOfferOnOpening);
-        const QStringList events = eventTypes(panel, {s("close"), s("YES_DOIT")}, [&] {
+        const auto events = eventTypes(panel, {MyEvent::close, MyEvent::YES_DOIT}, [&] {
             if (yes) {
                 panel.yesClicked();
             } else {
@@ -195,7 +190,7 @@ TEST_P(LikeGroupTest, EitherAnswerLogsTheGroupOnceAndStoresRated) {
                 panel.submitClicked(s("خوب بود"));
             }
         });
-        EXPECT_EQ(events, QStringList{yes ? s("close") : s("YES_DOIT")});
+        EXPECT_EQ(events, QList{yes ? MyEvent::close : MyEvent::YES_DOIT});
         ASSERT_EQ(analytics.count(s("join_group")), 1);
         EXPECT_EQ(analytics.events.last().second,
                   (QVariantMap{{s("group_id"), QLatin1String(GetParam().group)}}));
@@ -215,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Types, LikeGroupTest,
 TEST_F(Dialogs, ClosingTheLikePanelRecordsNothing) {
     LikePanel panel(QString(), QString(), db, api, bazaar);
     EXPECT_EQ(panel.question(), s("پلورین شما رو خیلی دوست داره، شما هم پلورین رو دوست دارین؟"));
-    EXPECT_EQ(eventTypes(panel, {s("close")}, [&] { panel.backButtonClicked(); }),
-              QStringList{s("close")});
+    EXPECT_EQ(eventTypes(panel, {MyEvent::close}, [&] { panel.backButtonClicked(); }),
+              QList{MyEvent::close});
     EXPECT_EQ(analytics.events.size(), 0);
     EXPECT_TRUE(Cache::OfferRate);
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Rated)), std::nullopt);
@@ -226,7 +221,7 @@ TEST_F(Dialogs, AnEmptyCommentIsSentAsNoComment) {
     LikePanel panel(QString(), QString(), db, api, bazaar);
     panel.noClicked();
     // The comment goes to no service here; its failure shows the request was made.
-    EventRecorder failures(api, {QLatin1String(MyEvent::NO_INTERNET)});
+    EventRecorder failures(api, {MyEvent::NO_INTERNET});
     panel.submitClicked(QString());
     EXPECT_TRUE(failures.waitFor(MyEvent::NO_INTERNET));
     EXPECT_EQ(analytics.count(s("join_group")), 1);
@@ -238,14 +233,14 @@ struct UpdateAnswerCase {
     const char *name;
     bool forced;
     void (*act)(UpdatePanel &);
-    QStringList events;
+    QList<MyEvent::Type> events;
 };
 
 class UpdateAnswerTest : public testing::TestWithParam<UpdateAnswerCase> {};
 
 TEST_P(UpdateAnswerTest, AnswersWithoutEverClosingItself) {
     UpdatePanel panel(GetParam().forced);
-    EXPECT_EQ(eventTypes(panel, {s("close"), s("YES_UPDATE"), s("NO_UPDATE")},
+    EXPECT_EQ(eventTypes(panel, {MyEvent::close, MyEvent::YES_UPDATE, MyEvent::NO_UPDATE},
                          [&] { GetParam().act(panel); }),
               GetParam().events);
 }
@@ -254,16 +249,20 @@ INSTANTIATE_TEST_SUITE_P(
     Controls, UpdateAnswerTest,
     testing::Values(
         UpdateAnswerCase{
-            "ForcedUpdate", true, [](UpdatePanel &p) { p.updateClicked(); }, {s("YES_UPDATE")}},
+            "ForcedUpdate", true, [](UpdatePanel &p) { p.updateClicked(); }, {MyEvent::YES_UPDATE}},
         UpdateAnswerCase{"ForcedHasNoDecline", true, [](UpdatePanel &p) { p.notNowClicked(); }, {}},
-        UpdateAnswerCase{
-            "OptionalUpdate", false, [](UpdatePanel &p) { p.updateClicked(); }, {s("YES_UPDATE")}},
-        UpdateAnswerCase{
-            "OptionalNotNow", false, [](UpdatePanel &p) { p.notNowClicked(); }, {s("NO_UPDATE")}},
+        UpdateAnswerCase{"OptionalUpdate",
+                         false,
+                         [](UpdatePanel &p) { p.updateClicked(); },
+                         {MyEvent::YES_UPDATE}},
+        UpdateAnswerCase{"OptionalNotNow",
+                         false,
+                         [](UpdatePanel &p) { p.notNowClicked(); },
+                         {MyEvent::NO_UPDATE}},
         UpdateAnswerCase{"OptionalCloseButton",
                          false,
                          [](UpdatePanel &p) { p.backButtonClicked(); },
-                         {s("NO_UPDATE")}}),
+                         {MyEvent::NO_UPDATE}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(UpdatePanel, FormsHaveTheirTexts) {
@@ -277,7 +276,7 @@ TEST(UpdatePanel, FormsHaveTheirTexts) {
 TEST_F(Dialogs, RetryWithAStoredHomePageDoesNothing) {
     setting(SettingKey::HomePage, s("c"));
     NoInternetPanel panel(false, db, api);
-    EXPECT_TRUE(eventTypes(panel, {s("close")}, [&] { panel.retryClicked(); }).isEmpty());
+    EXPECT_TRUE(eventTypes(panel, {MyEvent::close}, [&] { panel.retryClicked(); }).isEmpty());
 }
 
 TEST_F(Dialogs, ExitConfirmationEndsTheApplication) {
@@ -292,8 +291,8 @@ TEST_F(Dialogs, InstagramButtonRecordsTheFollowClosesAndOpensThePage) {
     for (int use = 0; use < 2; ++use) {
         InstagramPanel panel(db);
         EXPECT_EQ(panel.animated(), use == 0);
-        EXPECT_EQ(eventTypes(panel, {s("close")}, [&] { panel.goClicked(); }),
-                  QStringList{s("close")});
+        EXPECT_EQ(eventTypes(panel, {MyEvent::close}, [&] { panel.goClicked(); }),
+                  QList{MyEvent::close});
     }
     EXPECT_EQ(analytics.count(s("join_group")), 2);
     EXPECT_EQ(analytics.events.last().second,

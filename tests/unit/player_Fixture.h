@@ -74,7 +74,7 @@ protected:
                                std::function<void(const QVariant &)> done) {
             pending.push_back({path, file, std::move(done)});
         });
-        p.addEventListener(Player::PLAYER_BACK, [this](const MyEvent &e) {
+        p.addEventListener(MyEvent::playerBack, [this](const MyEvent &e) {
             ++backs;
             EXPECT_TRUE(e.bubbles());
         });

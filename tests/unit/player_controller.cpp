@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayerTimeFormatTest,
 TEST_F(PlayerTest, AudioLoadedShowsTotalTimeAndDispatchesOnce) {
     int loaded = 0;
     Player &q = open();
-    q.addEventListener(Player::CONTENT_LOADED, [&loaded](const MyEvent &e) {
+    q.addEventListener(MyEvent::contentLoaded, [&loaded](const MyEvent &e) {
         ++loaded;
         EXPECT_TRUE(e.bubbles());
     });

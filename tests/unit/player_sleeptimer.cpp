@@ -101,7 +101,7 @@ TEST_P(SleepTimerRunOutTest, AtZeroPlaybackPausesAndTheDeviceMaySleep) {
     if (c.locked)
         p.childLock()->childlockButtonTap();
     int paused = 0;
-    p.content()->addEventListener(Player::CONTENT_PAUSED, [&paused](const MyEvent &) { ++paused; });
+    QObject::connect(p.content(), &Content::contentPaused, [&paused] { ++paused; });
     seconds(60);
     EXPECT_FALSE(p.playState());
     EXPECT_EQ(paused, c.pausedBefore ? 0 : 1);

@@ -120,8 +120,9 @@ class PushTokenTest : public ServiceClientsTest, public testing::WithParamInterf
 
 TEST_P(PushTokenTest, TokenIsSentOnceWhenNewAndStoredAtOnce) {
     const TokenCase &c = GetParam();
-    if (c.storedNotifid)
+    if (c.storedNotifid) {
         ASSERT_TRUE(db.addSetting(QLatin1String(SettingKey::NotifId), *c.storedNotifid));
+    }
     if (c.issuedBefore)
         writeFile(storage.file(QStringLiteral("push-token")), *c.issuedBefore);
     givePushToken(c.given);
@@ -129,8 +130,9 @@ TEST_P(PushTokenTest, TokenIsSentOnceWhenNewAndStoredAtOnce) {
     ServiceClients clients(bazaar, db, api);
     clients.connectClients();
     EXPECT_EQ(requestsInFlight(), c.sentAtStart);
-    if (c.sentAtStart > 0)
+    if (c.sentAtStart > 0) {
         EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::NotifId)), c.given);
+    }
 
     if (c.refreshed) {
         QSignalSpy refreshed(Cache::messaging, &Messaging::tokenRefreshed);
@@ -161,7 +163,7 @@ TEST_F(ServiceClientsTest, FailedTokenRequestIsNotRetriedUntilTheTokenChanges) {
     ServiceClients clients(bazaar, db, api);
     clients.connectClients();
     int noInternet = 0;
-    api.addEventListener(MyEvent::NO_INTERNET, [&](const MyEvent &) { ++noInternet; });
+    QObject::connect(&api, &API::noInternet, [&] { ++noInternet; });
     QSignalSpy finished(api.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
     ASSERT_TRUE(finished.wait());
     EXPECT_EQ(noInternet, 1);

@@ -1,7 +1,6 @@
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
-#include "core/events/EventNames.h"
 #include "elements/Tutor.h"
 #include "elements/panels/MessagePanel.h"
 #include "elements/panels/SettingsPanel.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/Callout.h"
 #include "engine/ui/PopUpManager.h"
 #include "engine/ui/Toast.h"
+#include "support/EventLog.h"
 #include "support/TestStorage.h"
 #include "utils/Utility.h"
 
@@ -25,17 +25,16 @@ void runDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Counts the events a dialog dispatches, by type, and keeps the last one's data.
-struct EventLog {
-    explicit EventLog(EventDispatcher &dispatcher) {
-        for (const char *type : {EventName::Close, EventName::YES_DOIT})
-            dispatcher.addEventListener(type, [this](const MyEvent &event) {
-                types << event.type();
-                data = event.data();
-            });
-    }
-    QStringList types;
-    QVariant data;
+// The answers a dialog sends, in order.
+struct Answers : EventLog {
+    explicit Answers(QObject &dialog)
+        : EventLog(dialog, {MyEvent::close, MyEvent::YES_DOIT}) {}
+};
+
+// A dialog that has no affirmative answer sends only close().
+struct Closes : EventLog {
+    explicit Closes(QObject &dialog)
+        : EventLog(dialog, {MyEvent::close}) {}
 };
 
 // The process's database is opened once, in a temporary storage folder that lasts as long as
@@ -87,24 +86,24 @@ INSTANTIATE_TEST_SUITE_P(Styles, MessagePanelLookTest,
 struct AnswerCase {
     const char *name;
     void (*act)(MessagePanel &);
-    const char *event;
+    MyEvent::Type event;
 };
 
 class MessagePanelAnswerTest : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(MessagePanelAnswerTest, EachControlSendsExactlyOneEvent) {
     MessagePanel panel(QStringLiteral("عنوان"), QStringLiteral("متن"));
-    EventLog log(panel);
+    Answers log(panel);
     GetParam().act(panel);
-    EXPECT_EQ(log.types, QStringList{QLatin1String(GetParam().event)});
+    EXPECT_EQ(log.types(), QList{GetParam().event});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, MessagePanelAnswerTest,
     testing::Values(
-        AnswerCase{"CloseButton", [](MessagePanel &p) { p.backButtonClicked(); }, EventName::Close},
-        AnswerCase{"NoButton", [](MessagePanel &p) { p.noClicked(); }, EventName::Close},
-        AnswerCase{"YesButton", [](MessagePanel &p) { p.yesClicked(); }, EventName::YES_DOIT}),
+        AnswerCase{"CloseButton", [](MessagePanel &p) { p.backButtonClicked(); }, MyEvent::close},
+        AnswerCase{"NoButton", [](MessagePanel &p) { p.noClicked(); }, MyEvent::close},
+        AnswerCase{"YesButton", [](MessagePanel &p) { p.yesClicked(); }, MyEvent::YES_DOIT}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MessagePanel, KeepsItsArguments) {
@@ -159,11 +158,11 @@ TEST_F(DialogTest, SettingsPanelShowsTheVersionLabelAndClosesWithoutStoring) {
     Cache::Sound = false;
     Database::getInstance().addSetting(QLatin1String(SettingKey::Sound), QStringLiteral("false"));
     SettingsPanel panel;
-    EventLog log(panel);
+    Closes log(panel);
     EXPECT_EQ(panel.versionText(), u"نگارش " + Utility::getInstance().getVersionLabel());
     EXPECT_FALSE(panel.sound());
     panel.backButtonClicked();
-    EXPECT_EQ(log.types, QStringList{QLatin1String(EventName::Close)});
+    EXPECT_EQ(log.types(), QList{MyEvent::close});
     EXPECT_FALSE(Cache::Sound);
     EXPECT_EQ(stored(SettingKey::Sound), u"false");
 }
@@ -192,14 +191,13 @@ class TimerPanelAnswerTest : public testing::TestWithParam<TimerAnswerCase> {};
 TEST_P(TimerPanelAnswerTest, ConfirmAnswersTheSelectedIndexes) {
     const TimerAnswerCase &c = GetParam();
     TimerPanel panel;
-    EventLog log(panel);
+    Answers log(panel);
     panel.setHourIndex(c.hour);
     panel.setMinuteIndex(c.minute);
     panel.confirm();
-    ASSERT_EQ(log.types, QStringList{QLatin1String(EventName::YES_DOIT)});
-    const QVariantMap answer = log.data.toMap();
-    EXPECT_EQ(answer.value(QStringLiteral("hour")).toInt(), c.expectedHour);
-    EXPECT_EQ(answer.value(QStringLiteral("minute")).toInt(), c.expectedMinute);
+    ASSERT_EQ(log.types(), QList{MyEvent::YES_DOIT});
+    EXPECT_EQ(log.events().front().number(0), c.expectedHour);
+    EXPECT_EQ(log.events().front().number(1), c.expectedMinute);
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, TimerPanelAnswerTest,
@@ -211,11 +209,10 @@ INSTANTIATE_TEST_SUITE_P(Selections, TimerPanelAnswerTest,
 
 TEST(TimerPanel, CloseAndNegativeButtonsSendClose) {
     TimerPanel panel;
-    EventLog log(panel);
+    Answers log(panel);
     panel.backButtonClicked();
     panel.cancel();
-    EXPECT_EQ(log.types,
-              (QStringList{QLatin1String(EventName::Close), QLatin1String(EventName::Close)}));
+    EXPECT_EQ(log.types(), (QList{MyEvent::close, MyEvent::close}));
 }
 
 class TutorTest : public DialogTest {
@@ -291,7 +288,7 @@ TEST_F(BackKeyOverDialogsTest, ADialogOverThePlayerIsRemovedWithoutItsCloseAndTh
     auto *player = new TimerPanel; // stands in for the player: a kind with a rule
     popUps.addPopUp(player, TimerPanel::view());
     QPointer<SettingsPanel> settings = new SettingsPanel;
-    EventLog log(*settings);
+    Closes log(*settings);
     popUps.addPopUp(settings, SettingsPanel::view());
     Toast *toast = new Toast(QStringLiteral("قفل کودک فعال است."));
     toast->show(popUps);
@@ -300,7 +297,7 @@ TEST_F(BackKeyOverDialogsTest, ADialogOverThePlayerIsRemovedWithoutItsCloseAndTh
     EXPECT_EQ(popUps.topmost(), settings.data());
     BackKey::instance()->press();
     EXPECT_EQ(popUps.topmost(), player);
-    EXPECT_TRUE(log.types.isEmpty());
+    EXPECT_TRUE(log.events().empty());
     runDeferredDeletes();
     EXPECT_TRUE(settings.isNull());
 

@@ -7,7 +7,7 @@
 EventDispatcher::EventDispatcher(QObject *parent)
     : QObject(parent) {}
 
-EventDispatcher::ListenerId EventDispatcher::addEventListener(const QString &type,
+EventDispatcher::ListenerId EventDispatcher::addEventListener(MyEvent::Type type,
                                                               Listener listener) {
     const ListenerId id = m_nextId++;
     m_listeners.push_back({id, type, std::move(listener)});
@@ -18,13 +18,13 @@ void EventDispatcher::removeEventListener(ListenerId id) {
     std::erase_if(m_listeners, [id](const Entry &entry) { return entry.id == id; });
 }
 
-void EventDispatcher::removeEventListeners(const QString &type) {
-    std::erase_if(m_listeners, [&type](const Entry &entry) { return entry.type == type; });
+void EventDispatcher::removeEventListeners(MyEvent::Type type) {
+    std::erase_if(m_listeners, [type](const Entry &entry) { return entry.type == type; });
 }
 
-bool EventDispatcher::hasEventListener(const QString &type) const {
+bool EventDispatcher::hasEventListener(MyEvent::Type type) const {
     return std::any_of(m_listeners.begin(), m_listeners.end(),
-                       [&type](const Entry &entry) { return entry.type == type; });
+                       [type](const Entry &entry) { return entry.type == type; });
 }
 
 void EventDispatcher::dispatchEvent(const MyEvent &event) {

@@ -7,8 +7,9 @@
 #include <functional>
 #include <vector>
 
-// Listeners by event type, called synchronously in registration order. A listener may add or
-// remove listeners (or dispose the dispatcher's owner's children) while an event is being
+// Listeners by event type, called synchronously in registration order; what the player still
+// sends ("contentLoaded", "playerBack") goes through it, every other event is a Qt signal. A
+// listener may add or remove listeners (or dispose the dispatcher) while an event is being
 // delivered: delivery works on a snapshot and skips listeners removed meanwhile.
 class EventDispatcher : public QObject {
     Q_OBJECT
@@ -18,19 +19,16 @@ public:
 
     explicit EventDispatcher(QObject *parent = nullptr);
 
-    ListenerId addEventListener(const QString &type, Listener listener);
-    ListenerId addEventListener(const char *type, Listener listener) {
-        return addEventListener(QString::fromLatin1(type), std::move(listener));
-    }
+    ListenerId addEventListener(MyEvent::Type type, Listener listener);
     void removeEventListener(ListenerId id);
-    void removeEventListeners(const QString &type);
-    bool hasEventListener(const QString &type) const;
+    void removeEventListeners(MyEvent::Type type);
+    bool hasEventListener(MyEvent::Type type) const;
     void dispatchEvent(const MyEvent &event);
 
 private:
     struct Entry {
         ListenerId id;
-        QString type;
+        MyEvent::Type type;
         Listener listener;
     };
     std::vector<Entry> m_listeners;

@@ -1,38 +1,98 @@
 #pragma once
 
+#include <QMetaEnum>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
-// The services' event: a type name plus an optional message and payload.
-class MyEvent {
-public:
-    static constexpr char NO_INTERNET[] = "NO_INTERNET";
-    static constexpr char LOGIN_SUCCESS[] = "LOGIN_SUCCESS";
-    static constexpr char LOGIN_FAILURE[] = "LOGIN_FAILURE";
-    static constexpr char FORCE_UPDATE[] = "FORCE_UPDATE";
-    static constexpr char CHART_SUCCESS[] = "CHART_SUCCESS";
-    static constexpr char ITEMINFO_SUCCESS[] = "ITEMINFO_SUCCESS";
+#include <optional>
 
-    explicit MyEvent(QString type, QString msg = {}, QVariant data = {}, bool bubbles = false,
-                     bool cancelable = false)
-        : m_type(std::move(type))
+// The vocabulary that services and screens share: the names of the events they send, the item
+// types with their Persian labels, and the item status values.
+//
+// Every event is a Qt signal of the class that sends it, named after the event (LOGIN_SUCCESS
+// is API::loginSuccess(), "close" is Panel::close(), "ioError" is DownloadManager::ioError()),
+// with its data as typed arguments. The enumerators below are the events' own names, so that a
+// record of events reads like the documents that describe them.
+//
+// The player still sends "contentLoaded" and "playerBack" through EventDispatcher, with an
+// instance of this type as the carrier (type, msg, data).
+class MyEvent {
+    Q_GADGET
+
+public:
+    enum Type {
+        NO_INTERNET,
+        LOGIN_SUCCESS,
+        LOGIN_FAILURE,
+        FORCE_UPDATE,
+        CHART_SUCCESS,
+        ITEMINFO_SUCCESS,
+        ITEM_PLAY,
+        YES_DOIT,
+        YES_UPDATE,
+        NO_UPDATE,
+        close,
+        triggered,
+        complete,
+        ioError,
+        progress,
+        contentLoaded,
+        contentProgress,
+        contentPaused,
+        contentResumed,
+        contentStopped,
+        playerBack,
+    };
+    Q_ENUM(Type)
+
+    // The five item types; the enumerators are the values of the item's `type` column.
+    enum class ItemType { story, song, lullaby, newborn, game };
+    Q_ENUM(ItemType)
+
+    // The values of the item's `status` column.
+    enum class Status { download, install, ready };
+    Q_ENUM(Status)
+
+    // The event's own name: "LOGIN_SUCCESS", "close".
+    static QString name(Type type) { return QString::fromLatin1(keyOf(type)); }
+
+    static std::optional<ItemType> itemType(const QString &type) { return valueOf<ItemType>(type); }
+    // "" for a type outside the five.
+    static QString typeLabel(const QString &type);
+
+    static QString statusName(Status status) { return QString::fromLatin1(keyOf(status)); }
+    static std::optional<Status> status(const QString &status) { return valueOf<Status>(status); }
+
+    explicit MyEvent(Type type, QString msg = {}, QVariant data = {}, bool bubbles = false)
+        : m_type(type)
         , m_msg(std::move(msg))
         , m_data(std::move(data))
-        , m_bubbles(bubbles)
-        , m_cancelable(cancelable) {}
-    explicit MyEvent(const char *type, QString msg = {}, QVariant data = {})
-        : MyEvent(QString::fromLatin1(type), std::move(msg), std::move(data)) {}
+        , m_bubbles(bubbles) {}
 
-    const QString &type() const { return m_type; }
+    Type type() const { return m_type; }
     const QString &msg() const { return m_msg; }
     const QVariant &data() const { return m_data; }
     bool bubbles() const { return m_bubbles; }
-    bool cancelable() const { return m_cancelable; }
 
 private:
-    QString m_type;
+    template <typename E>
+    static const char *keyOf(E value) {
+        return QMetaEnum::fromType<E>().valueToKey(int(value));
+    }
+    // Exact names only: keyToValue() would also take qualified ones ("MyEvent::ready").
+    template <typename E>
+    static std::optional<E> valueOf(const QString &key) {
+        const QMetaEnum meta = QMetaEnum::fromType<E>();
+        for (int i = 0; i < meta.keyCount(); ++i) {
+            if (key == QLatin1StringView(meta.key(i)))
+                return E(meta.value(i));
+        }
+        return std::nullopt;
+    }
+
+    Type m_type;
     QString m_msg;
     QVariant m_data;
     bool m_bubbles;
-    bool m_cancelable;
 };

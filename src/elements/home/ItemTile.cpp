@@ -3,6 +3,7 @@
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/ItemTraits.h"
+#include "core/events/MyEvent.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +17,7 @@ std::optional<ItemTile> ItemTile::build(Database &db, const QString &itemid, qin
     ItemTile tile;
     tile.itemid = itemid;
     tile.name = item.value(u"name"_s).toString();
-    tile.typeLabel = ItemTraits::typeLabel(item.value(u"type"_s).toString());
+    tile.typeLabel = MyEvent::typeLabel(item.value(u"type"_s).toString());
     tile.thumbnail = Cache::getImageSource(thumbnailPath(itemid));
     tile.flag = ItemTraits::flagTexture(flag);
     tile.flagAtTop = flag == ItemTraits::Flag::New;

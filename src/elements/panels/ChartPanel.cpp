@@ -3,7 +3,6 @@
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
-#include "core/events/EventNames.h"
 #include "elements/home/EntryListModel.h"
 #include "platform/Analytics.h"
 
@@ -83,9 +82,9 @@ void ChartPanel::onBackButton() {
 }
 
 void ChartPanel::itemTriggered(const QVariantMap &record) {
-    if (record.value(u"itemid"_s).toString().isEmpty())
-        return;
-    dispatchEvent(MyEvent(EventName::Triggered, {}, record));
+    const QString itemid = record.value(u"itemid"_s).toString();
+    if (!itemid.isEmpty())
+        Q_EMIT triggered(itemid);
 }
 
 void ChartPanel::setVisible(bool visible) {

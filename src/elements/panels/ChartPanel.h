@@ -33,7 +33,7 @@ public:
     void fillChart();
     // Disposes the cached tiles and asks to be closed.
     Q_INVOKABLE void onBackButton() override;
-    // A tile was touched: "triggered" with its record, unless its item id is empty.
+    // A tile was touched: triggered() with its item id, unless that is empty.
     Q_INVOKABLE void itemTriggered(const QVariantMap &record);
 
     QString getChartid() const { return m_chartid; }
@@ -48,6 +48,7 @@ public:
 Q_SIGNALS:
     void filledChanged();
     void visibleChanged();
+    void triggered(const QString &itemid);
 
 private:
     QVariant tile(const QVariantMap &entry);

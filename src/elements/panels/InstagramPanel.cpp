@@ -3,7 +3,6 @@
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
-#include "core/events/EventNames.h"
 #include "elements/home/AtlasFrames.h"
 #include "platform/Analytics.h"
 #include "platform/SystemBrowser.h"
@@ -45,6 +44,6 @@ void InstagramPanel::goClicked() {
         Cache::analytics->logEvent(u"join_group"_s, {{u"group_id"_s, u"instagram_viewer"_s}});
     Cache::OfferInstagram = false;
     m_db.addSetting(QLatin1String(SettingKey::Followed), u"true"_s);
-    dispatchEvent(MyEvent(EventName::Close));
+    Q_EMIT close();
     SystemBrowser::open(Cache::Instagram);
 }

@@ -5,7 +5,7 @@
 #include "core/Database.h"
 #include "core/ItemTraits.h"
 #include "core/SettingKeys.h"
-#include "core/events/EventNames.h"
+#include "core/events/MyEvent.h"
 #include "elements/Tutor.h"
 #include "elements/home/ItemTile.h"
 #include "platform/Analytics.h"
@@ -42,7 +42,7 @@ ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, QObject *par
         api.itemInfo(itemid);
 
     m_title = item->value(u"name"_s).toString();
-    m_typeLabel = ItemTraits::typeLabel(m_type);
+    m_typeLabel = MyEvent::typeLabel(m_type);
     m_thumbnail = Cache::getImageSource(ItemTile::thumbnailPath(itemid));
     const auto flag = ItemTraits::flag(item->value(u"status"_s).toString(),
                                        item->value(u"creationtime"_s).toLongLong(), now);
@@ -100,7 +100,7 @@ void ItemPanel::setProgress(double value) {
 }
 
 void ItemPanel::playClicked() {
-    dispatchEvent(MyEvent(EventName::ITEM_PLAY, {}, m_itemid));
+    Q_EMIT itemPlay(m_itemid);
 }
 
 void ItemPanel::playButtonAdded(QQuickItem *button) {

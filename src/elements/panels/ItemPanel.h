@@ -53,7 +53,7 @@ public:
     bool downloadMode() const { return m_downloadMode; }
     double progress() const { return m_progress; }
 
-    // The play button: "ITEM_PLAY" with the item id.
+    // The play button: itemPlay() with the item id.
     Q_INVOKABLE void playClicked();
     // The view added the play button; the first addition may show the play hint at it.
     Q_INVOKABLE void playButtonAdded(QQuickItem *button);
@@ -62,6 +62,7 @@ Q_SIGNALS:
     void infoChanged();
     void downloadModeChanged();
     void progressChanged();
+    void itemPlay(const QString &itemid);
 
 private:
     void readInfo(const QVariantMap &item);

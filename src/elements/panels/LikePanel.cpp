@@ -5,7 +5,6 @@
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
-#include "core/events/EventNames.h"
 #include "platform/Analytics.h"
 
 using namespace Qt::StringLiterals;
@@ -64,7 +63,7 @@ void LikePanel::yesClicked() {
     recordAnswer();
     // The opener disposes the panel later, so the members are still there after "close".
     Bazaar &bazaar = m_bazaar;
-    dispatchEvent(MyEvent(EventName::Close));
+    Q_EMIT close();
     bazaar.rateApp();
 }
 
@@ -80,5 +79,5 @@ void LikePanel::submitClicked(const QString &text) {
     if (!m_commentView)
         return;
     m_api.comment(m_itemid, text.isEmpty() ? u"نظری وارد نشده است"_s : text);
-    dispatchEvent(MyEvent(EventName::YES_DOIT));
+    Q_EMIT yesDoit();
 }

@@ -38,6 +38,8 @@ public:
 
 Q_SIGNALS:
     void commentViewChanged();
+    // The comment was sent.
+    void yesDoit();
 
 private:
     void recordAnswer();

@@ -1,7 +1,6 @@
 #include "elements/panels/MessagePanel.h"
 
 #include "core/Cache.h"
-#include "core/events/EventNames.h"
 
 MessagePanel::MessagePanel(const QString &title, const QString &body, bool hasButton,
                            bool helpStyle, QObject *parent)
@@ -32,7 +31,7 @@ QString MessagePanel::closeDownSkin() const {
 }
 
 void MessagePanel::yesClicked() {
-    dispatchEvent(MyEvent(EventName::YES_DOIT));
+    Q_EMIT yesDoit();
 }
 
 void MessagePanel::noClicked() {

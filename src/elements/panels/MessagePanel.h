@@ -35,10 +35,13 @@ public:
     QString closeIcon() const;
     QString closeDownSkin() const;
 
-    // The row's right button: the affirmative answer, "YES_DOIT".
+    // The row's right button: the affirmative answer, yesDoit().
     Q_INVOKABLE void yesClicked();
     // The row's left button: the back action; it sends no event of its own.
     Q_INVOKABLE void noClicked();
+
+Q_SIGNALS:
+    void yesDoit();
 
 private:
     QString m_title;

@@ -3,7 +3,6 @@
 #include "core/API.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
-#include "core/events/EventNames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +20,6 @@ void NoInternetPanel::retryClicked() {
     if (m_db.settingValue(QLatin1String(SettingKey::HomePage)))
         return;
     API &api = m_api;
-    dispatchEvent(MyEvent(EventName::Close));
+    Q_EMIT close();
     api.login();
 }

@@ -1,11 +1,9 @@
 #include "elements/panels/Panel.h"
 
-#include "core/events/EventNames.h"
-
 void Panel::backButtonClicked() {
     onBackButton();
 }
 
 void Panel::onBackButton() {
-    dispatchEvent(MyEvent(EventName::Close));
+    Q_EMIT close();
 }

@@ -1,8 +1,6 @@
 #include "elements/panels/TimerPanel.h"
 
-#include "core/events/EventNames.h"
-
-#include <QVariantMap>
+#include <algorithm>
 
 TimerPanel::TimerPanel(QObject *parent)
     : Panel(parent)
@@ -37,9 +35,7 @@ void TimerPanel::setMinuteIndex(int index) {
 }
 
 void TimerPanel::confirm() {
-    dispatchEvent(MyEvent(EventName::YES_DOIT, {},
-                          QVariantMap{{QStringLiteral("hour"), m_hourIndex},
-                                      {QStringLiteral("minute"), m_minuteIndex}}));
+    Q_EMIT yesDoit(m_hourIndex, m_minuteIndex);
 }
 
 void TimerPanel::cancel() {

@@ -6,8 +6,8 @@
 #include <QUrl>
 
 // The sleep-timer dialog: an hour list (00–23) and a minute list (00–59), both opening at 00.
-// The confirm button answers "YES_DOIT" with the record {hour, minute} of the selected
-// indexes, which equal their values; the close and negative buttons send "close".
+// The confirm button answers yesDoit() with the selected hour and minute (the indexes equal
+// their values); the close and negative buttons send close().
 class TimerPanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(TimerPanelController)
@@ -34,6 +34,7 @@ public:
 
 Q_SIGNALS:
     void selectionChanged();
+    void yesDoit(int hour, int minute);
 
 private:
     static QStringList twoDigitLabels(int count);

@@ -1,7 +1,5 @@
 #include "elements/panels/UpdatePanel.h"
 
-#include "core/events/EventNames.h"
-
 using namespace Qt::StringLiterals;
 
 UpdatePanel::UpdatePanel(bool forceUpdate, QObject *parent)
@@ -22,12 +20,12 @@ QString UpdatePanel::body() const {
 }
 
 void UpdatePanel::updateClicked() {
-    dispatchEvent(MyEvent(EventName::YES_UPDATE));
+    Q_EMIT yesUpdate();
 }
 
 void UpdatePanel::notNowClicked() {
     if (!m_forceUpdate)
-        dispatchEvent(MyEvent(EventName::NO_UPDATE));
+        Q_EMIT noUpdate();
 }
 
 void UpdatePanel::onBackButton() {

@@ -4,8 +4,8 @@
 
 #include <QUrl>
 
-// Offers a newer version, or demands it (forced): the answers are "YES_UPDATE" and
-// "NO_UPDATE", and the opener acts on them. It never sends "close".
+// Offers a newer version, or demands it (forced): the answers are yesUpdate() and noUpdate(),
+// and the opener acts on them. It never sends close().
 class UpdatePanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(UpdatePanelController)
@@ -27,6 +27,10 @@ public:
     Q_INVOKABLE void updateClicked();
     // "فعلا نه", in the optional form only.
     Q_INVOKABLE void notNowClicked();
+
+Q_SIGNALS:
+    void yesUpdate();
+    void noUpdate();
 
 protected:
     // The optional form's close button declines; the forced form has none.

@@ -7,7 +7,7 @@
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
 #include "core/SettingKeys.h"
-#include "core/events/EventNames.h"
+#include "core/events/MyEvent.h"
 #include "elements/Tutor.h"
 #include "elements/home/ApplicationExit.h"
 #include "elements/home/AtlasFrames.h"
@@ -53,7 +53,7 @@ std::optional<int> intValue(const std::optional<QString> &value) {
 } // namespace
 
 HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
-    : EventDispatcher(parent)
+    : QObject(parent)
     , m_db(services.db)
     , m_api(services.api)
     , m_bazaar(services.bazaar)
@@ -68,33 +68,29 @@ HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
     , m_instagramAnimated(Cache::OfferInstagram) {
     BackKey::instance()->install([this] { onBackKey(); });
 
-    listen(m_api, MyEvent::NO_INTERNET, [this](const MyEvent &) { openNoInternet(true); });
-    listen(m_api, MyEvent::ITEMINFO_SUCCESS, [this](const MyEvent &) {
+    connect(&m_api, &API::noInternet, this, [this] { openNoInternet(true); });
+    connect(&m_api, qOverload<const QString &>(&API::itemInfoSuccess), this, [this] {
         if (m_itemPanel)
             m_itemPanel->refreshInfo();
     });
-    for (const char *outcome :
-         {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE, MyEvent::FORCE_UPDATE})
-        listen(m_api, outcome, [this](const MyEvent &) { buildHomePage(); });
-    listen(m_api, MyEvent::CHART_SUCCESS, [this](const MyEvent &) {
+    connect(&m_api, qOverload<>(&API::loginSuccess), this, &HomePanelScreen::buildHomePage);
+    connect(&m_api, &API::loginFailure, this, &HomePanelScreen::buildHomePage);
+    connect(&m_api, &API::forceUpdate, this, &HomePanelScreen::buildHomePage);
+    connect(&m_api, qOverload<>(&API::chartSuccess), this, [this] {
         if (auto *chartPanel = qobject_cast<ChartPanel *>(m_popUps.topmost()))
             chartPanel->fillChart();
     });
-    listen(m_downloads, EventName::Progress, [this](const MyEvent &event) {
-        if (!m_itemPanel)
-            return;
-        const QVariantMap data = event.data().toMap();
-        const double total = data.value(u"bytesTotal"_s).toDouble();
-        if (total > 0)
-            m_itemPanel->setProgress(data.value(u"bytesLoaded"_s).toDouble() / total);
+    connect(&m_downloads, &DownloadManager::progress, this, [this](qint64 loaded, qint64 total) {
+        if (m_itemPanel && total > 0)
+            m_itemPanel->setProgress(double(loaded) / double(total));
     });
-    listen(m_downloads, EventName::IoError, [this](const MyEvent &event) {
-        qCWarning(lcDownload) << "package download failed:" << event.msg();
+    connect(&m_downloads, &DownloadManager::ioError, this, [this](const QString &message) {
+        qCWarning(lcDownload) << "package download failed:" << message;
         if (m_itemPanel)
             m_itemPanel->exitDownloadMode();
         openNoInternet(true);
     });
-    listen(m_installer, EventName::Complete, [this](const MyEvent &) {
+    connect(&m_installer, &PackageManager::complete, this, [this] {
         if (m_itemPanel)
             playRequest(m_itemPanel->getItemid());
     });
@@ -106,17 +102,8 @@ HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
 }
 
 HomePanelScreen::~HomePanelScreen() {
-    for (const auto &[source, id] : m_listeners) {
-        if (source)
-            source->removeEventListener(id);
-    }
     BackKey::instance()->uninstall();
     dropPlayer();
-}
-
-template <typename Handler>
-void HomePanelScreen::listen(EventDispatcher &source, const char *type, Handler handler) {
-    m_listeners.emplace_back(&source, source.addEventListener(type, std::move(handler)));
 }
 
 bool HomePanelScreen::online() const {
@@ -307,8 +294,7 @@ void HomePanelScreen::sliderScrollComplete(int page) {
 // Dialogs -----------------------------------------------------------------------------------
 
 void HomePanelScreen::openDialog(Panel *dialog, const QUrl &view) {
-    dialog->addEventListener(EventName::Close,
-                             [this, dialog](const MyEvent &) { closeDialog(dialog); });
+    connect(dialog, &Panel::close, this, [this, dialog] { closeDialog(dialog); });
     m_popUps.addPopUp(dialog, view);
 }
 
@@ -327,8 +313,7 @@ void HomePanelScreen::likeClicked() {
 
 void HomePanelScreen::openLikePanel(const QString &itemid, const QString &type) {
     auto *panel = new LikePanel(itemid, type, m_db, m_api, m_bazaar, this);
-    panel->addEventListener(EventName::YES_DOIT,
-                            [this, panel](const MyEvent &) { showThanks(panel); });
+    connect(panel, &LikePanel::yesDoit, this, [this, panel] { showThanks(panel); });
     openDialog(panel, LikePanel::view());
 }
 
@@ -347,12 +332,11 @@ void HomePanelScreen::openNoInternet(bool canClose) {
 
 void HomePanelScreen::openUpdatePanel(bool forceUpdate) {
     auto *panel = new UpdatePanel(forceUpdate, this);
-    panel->addEventListener(EventName::YES_UPDATE, [this](const MyEvent &) {
+    connect(panel, &UpdatePanel::yesUpdate, this, [this] {
         m_bazaar.showBazaarPage();
         ApplicationExit::instance().exit();
     });
-    panel->addEventListener(EventName::NO_UPDATE,
-                            [this, panel](const MyEvent &) { declineUpdate(panel); });
+    connect(panel, &UpdatePanel::noUpdate, this, [this, panel] { declineUpdate(panel); });
     m_popUps.addPopUp(panel, UpdatePanel::view());
 }
 
@@ -370,10 +354,8 @@ void HomePanelScreen::openExitPanel() {
 void HomePanelScreen::openChartPanel(const QString &chartid) {
     setVisible(false);
     auto *panel = new ChartPanel(chartid, m_db, this);
-    panel->addEventListener(EventName::Close,
-                            [this, panel](const MyEvent &) { closeDialog(panel); });
-    panel->addEventListener(EventName::Triggered,
-                            [this](const MyEvent &event) { itemChosen(event.data().toMap()); });
+    connect(panel, &Panel::close, this, [this, panel] { closeDialog(panel); });
+    connect(panel, &ChartPanel::triggered, this, &HomePanelScreen::chooseItem);
     m_popUps.addPopUp(panel, ChartPanel::view());
     if (online())
         m_api.getChart(chartid);
@@ -420,14 +402,16 @@ void HomePanelScreen::onBackKey() {
 // Item flow ---------------------------------------------------------------------------------
 
 void HomePanelScreen::itemChosen(const QVariantMap &record) {
-    const QString itemid = record.value(u"itemid"_s).toString();
+    chooseItem(record.value(u"itemid"_s).toString());
+}
+
+void HomePanelScreen::chooseItem(const QString &itemid) {
     if (itemid.isEmpty() || m_itemPanel || m_player)
         return;
     auto *panel = new ItemPanel(itemid, m_db, m_api, this);
     m_itemPanel = panel;
-    panel->addEventListener(EventName::Close, [this](const MyEvent &) { closeItemPanel(); });
-    panel->addEventListener(EventName::ITEM_PLAY,
-                            [this](const MyEvent &event) { playRequest(event.data().toString()); });
+    connect(panel, &Panel::close, this, &HomePanelScreen::closeItemPanel);
+    connect(panel, &ItemPanel::itemPlay, this, &HomePanelScreen::playRequest);
     m_popUps.addPopUp(panel, ItemPanel::view());
 }
 
@@ -437,7 +421,7 @@ void HomePanelScreen::playRequest(const QString &itemid) {
     const auto item = firstRow(m_db.getItem(itemid));
     if (!item)
         return;
-    if (item->value(u"status"_s).toString() != "ready"_L1) {
+    if (MyEvent::status(item->value(u"status"_s).toString()) != MyEvent::Status::ready) {
         if (!m_itemPanel)
             return;
         m_itemPanel->gotoDownloadMode();
@@ -461,9 +445,8 @@ void HomePanelScreen::playRequest(const QString &itemid) {
         m_itemPanel.clear();
     }
     m_belowPlayer = qobject_cast<ChartPanel *>(m_popUps.topmost());
-    EventDispatcher *controller = m_player->controller();
-    m_popUps.addPopUp(controller, m_player->view(), true, false);
-    listen(*controller, EventName::PlayerBack, [this](const MyEvent &) { onPlayerBack(); });
+    m_popUps.addPopUp(m_player->controller(), m_player->view(), true, false);
+    connect(m_player.get(), &ItemPlayer::playerBack, this, &HomePanelScreen::onPlayerBack);
     if (m_belowPlayer)
         m_belowPlayer->setVisible(false);
     else
@@ -500,9 +483,7 @@ void HomePanelScreen::onPlayerBack() {
 void HomePanelScreen::dropPlayer() {
     if (!m_player)
         return;
-    if (EventDispatcher *controller = m_player->controller()) {
-        controller->removeEventListeners(QLatin1String(EventName::PlayerBack));
+    if (QObject *controller = m_player->controller())
         m_popUps.removePopUp(controller, true);
-    }
     m_player.reset();
 }

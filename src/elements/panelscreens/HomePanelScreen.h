@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/events/EventDispatcher.h"
 #include "elements/home/ItemTile.h"
 #include "elements/panelscreens/ItemPlayer.h"
 
 #include <QHash>
+#include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -12,7 +12,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
-#include <vector>
 
 class API;
 class Bazaar;
@@ -31,7 +30,7 @@ class Timer;
 // The home tab: logs in (or builds from storage when offline), builds the home page of slider
 // and chart rows, opens and closes every dialog of the main screen, runs the item flow from a
 // touched item to its playback, and handles the device's back key.
-class HomePanelScreen : public EventDispatcher {
+class HomePanelScreen : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomePanelScreenController)
     QML_UNCREATABLE("made by C++")
@@ -106,8 +105,6 @@ Q_SIGNALS:
     void sliderPageChanged();
 
 private:
-    template <typename Handler>
-    void listen(EventDispatcher &source, const char *type, Handler handler);
     bool online() const;
     void setVisible(bool visible);
 
@@ -128,6 +125,7 @@ private:
     void declineUpdate(QObject *updatePanel);
     void openExitPanel();
 
+    void chooseItem(const QString &itemid);
     void playRequest(const QString &itemid);
     void closeItemPanel();
     void onPlayerBack();
@@ -159,6 +157,4 @@ private:
     bool m_visible = true;
     bool m_likeAnimated;
     bool m_instagramAnimated;
-
-    std::vector<std::pair<QPointer<EventDispatcher>, EventDispatcher::ListenerId>> m_listeners;
 };

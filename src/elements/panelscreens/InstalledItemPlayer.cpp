@@ -4,18 +4,23 @@
 
 InstalledItemPlayer::InstalledItemPlayer(const QString &itemid)
     : m_player(new Player(itemid))
-    , m_itemid(itemid) {}
+    , m_itemid(itemid) {
+    m_player->addEventListener(MyEvent::playerBack,
+                               [this](const MyEvent &) { Q_EMIT playerBack(); });
+}
 
 InstalledItemPlayer::~InstalledItemPlayer() {
-    if (m_player)
+    if (m_player) {
+        m_player->removeEventListeners(MyEvent::playerBack);
         m_player->deleteLater();
+    }
 }
 
 PlayerFactory InstalledItemPlayer::factory() {
     return [](const QString &itemid) { return std::make_unique<InstalledItemPlayer>(itemid); };
 }
 
-EventDispatcher *InstalledItemPlayer::controller() {
+QObject *InstalledItemPlayer::controller() {
     return m_player;
 }
 

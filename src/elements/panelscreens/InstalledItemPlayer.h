@@ -8,6 +8,7 @@ class Player;
 
 // The item flow's player: the player screen of an installed item.
 class InstalledItemPlayer : public ItemPlayer {
+    Q_OBJECT
 public:
     explicit InstalledItemPlayer(const QString &itemid);
     // The pop-up manager disposes the screen; one that is still here goes with its handle.
@@ -15,7 +16,7 @@ public:
 
     static PlayerFactory factory();
 
-    EventDispatcher *controller() override;
+    QObject *controller() override;
     QUrl view() const override;
     QString getItemid() const override;
     void LoadData() override;

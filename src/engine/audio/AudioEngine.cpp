@@ -17,21 +17,14 @@ namespace {
 bool nullOutputRequested = false;
 QPointer<AudioEngine> applicationEngine;
 
-std::unique_ptr<AudioOutput> defaultOutput(AudioMixer *mixer) {
-    auto sink = std::make_unique<SinkAudioOutput>();
-    if (sink->start(mixer))
-        return sink;
-    // Silence is reported loudly: a missing device is a fault of the machine, not of the item.
-    qCWarning(lcEngineAudio) << "no usable audio device; sound is silent (null output)";
-    return nullptr;
-}
-
 } // namespace
 
 AudioEngine::AudioEngine(std::unique_ptr<AudioOutput> output, QObject *parent)
     : QObject(parent)
     , m_mixer(std::make_unique<AudioMixer>()) {
     m_decoders.setMaxThreadCount(2);
+    m_deviceRetry.setInterval(DeviceRetryMs);
+    connect(&m_deviceRetry, &QTimer::timeout, this, &AudioEngine::ensureDevice);
     connect(m_mixer.get(), &AudioMixer::mixed, this, &AudioEngine::completeHeardChannels);
     if (output)
         setOutput(std::move(output));
@@ -64,23 +57,63 @@ void AudioEngine::setNullOutputRequested(bool requested) {
 }
 
 void AudioEngine::setNullOutput(bool null) {
+    m_wantsDevice = !null;
+    if (!null && openDevice())
+        return;
     if (!null) {
-        if (auto sink = defaultOutput(m_mixer.get())) {
-            if (m_output)
-                m_output->stop();
-            m_output = std::move(sink);
-            return;
-        }
+        // Silence is reported loudly: a missing device is a fault of the machine.
+        qCWarning(lcEngineAudio) << "no usable audio device; sound is silent until one opens";
+        m_deviceRetry.start();
     }
-    setOutput(std::make_unique<NullAudioOutput>(NullAudioOutput::Clock::RealTime));
+    runSilently();
 }
 
 void AudioEngine::setOutput(std::unique_ptr<AudioOutput> output) {
-    if (m_output)
-        m_output->stop();
-    m_output = std::move(output);
+    m_wantsDevice = false;
+    m_deviceRetry.stop();
+    install(std::move(output));
     if (!m_output->start(m_mixer.get()))
         qCWarning(lcEngineAudio) << "audio output did not start";
+}
+
+void AudioEngine::install(std::unique_ptr<AudioOutput> output) {
+    if (m_output) {
+        disconnect(m_output.get(), nullptr, this, nullptr);
+        m_output->stop();
+        // The old output may be the one reporting its loss right now.
+        m_output.release()->deleteLater();
+    }
+    m_output = std::move(output);
+    connect(m_output.get(), &AudioOutput::lost, this, &AudioEngine::onOutputLost);
+}
+
+void AudioEngine::runSilently() {
+    install(std::make_unique<NullAudioOutput>(NullAudioOutput::Clock::RealTime));
+    m_output->start(m_mixer.get());
+}
+
+bool AudioEngine::openDevice() {
+    auto sink = std::make_unique<SinkAudioOutput>();
+    if (!sink->start(m_mixer.get()))
+        return false;
+    install(std::move(sink));
+    m_deviceRetry.stop();
+    return true;
+}
+
+void AudioEngine::ensureDevice() {
+    if (!m_wantsDevice || playsOnDevice())
+        return;
+    if (openDevice())
+        qCInfo(lcEngineAudio) << "audio device opened";
+}
+
+void AudioEngine::onOutputLost() {
+    // Frames still queued in the lost device count as heard: the clock goes on from there.
+    qCWarning(lcEngineAudio) << "audio device lost; sound goes on silently until it is back";
+    runSilently();
+    if (m_wantsDevice)
+        m_deviceRetry.start();
 }
 
 bool AudioEngine::playsOnDevice() const {
@@ -151,7 +184,7 @@ void AudioEngine::decode(const QString &path, const std::shared_ptr<SoundBuffer>
         handler.failed = [&](const QString &reason) {
             post([reason](SoundBuffer &b) { b.fail(reason); });
         };
-        Mp3Decoder::decode(path, *cancelled, handler);
+        Mp3Decoder::decode(path, AudioMixer::SampleRate, *cancelled, handler);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -14,12 +15,18 @@ class SoundBuffer;
 
 // The application's audio: one mixer, one output, the global volume and the global stop.
 // Sounds decode on the engine's worker threads and hand their frames to the event thread.
+// While the default device is wanted but missing (no sound server, or it went away during
+// playback) the mix runs silently on a real-time clock, and the device is tried again every
+// few seconds and whenever a sound starts.
 class AudioEngine : public QObject {
     Q_OBJECT
     Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
 
 public:
-    // `output` nullptr: the default device, or a real-time null output when there is none.
+    // How often a missing device is tried again.
+    static constexpr int DeviceRetryMs = 2000;
+
+    // `output` nullptr: the default device, or a real-time null output while there is none.
     explicit AudioEngine(std::unique_ptr<AudioOutput> output = nullptr, QObject *parent = nullptr);
     ~AudioEngine() override;
 
@@ -31,6 +38,8 @@ public:
 
     // true: a real-time null output, whether a device exists or not; false: the default device.
     void setNullOutput(bool null);
+    // Opens the default device now if it is wanted and missing; a sound about to start calls it.
+    void ensureDevice();
     void setOutput(std::unique_ptr<AudioOutput> output);
     AudioOutput *output() const { return m_output.get(); }
     // False while the sound goes nowhere (null output), so that a screen can say so.
@@ -58,10 +67,18 @@ Q_SIGNALS:
 
 private:
     void completeHeardChannels();
+    void install(std::unique_ptr<AudioOutput> output);
+    // A real-time null output in place of the device.
+    void runSilently();
+    bool openDevice();
+    void onOutputLost();
 
     std::unique_ptr<AudioMixer> m_mixer;
     std::unique_ptr<AudioOutput> m_output;
     QThreadPool m_decoders;
+    // Whether the default device is wanted; it may be missing while the retry timer runs.
+    bool m_wantsDevice = false;
+    QTimer m_deviceRetry;
     // Sounds started by playOnce(), until they end.
     QList<Sound *> m_onceSounds;
 };

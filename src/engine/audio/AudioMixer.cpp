@@ -4,12 +4,17 @@
 
 #include <algorithm>
 
+AudioMixer::AudioMixer(QObject *parent)
+    : QObject(parent)
+    , m_limiter(SampleRate) {}
+
 void AudioMixer::mix(float *stereo, qint64 frames) {
     std::fill(stereo, stereo + frames * ChannelCount, 0.0f);
     for (SoundChannel *channel : m_channels)
         channel->mixInto(stereo, frames, m_mixedFrames);
     for (qint64 i = 0; i < frames * ChannelCount; ++i)
-        stereo[i] = std::clamp(stereo[i] * m_volume, -1.0f, 1.0f);
+        stereo[i] *= m_volume;
+    m_limiter.process(stereo, frames);
     m_mixedFrames += frames;
     Q_EMIT mixed();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/audio/Limiter.h"
+
 #include <QObject>
 
 #include <vector>
@@ -7,7 +9,8 @@
 class SoundChannel;
 
 // Adds the playing channels into one stereo float stream at a fixed rate, applies the global
-// volume and clamps. Outputs pull from it; it runs on the event thread like everything else.
+// volume and limits the peaks below full scale. Outputs pull from it; it runs on the event
+// thread like everything else.
 class AudioMixer : public QObject {
     Q_OBJECT
 
@@ -15,7 +18,7 @@ public:
     static constexpr int SampleRate = 44100;
     static constexpr int ChannelCount = 2;
 
-    using QObject::QObject;
+    explicit AudioMixer(QObject *parent = nullptr);
 
     // Writes `frames` interleaved stereo frames and advances the mixed-frame count.
     void mix(float *stereo, qint64 frames);
@@ -34,6 +37,7 @@ Q_SIGNALS:
 
 private:
     std::vector<SoundChannel *> m_channels;
+    Limiter m_limiter;
     qint64 m_mixedFrames = 0;
     float m_volume = 1.0f;
 };

@@ -19,4 +19,9 @@ public:
     virtual void stop() = 0;
     virtual qint64 pendingFrames() const = 0;
     virtual bool isDevice() const = 0;
+
+Q_SIGNALS:
+    // The device went away while running (its sound server stopped, say); the output has
+    // stopped pulling. Delivered from the event loop, never from inside start() or stop().
+    void lost();
 };

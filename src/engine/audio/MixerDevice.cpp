@@ -24,7 +24,7 @@ qint64 MixerDevice::readData(char *data, qint64 maxSize) {
     m_scratch.resize(size_t(frames * AudioMixer::ChannelCount));
     m_mixer->mix(m_scratch.data(), frames);
     auto *out = reinterpret_cast<qint16 *>(data);
-    // The mixer has already clamped to [-1, 1].
+    // The mixer's limiter keeps every sample below full scale.
     for (size_t i = 0; i < m_scratch.size(); ++i)
         out[i] = qint16(std::lrint(m_scratch[i] * 32767.0f));
     return frames * BytesPerFrame;

@@ -1,10 +1,13 @@
 #include "engine/audio/Mp3Decoder.h"
 
+#include "engine/audio/Resampler.h"
+
 #include <QFile>
 
 #include <mpg123.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -30,7 +33,8 @@ Handle openHandle(const QString &path, QString *error) {
         return {};
     }
     mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_FRANKENSTEIN, 0.0);
-    // Every MPEG rate at its own value: the mixer converts rates, so gapless trimming stays exact.
+    // Every MPEG rate at its own value, so that gapless trimming stays exact; the resampler
+    // converts rates afterwards.
     mpg123_format_none(handle.get());
     const long *rates = nullptr;
     size_t rateCount = 0;
@@ -47,7 +51,7 @@ Handle openHandle(const QString &path, QString *error) {
 
 } // namespace
 
-void Mp3Decoder::decode(const QString &path, const std::atomic_bool &cancelled,
+void Mp3Decoder::decode(const QString &path, int outputRate, const std::atomic_bool &cancelled,
                         const Handler &handler) {
     QString error;
     const Handle handle = openHandle(path, &error);
@@ -88,8 +92,22 @@ void Mp3Decoder::decode(const QString &path, const std::atomic_bool &cancelled,
         handler.failed(QStringLiteral("longer than %1 s").arg(MaximumSeconds));
         return;
     }
-    handler.format(int(rate), channels, qint64(scanned));
+    Resampler resampler(int(rate), outputRate, channels);
+    if (!resampler.isValid()) {
+        handler.failed(QStringLiteral("cannot resample %1 Hz to %2 Hz").arg(rate).arg(outputRate));
+        return;
+    }
+    handler.format(outputRate, channels, resampler.outputFrames(qint64(scanned)));
 
+    const auto deliver = [&](std::vector<qint16> &&samples) {
+        if (!resampler.isValid()) {
+            handler.failed(QStringLiteral("resampling failed"));
+            return false;
+        }
+        if (!samples.empty())
+            handler.block(std::move(samples));
+        return true;
+    };
     qint64 blockFrames = FirstBlockFrames;
     std::vector<qint16> block;
     while (!cancelled.load(std::memory_order_relaxed)) {
@@ -97,12 +115,12 @@ void Mp3Decoder::decode(const QString &path, const std::atomic_bool &cancelled,
         size_t bytes = 0;
         const int result = mpg123_read(mh, block.data(), block.size() * sizeof(qint16), &bytes);
         block.resize(bytes / sizeof(qint16));
-        if (!block.empty())
-            handler.block(std::move(block));
-        block = {};
+        if (!deliver(resampler.process(std::exchange(block, {}))))
+            return;
         blockFrames = BlockFrames;
         if (result == MPG123_DONE) {
-            handler.finished();
+            if (deliver(resampler.flush()))
+                handler.finished();
             return;
         }
         if (result == MPG123_NEW_FORMAT) {

@@ -6,8 +6,9 @@
 #include <functional>
 #include <vector>
 
-// Decodes an MP3 file with libmpg123 into 16-bit PCM blocks at the file's own rate and channel
-// count. Runs on a worker thread; the handler's functions are called on that thread in order:
+// Decodes an MP3 file with libmpg123 into 16-bit PCM blocks at a given output rate (resampled
+// with libsoxr where the file's rate differs) and the file's channel count. Runs on a worker
+// thread; the handler's functions are called on that thread in order:
 // `format` once, then `block` repeatedly, then exactly one of `finished` or `failed` (or none
 // when cancelled). A full frame scan precedes decoding, so the announced length is exact for
 // variable bit rates too, and a file shorter than its own header declares counts as broken.
@@ -23,6 +24,6 @@ public:
     // Longer tracks are refused rather than decoded into memory.
     static constexpr int MaximumSeconds = 3600;
 
-    static void decode(const QString &path, const std::atomic_bool &cancelled,
+    static void decode(const QString &path, int outputRate, const std::atomic_bool &cancelled,
                        const Handler &handler);
 };

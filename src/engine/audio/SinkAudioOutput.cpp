@@ -11,8 +11,6 @@
 
 namespace {
 constexpr qint64 BytesPerFrame = AudioMixer::ChannelCount * qint64(sizeof(qint16));
-// Enough to ride over a slow frame of the event thread, short enough for taps to sound at once.
-constexpr qint64 BufferMs = 120;
 } // namespace
 
 SinkAudioOutput::SinkAudioOutput(QObject *parent)
@@ -30,7 +28,7 @@ bool SinkAudioOutput::start(AudioMixer *mixer) {
     stop();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
-        qCWarning(lcEngineAudio) << "no default audio output device";
+        qCDebug(lcEngineAudio) << "no default audio output device";
         return false;
     }
     QAudioFormat format;
@@ -38,27 +36,46 @@ bool SinkAudioOutput::start(AudioMixer *mixer) {
     format.setChannelCount(AudioMixer::ChannelCount);
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) {
-        qCWarning(lcEngineAudio) << "audio device" << device.description()
-                                 << "refuses 44.1 kHz 16-bit stereo";
+        qCDebug(lcEngineAudio) << "audio device" << device.description()
+                               << "refuses 44.1 kHz 16-bit stereo";
         return false;
     }
     m_device = std::make_unique<MixerDevice>(mixer);
-    m_device->open(QIODevice::ReadOnly);
+    // Unbuffered: a buffered QIODevice would mix a whole read-ahead chunk that the sink has not
+    // asked for, audio that is neither counted as pending nor heard yet.
+    m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_sink = std::make_unique<QAudioSink>(device, format);
     m_sink->setBufferSize(qsizetype(AudioMixer::SampleRate * BufferMs / 1000 * BytesPerFrame));
     m_sink->start(m_device.get());
     if (m_sink->error() != QAudio::NoError) {
-        qCWarning(lcEngineAudio) << "audio device" << device.description()
-                                 << "did not start:" << m_sink->error();
+        qCDebug(lcEngineAudio) << "audio device" << device.description()
+                               << "did not start:" << m_sink->error();
         stop();
         return false;
     }
+    connect(m_sink.get(), &QAudioSink::stateChanged, this, &SinkAudioOutput::onStateChanged);
     return true;
 }
 
+void SinkAudioOutput::onStateChanged() {
+    if (!m_sink || m_sink->state() != QAudio::StoppedState || m_sink->error() == QAudio::NoError)
+        return;
+    qCWarning(lcEngineAudio) << "audio device stopped:" << m_sink->error();
+    // The sink reports this from inside its own call stack; it is released from the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            stop();
+            Q_EMIT lost();
+        },
+        Qt::QueuedConnection);
+}
+
 void SinkAudioOutput::stop() {
-    if (m_sink)
+    if (m_sink) {
+        disconnect(m_sink.get(), nullptr, this, nullptr);
         m_sink->stop();
+    }
     m_sink.reset();
     m_device.reset();
 }

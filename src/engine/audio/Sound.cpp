@@ -63,5 +63,6 @@ bool Sound::hasFailed() const {
 }
 
 SoundChannel *Sound::play(double startMs) {
+    m_engine->ensureDevice();
     return new SoundChannel(m_engine, m_buffer, startMs, this);
 }

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-// The decoded samples of one sound: 16-bit PCM at the file's own rate and channel count, filled
-// progressively on the event thread as the decoder's blocks arrive. Shared by the sound and
+// The decoded samples of one sound: 16-bit PCM at the mixer's rate and the file's channel count,
+// filled progressively on the event thread as the decoder's blocks arrive. Shared by the sound and
 // its channels, so a channel keeps playing when its Sound object is gone.
 class SoundBuffer : public QObject {
     Q_OBJECT

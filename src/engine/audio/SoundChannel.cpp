@@ -25,9 +25,9 @@ SoundChannel::~SoundChannel() {
 double SoundChannel::position() const {
     if (!m_playing || !m_engine)
         return m_stoppedMs;
-    if (m_cursor < 0.0)
+    if (m_cursor < 0)
         return m_startMs;
-    return framesToMs(heardSourceFrame(m_engine->heardFrames()));
+    return framesToMs(double(heardSourceFrame(m_engine->heardFrames())));
 }
 
 void SoundChannel::stop() {
@@ -43,43 +43,35 @@ void SoundChannel::mixInto(float *stereo, qint64 frames, qint64 outputStart) {
     while (m_stretches.size() > 1 && m_stretches[1].outputStart <= m_engine->heardFrames())
         m_stretches.pop_front();
 
-    const double sourceStart = m_cursor;
-    qint64 delivered = 0;
-    for (; delivered < frames; ++delivered) {
-        const auto frame = qint64(m_cursor);
-        const bool hasNext = frame + 1 < available;
-        if (frame >= available || (!hasNext && !buffer.isFinal()))
-            break;
-        const auto fraction = float(m_cursor - double(frame));
-        for (int c = 0; c < AudioMixer::ChannelCount; ++c) {
-            const float a = buffer.sample(frame, c);
-            const float b = hasNext ? buffer.sample(frame + 1, c) : a;
-            stereo[delivered * AudioMixer::ChannelCount + c] += a + (b - a) * fraction;
-        }
-        m_cursor += m_step;
+    const qint64 sourceStart = m_cursor;
+    // Sounds are decoded at the mixer's rate, so one source frame makes one output frame.
+    const qint64 delivered = qBound<qint64>(0, available - m_cursor, frames);
+    for (qint64 i = 0; i < delivered; ++i) {
+        for (int c = 0; c < AudioMixer::ChannelCount; ++c)
+            stereo[i * AudioMixer::ChannelCount + c] += buffer.sample(m_cursor + i, c);
     }
+    m_cursor += delivered;
     if (delivered > 0)
         m_stretches.push_back({outputStart, sourceStart, delivered});
-    if (buffer.isFinal() && m_cursor >= double(available) && m_endOutputFrame < 0)
+    if (buffer.isFinal() && m_cursor >= available && m_endOutputFrame < 0)
         m_endOutputFrame = outputStart + delivered;
 }
 
 bool SoundChannel::placeCursor() {
-    if (m_cursor >= 0.0)
+    if (m_cursor >= 0)
         return true;
     const SoundBuffer &buffer = *m_buffer;
     // The start position becomes a frame once the rate is known, that is with the first frames
     // or with the end of loading.
     if (buffer.frameCount() == 0 && !buffer.isFinal())
         return false;
-    m_step = double(buffer.sampleRate()) / AudioMixer::SampleRate;
-    m_cursor = m_startMs * buffer.sampleRate() / 1000.0;
+    m_cursor = qint64(std::llround(m_startMs * buffer.sampleRate() / 1000.0));
     if (buffer.state() == SoundBuffer::State::Complete)
-        m_cursor = qMin(m_cursor, double(buffer.frameCount()));
+        m_cursor = qMin(m_cursor, buffer.frameCount());
     return true;
 }
 
-double SoundChannel::heardSourceFrame(qint64 heardOutputFrame) const {
+qint64 SoundChannel::heardSourceFrame(qint64 heardOutputFrame) const {
     const Stretch *heard = nullptr;
     for (const Stretch &stretch : m_stretches) {
         if (stretch.outputStart > heardOutputFrame)
@@ -89,7 +81,7 @@ double SoundChannel::heardSourceFrame(qint64 heardOutputFrame) const {
     if (!heard)
         return m_stretches.empty() ? m_cursor : m_stretches.front().sourceStart;
     const qint64 played = qMin(heardOutputFrame - heard->outputStart, heard->frames);
-    return qMin(heard->sourceStart + double(played) * m_step, double(m_buffer->frameCount()));
+    return qMin(heard->sourceStart + played, m_buffer->frameCount());
 }
 
 double SoundChannel::framesToMs(double frames) const {

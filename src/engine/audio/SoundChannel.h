@@ -38,7 +38,7 @@ private:
     // source frame `sourceStart` onwards.
     struct Stretch {
         qint64 outputStart;
-        double sourceStart;
+        qint64 sourceStart;
         qint64 frames;
     };
 
@@ -48,7 +48,7 @@ private:
     // Turns the start position into a source frame; false while the rate is still unknown.
     bool placeCursor();
     void mixInto(float *stereo, qint64 frames, qint64 outputStart);
-    double heardSourceFrame(qint64 heardOutputFrame) const;
+    qint64 heardSourceFrame(qint64 heardOutputFrame) const;
     double framesToMs(double frames) const;
     // True when every frame of the sound has been mixed and heard.
     bool hasBeenHeardToEnd(qint64 heardOutputFrame) const;
@@ -59,8 +59,7 @@ private:
     std::shared_ptr<SoundBuffer> m_buffer;
     double m_startMs;
     // Source frame of the next mixed frame; negative until the sound's format is known.
-    double m_cursor = -1.0;
-    double m_step = 1.0;
+    qint64 m_cursor = -1;
     std::deque<Stretch> m_stretches;
     qint64 m_endOutputFrame = -1;
     double m_stoppedMs = 0.0;

@@ -6,13 +6,46 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
 constexpr float degrees = float(M_PI / 180.0);
 
 float clamp01(float value) {
-    return std::clamp(value, 0.0f, 1.0f);
+    return std::min(std::max(value, 0.0f), 1.0f);
+}
+
+// Sine and cosine of one angle in a few multiplications and without a branch, so that the
+// particle loops run as vectors (the library's sincosf cost a quarter of a particle frame).
+// The angle is reduced to the nearest quarter turn, then both series are summed; the error
+// stays below that of the float angle itself. Angles beyond a million radians give bounded
+// nonsense rather than NaN.
+inline void sineCosine(float angle, float &sine, float &cosine) {
+    // Adding 1.5 · 2^23 rounds to a whole number of quarter turns, which then sits in the low
+    // bits of the sum.
+    constexpr float roundingShift = 12582912.0f;
+    constexpr auto halfPi = float(M_PI / 2);
+    constexpr auto halfPiRest = float(M_PI / 2 - double(halfPi));
+    const float shifted = angle * float(2 / M_PI) + roundingShift;
+    const auto turn = std::bit_cast<quint32>(shifted);
+    const float quarters = shifted - roundingShift;
+    const float r =
+        std::min(std::max(angle - quarters * halfPi - quarters * halfPiRest, -0.8f), 0.8f);
+    const float r2 = r * r;
+    const float s =
+        r + r * r2 * (-1.0f / 6 + r2 * (1.0f / 120 + r2 * (-1.0f / 5040 + r2 * (1.0f / 362880))));
+    const float c =
+        1.0f + r2 * (-0.5f + r2 * (1.0f / 24 + r2 * (-1.0f / 720 +
+                                                     r2 * (1.0f / 40320 - r2 * (1.0f / 3628800)))));
+    // The quadrant swaps and signs the two series.
+    const quint32 odd = quint32(0) - (turn & 1);
+    const auto sBits = std::bit_cast<quint32>(s);
+    const auto cBits = std::bit_cast<quint32>(c);
+    const quint32 sineBits = (sBits & ~odd) | (cBits & odd);
+    const quint32 cosineBits = (cBits & ~odd) | (sBits & odd);
+    sine = std::bit_cast<float>(sineBits ^ ((turn & 2) << 30));
+    cosine = std::bit_cast<float>(cosineBits ^ (((turn + 1) & 2) << 30));
 }
 
 BlendMode blendOf(const ParticleConfig &config) {
@@ -29,12 +62,16 @@ ParticleSystem::ParticleSystem(const ParticleConfig &config, std::shared_ptr<con
     : DisplayObject(parent)
     , m_config(config)
     , m_texture(std::move(texture))
-    , m_generator(QRandomGenerator::global()->generate())
-    , m_random([this] { return m_generator.generateDouble(); }) {
+    , m_generator(QRandomGenerator::global()->generate64()) {
     m_capacity = std::clamp(m_config.maxParticles, 0, ParticleConfig::maximumCapacity);
     m_config.lifespan = std::max(m_config.lifespan, 0.01f);
     m_emissionRate = m_capacity > 0 ? double(m_config.maxParticles) / m_config.lifespan : 0.0;
-    m_particles.resize(size_t(m_capacity));
+    m_fields.resize(size_t(FieldCount) * size_t(m_capacity));
+    const ParticleConfig &c = m_config;
+    m_accelerates = c.radialAcceleration != 0 || c.radialAccelerationVariance != 0 ||
+                    c.tangentialAcceleration != 0 || c.tangentialAccelerationVariance != 0;
+    m_spins = c.rotationStart != 0 || c.rotationStartVariance != 0 || c.rotationEnd != 0 ||
+              c.rotationEndVariance != 0;
     setTouchable(false);
     setBlendMode(blendOf(m_config));
 }
@@ -55,8 +92,7 @@ ParticleSystem *ParticleSystem::fromPex(const QByteArray &pex,
 }
 
 void ParticleSystem::setRandomSource(RandomSource source) {
-    if (source)
-        m_random = std::move(source);
+    m_random = std::move(source);
 }
 
 void ParticleSystem::setEmitterXVariance(qreal variance) {
@@ -79,44 +115,47 @@ void ParticleSystem::stop(bool clear) {
 }
 
 float ParticleSystem::variance(float amount) {
-    return amount * float(m_random() * 2.0 - 1.0);
+    const float uniform = m_random ? float(m_random()) : m_generator.next();
+    return amount * (uniform * 2.0f - 1.0f);
 }
 
-bool ParticleSystem::initParticle(Particle &particle) {
+bool ParticleSystem::initParticle(int index) {
     const ParticleConfig &c = m_config;
+    const auto set = [this, index](Field which, float value) { field(which)[index] = value; };
     const float lifespan = c.lifespan + variance(c.lifespanVariance);
     if (!(lifespan > 0))
         return false;
-    particle.age = 0;
-    particle.lifespan = lifespan;
+    set(Age, 0);
+    set(Lifespan, lifespan);
 
-    particle.x = float(m_emitterX) + variance(c.sourceVarianceX);
-    particle.y = float(m_emitterY) + variance(c.sourceVarianceY);
-    particle.startX = float(m_emitterX);
-    particle.startY = float(m_emitterY);
+    set(X, m_emitterX + variance(c.sourceVarianceX));
+    set(Y, m_emitterY + variance(c.sourceVarianceY));
+    set(StartX, m_emitterX);
+    set(StartY, m_emitterY);
 
     const float angle = (c.angle + variance(c.angleVariance)) * degrees;
     const float speed = c.speed + variance(c.speedVariance);
-    particle.velocityX = speed * std::cos(angle);
-    particle.velocityY = speed * std::sin(angle);
+    float sine, cosine;
+    sineCosine(angle, sine, cosine);
+    set(VelocityX, speed * cosine);
+    set(VelocityY, speed * sine);
 
     const float startRadius = c.maxRadius + variance(c.maxRadiusVariance);
     const float endRadius = c.minRadius + variance(c.minRadiusVariance);
-    particle.emitRadius = startRadius;
-    particle.emitRadiusDelta = (endRadius - startRadius) / lifespan;
-    particle.emitRotation = (c.angle + variance(c.angleVariance)) * degrees;
-    particle.emitRotationDelta =
-        (c.rotatePerSecond + variance(c.rotatePerSecondVariance)) * degrees;
+    set(EmitRadius, startRadius);
+    set(EmitRadiusDelta, (endRadius - startRadius) / lifespan);
+    set(EmitRotation, (c.angle + variance(c.angleVariance)) * degrees);
+    set(EmitRotationDelta, (c.rotatePerSecond + variance(c.rotatePerSecondVariance)) * degrees);
 
-    particle.radialAcceleration = c.radialAcceleration + variance(c.radialAccelerationVariance);
-    particle.tangentialAcceleration =
-        c.tangentialAcceleration + variance(c.tangentialAccelerationVariance);
+    set(RadialAcceleration, c.radialAcceleration + variance(c.radialAccelerationVariance));
+    set(TangentialAcceleration,
+        c.tangentialAcceleration + variance(c.tangentialAccelerationVariance));
 
     const float textureWidth = m_texture && m_texture->width() > 0 ? float(m_texture->width()) : 1;
     const float startSize = std::max(0.1f, c.startSize + variance(c.startSizeVariance));
     const float endSize = std::max(0.1f, c.finishSize + variance(c.finishSizeVariance));
-    particle.scale = startSize / textureWidth;
-    particle.scaleDelta = (endSize - startSize) / lifespan / textureWidth;
+    set(Scale, startSize / textureWidth);
+    set(ScaleDelta, (endSize - startSize) / lifespan / textureWidth);
 
     const float start[4] = {c.startColour.red + variance(c.startColourVariance.red),
                             c.startColour.green + variance(c.startColourVariance.green),
@@ -127,69 +166,117 @@ bool ParticleSystem::initParticle(Particle &particle) {
                           c.finishColour.blue + variance(c.finishColourVariance.blue),
                           c.finishColour.alpha + variance(c.finishColourVariance.alpha)};
     for (int i = 0; i < 4; ++i) {
-        particle.colour[i] = start[i];
-        particle.colourDelta[i] = (end[i] - start[i]) / lifespan;
+        set(Field(Red + i), start[i]);
+        set(Field(RedDelta + i), (end[i] - start[i]) / lifespan);
     }
 
     const float startRotation = (c.rotationStart + variance(c.rotationStartVariance)) * degrees;
     const float endRotation = (c.rotationEnd + variance(c.rotationEndVariance)) * degrees;
-    particle.rotation = startRotation;
-    particle.rotationDelta = (endRotation - startRotation) / lifespan;
+    set(Rotation, startRotation);
+    set(RotationDelta, (endRotation - startRotation) / lifespan);
     return true;
 }
 
-void ParticleSystem::advanceParticle(Particle &particle, float seconds) {
-    const float step = std::min(seconds, particle.lifespan - particle.age);
-    particle.age += step;
+template <ParticleConfig::EmitterType Type, bool Accelerates>
+void ParticleSystem::advanceParticlesOf(int first, int count, float seconds) {
+    const float emitterX = m_emitterX;
+    const float emitterY = m_emitterY;
+    const float gravityX = m_config.gravityX;
+    const float gravityY = m_config.gravityY;
+    const auto at = [this, first](Field which) { return field(which) + first; };
+    float *__restrict x = at(X), *__restrict y = at(Y);
+    const float *__restrict startX = at(StartX), *__restrict startY = at(StartY);
+    float *__restrict velocityX = at(VelocityX), *__restrict velocityY = at(VelocityY);
+    const float *__restrict radial = at(RadialAcceleration);
+    const float *__restrict tangential = at(TangentialAcceleration);
+    float *__restrict radius = at(EmitRadius), *__restrict orbit = at(EmitRotation);
+    const float *__restrict radiusDelta = at(EmitRadiusDelta);
+    const float *__restrict orbitDelta = at(EmitRotationDelta);
+    float *__restrict scale = at(Scale), *__restrict rotation = at(Rotation);
+    const float *__restrict scaleDelta = at(ScaleDelta);
+    const float *__restrict rotationDelta = at(RotationDelta);
+    float *__restrict red = at(Red), *__restrict green = at(Green), *__restrict blue = at(Blue),
+                      *__restrict alpha = at(Alpha);
+    const float *__restrict redDelta = at(RedDelta), *__restrict greenDelta = at(GreenDelta),
+                            *__restrict blueDelta = at(BlueDelta),
+                            *__restrict alphaDelta = at(AlphaDelta);
+    float *__restrict age = at(Age);
+    const float *__restrict lifespan = at(Lifespan);
 
-    if (m_config.emitterType == ParticleConfig::EmitterType::Radial) {
-        particle.emitRotation += particle.emitRotationDelta * step;
-        particle.emitRadius += particle.emitRadiusDelta * step;
-        // Radial particles orbit the current emitter position, so they follow a moving emitter.
-        particle.x = float(m_emitterX) - std::cos(particle.emitRotation) * particle.emitRadius;
-        particle.y = float(m_emitterY) - std::sin(particle.emitRotation) * particle.emitRadius;
-    } else {
-        float accelerationX = m_config.gravityX;
-        float accelerationY = m_config.gravityY;
-        if (particle.radialAcceleration != 0 || particle.tangentialAcceleration != 0) {
-            const float dx = particle.x - particle.startX;
-            const float dy = particle.y - particle.startY;
-            const float distance = std::max(std::sqrt(dx * dx + dy * dy), 0.01f);
-            const float ux = dx / distance;
-            const float uy = dy / distance;
-            accelerationX +=
-                ux * particle.radialAcceleration - uy * particle.tangentialAcceleration;
-            accelerationY +=
-                uy * particle.radialAcceleration + ux * particle.tangentialAcceleration;
+#pragma omp simd
+    for (int i = 0; i < count; ++i) {
+        const float step = std::min(seconds, lifespan[i] - age[i]);
+        age[i] += step;
+
+        if constexpr (Type == ParticleConfig::EmitterType::Radial) {
+            orbit[i] += orbitDelta[i] * step;
+            radius[i] += radiusDelta[i] * step;
+            // Radial particles orbit the current emitter position, so they follow a moving
+            // emitter.
+            float sine, cosine;
+            sineCosine(orbit[i], sine, cosine);
+            x[i] = emitterX - cosine * radius[i];
+            y[i] = emitterY - sine * radius[i];
+        } else {
+            float accelerationX = gravityX;
+            float accelerationY = gravityY;
+            if constexpr (Accelerates) {
+                const float dx = x[i] - startX[i];
+                const float dy = y[i] - startY[i];
+                const float inverse = 1.0f / std::max(std::sqrt(dx * dx + dy * dy), 0.01f);
+                const float ux = dx * inverse;
+                const float uy = dy * inverse;
+                accelerationX += ux * radial[i] - uy * tangential[i];
+                accelerationY += uy * radial[i] + ux * tangential[i];
+            }
+            // Velocity first, then position (semi-implicit Euler).
+            velocityX[i] += step * accelerationX;
+            velocityY[i] += step * accelerationY;
+            x[i] += velocityX[i] * step;
+            y[i] += velocityY[i] * step;
         }
-        // Velocity first, then position (semi-implicit Euler).
-        particle.velocityX += step * accelerationX;
-        particle.velocityY += step * accelerationY;
-        particle.x += particle.velocityX * step;
-        particle.y += particle.velocityY * step;
-    }
 
-    particle.scale += particle.scaleDelta * step;
-    particle.rotation += particle.rotationDelta * step;
-    for (int i = 0; i < 4; ++i)
-        particle.colour[i] += particle.colourDelta[i] * step;
+        scale[i] += scaleDelta[i] * step;
+        rotation[i] += rotationDelta[i] * step;
+        red[i] += redDelta[i] * step;
+        green[i] += greenDelta[i] * step;
+        blue[i] += blueDelta[i] * step;
+        alpha[i] += alphaDelta[i] * step;
+    }
+}
+
+void ParticleSystem::advanceParticles(int first, int count, float seconds) {
+    using Type = ParticleConfig::EmitterType;
+    if (m_config.emitterType == Type::Radial)
+        advanceParticlesOf<Type::Radial, false>(first, count, seconds);
+    else if (m_accelerates)
+        advanceParticlesOf<Type::Gravity, true>(first, count, seconds);
+    else
+        advanceParticlesOf<Type::Gravity, false>(first, count, seconds);
+}
+
+void ParticleSystem::removeFinished() {
+    // The last live particle takes a finished one's place, and is looked at there in turn.
+    const float *age = field(Age);
+    const float *lifespan = field(Lifespan);
+    int index = 0;
+    while (index < m_count) {
+        if (age[index] < lifespan[index]) {
+            ++index;
+            continue;
+        }
+        --m_count;
+        for (int which = 0; which < FieldCount; ++which)
+            field(Field(which))[index] = field(Field(which))[m_count];
+    }
 }
 
 void ParticleSystem::advanceTime(double seconds) {
     if (isDisposed() || !(seconds >= 0))
         return;
-    const auto step = float(seconds);
 
-    int index = 0;
-    while (index < m_count) {
-        Particle &particle = m_particles[size_t(index)];
-        if (particle.age < particle.lifespan) {
-            advanceParticle(particle, step);
-            ++index;
-        } else {
-            particle = m_particles[size_t(--m_count)];
-        }
-    }
+    removeFinished();
+    advanceParticles(0, m_count, float(seconds));
 
     if (m_emissionTime > 0) {
         const double interval = 1.0 / m_emissionRate;
@@ -200,9 +287,8 @@ void ParticleSystem::advanceTime(double seconds) {
                 m_frameTime -= std::ceil(m_frameTime / interval) * interval;
                 break;
             }
-            Particle &particle = m_particles[size_t(m_count)];
-            if (initParticle(particle)) {
-                advanceParticle(particle, float(m_frameTime));
+            if (initParticle(m_count)) {
+                advanceParticles(m_count, 1, float(m_frameTime));
                 ++m_count;
             }
             m_frameTime -= interval;
@@ -221,45 +307,105 @@ DisplayObject *ParticleSystem::hitTest(const QPointF &) {
     return nullptr;
 }
 
-void ParticleSystem::render(DisplayBatcher &batcher, const RenderState &state) const {
-    if (!m_texture || m_count == 0)
-        return;
-    const Texture &texture = *m_texture;
-    const QPointF uv[4] = {texture.pageCoordinate(0, 0), texture.pageCoordinate(1, 0),
-                           texture.pageCoordinate(1, 1), texture.pageCoordinate(0, 1)};
-    const auto halfWidth = float(texture.width() / 2);
-    const auto halfHeight = float(texture.height() / 2);
+template <bool Spins>
+void ParticleSystem::computeCorners(const RenderState &state) const {
+    const auto halfWidth = float(m_texture->width() / 2);
+    const auto halfHeight = float(m_texture->height() / 2);
     const QTransform &m = state.matrix;
     const auto m11 = float(m.m11()), m12 = float(m.m12()), m21 = float(m.m21()),
                m22 = float(m.m22()), dx = float(m.dx()), dy = float(m.dy());
     const ColorTransform &outer = state.colour;
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const float redMultiplier = outer.redMultiplier, greenMultiplier = outer.greenMultiplier,
+                blueMultiplier = outer.blueMultiplier, alphaMultiplier = outer.alphaMultiplier;
 
-    DisplayVertex *out = batcher.appendQuads(texture.page(), state.blend, m_count);
+    const float *__restrict x = field(X), *__restrict y = field(Y);
+    const float *__restrict scale = field(Scale), *__restrict rotation = field(Rotation);
+    const float *__restrict red = field(Red), *__restrict green = field(Green),
+                            *__restrict blue = field(Blue), *__restrict alpha = field(Alpha);
+    const size_t stride = size_t(m_count);
+    float *__restrict out = m_corners.data();
+    const auto corner = [out, stride](Corner which) { return out + size_t(which) * stride; };
+    float *__restrict x0 = corner(X0), *__restrict x1 = corner(X1), *__restrict x2 = corner(X2),
+                      *__restrict x3 = corner(X3);
+    float *__restrict y0 = corner(Y0), *__restrict y1 = corner(Y1), *__restrict y2 = corner(Y2),
+                      *__restrict y3 = corner(Y3);
+    float *__restrict r = corner(CornerRed), *__restrict g = corner(CornerGreen),
+                      *__restrict b = corner(CornerBlue), *__restrict a = corner(CornerAlpha);
+
+#pragma omp simd
     for (int i = 0; i < m_count; ++i) {
-        const Particle &p = m_particles[size_t(i)];
-        const float w = halfWidth * p.scale;
-        const float h = halfHeight * p.scale;
-        const float cosine = p.rotation == 0 ? 1.0f : std::cos(p.rotation);
-        const float sine = p.rotation == 0 ? 0.0f : std::sin(p.rotation);
-        const float red = clamp01(p.colour[0]) * outer.redMultiplier;
-        const float green = clamp01(p.colour[1]) * outer.greenMultiplier;
-        const float blue = clamp01(p.colour[2]) * outer.blueMultiplier;
-        const float alpha = clamp01(p.colour[3]) * outer.alphaMultiplier;
-        for (int k = 0; k < 4; ++k) {
-            // Spin clockwise in y-down space, then into stage units.
-            const float lx = corners[k][0] * w;
-            const float ly = corners[k][1] * h;
-            const float px = p.x + lx * cosine - ly * sine;
-            const float py = p.y + lx * sine + ly * cosine;
-            *out++ = {m11 * px + m21 * py + dx,
-                      m12 * px + m22 * py + dy,
-                      float(uv[k].x()),
-                      float(uv[k].y()),
-                      red,
-                      green,
-                      blue,
-                      alpha,
+        const float w = halfWidth * scale[i];
+        const float h = halfHeight * scale[i];
+        // The quad's half-axes, spun clockwise in y-down space: (ax, ay) along its width and
+        // (bx, by) along its height; then the centre and both axes into stage units.
+        float ax = w, ay = 0, bx = 0, by = h;
+        if constexpr (Spins) {
+            float sine, cosine;
+            sineCosine(rotation[i], sine, cosine);
+            ax = w * cosine;
+            ay = w * sine;
+            bx = -h * sine;
+            by = h * cosine;
+        }
+        const float cx = m11 * x[i] + m21 * y[i] + dx;
+        const float cy = m12 * x[i] + m22 * y[i] + dy;
+        const float sax = m11 * ax + m21 * ay, say = m12 * ax + m22 * ay;
+        const float sbx = m11 * bx + m21 * by, sby = m12 * bx + m22 * by;
+        // Top-left, top-right, bottom-right, bottom-left.
+        x0[i] = cx - sax - sbx;
+        x1[i] = cx + sax - sbx;
+        x2[i] = cx + sax + sbx;
+        x3[i] = cx - sax + sbx;
+        y0[i] = cy - say - sby;
+        y1[i] = cy + say - sby;
+        y2[i] = cy + say + sby;
+        y3[i] = cy - say + sby;
+        r[i] = clamp01(red[i]) * redMultiplier;
+        g[i] = clamp01(green[i]) * greenMultiplier;
+        b[i] = clamp01(blue[i]) * blueMultiplier;
+        a[i] = clamp01(alpha[i]) * alphaMultiplier;
+    }
+}
+
+void ParticleSystem::render(DisplayBatcher &batcher, const RenderState &state) const {
+    if (!m_texture || m_count == 0)
+        return;
+    const Texture &texture = *m_texture;
+    const QPointF uvs[4] = {texture.pageCoordinate(0, 0), texture.pageCoordinate(1, 0),
+                            texture.pageCoordinate(1, 1), texture.pageCoordinate(0, 1)};
+    float u[4], v[4];
+    for (int k = 0; k < 4; ++k) {
+        u[k] = float(uvs[k].x());
+        v[k] = float(uvs[k].y());
+    }
+    const ColorTransform &outer = state.colour;
+
+    m_corners.resize(size_t(CornerCount) * size_t(m_count));
+    if (m_spins)
+        computeCorners<true>(state);
+    else
+        computeCorners<false>(state);
+
+    // The corners are computed for all particles at once above; here they only interleave.
+    const size_t count = size_t(m_count);
+    const auto column = [this, count](Corner which) {
+        return m_corners.data() + size_t(which) * count;
+    };
+    const float *xs[4] = {column(X0), column(X1), column(X2), column(X3)};
+    const float *ys[4] = {column(Y0), column(Y1), column(Y2), column(Y3)};
+    const float *reds = column(CornerRed), *greens = column(CornerGreen),
+                *blues = column(CornerBlue), *alphas = column(CornerAlpha);
+    DisplayVertex *out = batcher.appendQuads(texture.page(), state.blend, m_count);
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t k = 0; k < 4; ++k) {
+            *out++ = {xs[k][i],
+                      ys[k][i],
+                      u[k],
+                      v[k],
+                      reds[i],
+                      greens[i],
+                      blues[i],
+                      alphas[i],
                       outer.redOffset,
                       outer.greenOffset,
                       outer.blueOffset,

@@ -4,13 +4,14 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Texture.h"
 #include "engine/particles/ParticleConfig.h"
-
-#include <QRandomGenerator>
+#include "engine/particles/ParticleRandom.h"
 
 #include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
+
+struct DisplayVertex;
 
 // A Particle Designer emitter as a display object. Particles live in the system's local space,
 // so they move with it and its parents. It is never hit and its bounds are empty at its origin.
@@ -19,7 +20,7 @@ class ParticleSystem : public DisplayObject, public Animatable {
     Q_OBJECT
 
 public:
-    // Uniform random numbers in [0, 1).
+    // Uniform random numbers in [0, 1), replacing the system's own generator.
     using RandomSource = std::function<double()>;
 
     ParticleSystem(const ParticleConfig &config, std::shared_ptr<const Texture> texture,
@@ -41,9 +42,9 @@ public:
     bool isEmitting() const { return m_emissionTime > 0; }
 
     qreal emitterX() const { return m_emitterX; }
-    void setEmitterX(qreal x) { m_emitterX = x; }
+    void setEmitterX(qreal x) { m_emitterX = float(x); }
     qreal emitterY() const { return m_emitterY; }
-    void setEmitterY(qreal y) { m_emitterY = y; }
+    void setEmitterY(qreal y) { m_emitterY = float(y); }
     qreal emitterXVariance() const { return m_config.sourceVarianceX; }
     void setEmitterXVariance(qreal variance);
     qreal emitterYVariance() const { return m_config.sourceVarianceY; }
@@ -66,35 +67,84 @@ protected:
     void render(DisplayBatcher &batcher, const RenderState &state) const override;
 
 private:
-    struct Particle {
-        float x, y;
-        float startX, startY;
-        float velocityX, velocityY;
-        float radialAcceleration, tangentialAcceleration;
-        float emitRadius, emitRadiusDelta;
-        float emitRotation, emitRotationDelta;
-        float scale, scaleDelta;
-        float rotation, rotationDelta;
-        float colour[4], colourDelta[4];
-        float age, lifespan;
+    // Each quantity of the particles is one array (of m_capacity floats), so that the per-frame
+    // loops run over whole vectors of particles.
+    enum Field {
+        X,
+        Y,
+        StartX,
+        StartY,
+        VelocityX,
+        VelocityY,
+        RadialAcceleration,
+        TangentialAcceleration,
+        EmitRadius,
+        EmitRadiusDelta,
+        EmitRotation,
+        EmitRotationDelta,
+        Scale,
+        ScaleDelta,
+        Rotation,
+        RotationDelta,
+        Red,
+        Green,
+        Blue,
+        Alpha,
+        RedDelta,
+        GreenDelta,
+        BlueDelta,
+        AlphaDelta,
+        Age,
+        Lifespan,
+        FieldCount
+    };
+    // What the vertex fill computes per particle before it writes the four corners.
+    enum Corner {
+        X0,
+        X1,
+        X2,
+        X3,
+        Y0,
+        Y1,
+        Y2,
+        Y3,
+        CornerRed,
+        CornerGreen,
+        CornerBlue,
+        CornerAlpha,
+        CornerCount
     };
 
+    float *field(Field which) { return m_fields.data() + size_t(which) * size_t(m_capacity); }
+    const float *field(Field which) const {
+        return m_fields.data() + size_t(which) * size_t(m_capacity);
+    }
     float variance(float amount);
-    bool initParticle(Particle &particle);
-    void advanceParticle(Particle &particle, float seconds);
+    // Gives the particle at `index` its birth values; false when it is dead at birth.
+    bool initParticle(int index);
+    void removeFinished();
+    void advanceParticles(int first, int count, float seconds);
+    template <ParticleConfig::EmitterType Type, bool Accelerates>
+    void advanceParticlesOf(int first, int count, float seconds);
+    template <bool Spins>
+    void computeCorners(const RenderState &state) const;
 
     ParticleConfig m_config;
     std::shared_ptr<const Texture> m_texture;
-    // Its own generator: the global one locks on every draw.
-    QRandomGenerator m_generator;
+    ParticleRandom m_generator;
     RandomSource m_random;
-    std::vector<Particle> m_particles;
+    // Settings that decide which per-particle work can be left out, fixed at construction.
+    bool m_accelerates = false;
+    bool m_spins = false;
+    std::vector<float> m_fields;
+    // The vertex fill's per-particle results, kept between frames to avoid reallocating.
+    mutable std::vector<float> m_corners;
     int m_count = 0;
     int m_capacity = 0;
     double m_emissionRate = 0;
     double m_emissionTime = 0;
     double m_frameTime = 0;
-    qreal m_emitterX = 0, m_emitterY = 0;
+    float m_emitterX = 0, m_emitterY = 0;
     // Started and not yet reported complete.
     bool m_active = false;
 };

@@ -148,14 +148,14 @@ QList<ActionData> keyActions(const QJsonObject &frame) {
     QList<ActionData> actions;
     const QString event = SkeletonJson::string(frame, key("event"));
     if (!event.isEmpty())
-        actions.append({ActionData::Type::Frame, event});
+        actions.append({ActionData::Type::Frame, event, {}, {}});
     actions.append(parseActionList(frame.value(key("events")), true));
     const QString sound = SkeletonJson::string(frame, key("sound"));
     if (!sound.isEmpty())
-        actions.append({ActionData::Type::Sound, sound});
+        actions.append({ActionData::Type::Sound, sound, {}, {}});
     const QJsonValue action = frame.value(key("action"));
     if (action.isString() && !action.toString().isEmpty())
-        actions.append({ActionData::Type::Play, action.toString()});
+        actions.append({ActionData::Type::Play, action.toString(), {}, {}});
     else if (action.isArray() || action.isObject())
         actions.append(parseActionList(QJsonArray{action}, false));
     actions.append(parseActionList(frame.value(key("actions")), false));
