@@ -435,9 +435,38 @@ bool Database::addItem(const QString &itemid, const QString &name, const QVarian
                                               "modificationtime", "filesize",    "tag",
                                               "copyright",        "offerrate"};
     QVariant kept[] = {status, {}, {}, 0, 0, {}, {}, 0};
+    const auto store = [&](const char *sql) {
+        return exec(sql, {{":itemid", itemid},
+                          {":name", catalogue[0]},
+                          {":price", catalogue[1]},
+                          {":type", catalogue[2]},
+                          {":selltype", catalogue[3]},
+                          {":installcount", catalogue[4]},
+                          {":avgrate", catalogue[5]},
+                          {":status", kept[0]},
+                          {":description", kept[1]},
+                          {":developer", kept[2]},
+                          {":creationtime", catalogue[6]},
+                          {":modificationtime", integerOrZero(kept[3])},
+                          {":filesize", integerOrZero(kept[4])},
+                          {":tag", kept[5]},
+                          {":copyright", kept[6]},
+                          {":offerrate", integerOrZero(kept[7])}});
+    };
 
     if (!m_db)
         return false;
+    // A first login stores thousands of items the file does not have yet: each goes in with
+    // one statement, which leaves a known item untouched. Only a known item (or one a
+    // constraint refuses) takes the look-up below.
+    if (!store("INSERT OR IGNORE INTO item (itemid, name, price, type, selltype, installcount, "
+               "avgrate, status, description, developer, creationtime, modificationtime, "
+               "filesize, tag, copyright, offerrate) VALUES (:itemid, :name, :price, :type, "
+               ":selltype, :installcount, :avgrate, :status, :description, :developer, "
+               ":creationtime, :modificationtime, :filesize, :tag, :copyright, :offerrate)"))
+        return false;
+    if (sqlite3_changes(m_db) == 1)
+        return true;
     {
         // The stored row is read column by column: a login stores thousands of items, and a
         // row map per item would cost more than the write.
@@ -461,27 +490,12 @@ bool Database::addItem(const QString &itemid, const QString &name, const QVarian
             return false;
         }
     }
-    return exec("INSERT OR REPLACE INTO item (itemid, name, price, type, selltype, installcount, "
-                "avgrate, status, description, developer, creationtime, modificationtime, "
-                "filesize, tag, copyright, offerrate) VALUES (:itemid, :name, :price, :type, "
-                ":selltype, :installcount, :avgrate, :status, :description, :developer, "
-                ":creationtime, :modificationtime, :filesize, :tag, :copyright, :offerrate)",
-                {{":itemid", itemid},
-                 {":name", catalogue[0]},
-                 {":price", catalogue[1]},
-                 {":type", catalogue[2]},
-                 {":selltype", catalogue[3]},
-                 {":installcount", catalogue[4]},
-                 {":avgrate", catalogue[5]},
-                 {":status", kept[0]},
-                 {":description", kept[1]},
-                 {":developer", kept[2]},
-                 {":creationtime", catalogue[6]},
-                 {":modificationtime", integerOrZero(kept[3])},
-                 {":filesize", integerOrZero(kept[4])},
-                 {":tag", kept[5]},
-                 {":copyright", kept[6]},
-                 {":offerrate", integerOrZero(kept[7])}});
+    // Also reached for a row a constraint refused above: this statement reports the error.
+    return store("INSERT OR REPLACE INTO item (itemid, name, price, type, selltype, installcount, "
+                 "avgrate, status, description, developer, creationtime, modificationtime, "
+                 "filesize, tag, copyright, offerrate) VALUES (:itemid, :name, :price, :type, "
+                 ":selltype, :installcount, :avgrate, :status, :description, :developer, "
+                 ":creationtime, :modificationtime, :filesize, :tag, :copyright, :offerrate)");
 }
 
 bool Database::addItemInfo(const QString &itemid, const QString &description,
