@@ -27,8 +27,6 @@ namespace {
 // gather in the socket, each hand-off carries about 50 KiB, and the transfer runs at curl's
 // speed.
 constexpr qint64 ReadBufferSize = 64 * 1024;
-// Everything the reply holds is taken in one read.
-constexpr qsizetype ChunkSize = ReadBufferSize;
 // An inactivity limit: a server that sends nothing for this long ends the transfer with an
 // error instead of leaving it hanging.
 constexpr int TransferTimeoutMs = 30000;
@@ -337,13 +335,13 @@ void FileDownloader::completeFromFile(qint64 remoteLength) {
 
 bool FileDownloader::drain() {
     QNetworkReply &reply = *m_urlStream;
-    if (m_chunk.size() != ChunkSize)
-        m_chunk.resize(ChunkSize);
     while (reply.bytesAvailable() > 0) {
-        const qint64 read = reply.read(m_chunk.data(), m_chunk.size());
+        // The reply's buffered blocks are handed over as they are, without a copy.
+        const QByteArray chunk = reply.readAll();
+        const qint64 read = chunk.size();
         if (read <= 0)
             break;
-        if (m_fileStream.write(m_chunk.constData(), read) != read) {
+        if (m_fileStream.write(chunk.constData(), read) != read) {
             fail(u"cannot write "_s + m_localFile + u": "_s + m_fileStream.errorString(),
                  HttpReply::status(reply), QNetworkReply::UnknownNetworkError);
             return false;

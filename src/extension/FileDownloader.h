@@ -106,7 +106,6 @@ private:
     // Identifies the transfer that a deferred notification belongs to, so that one posted for
     // an abandoned transfer is dropped.
     quint64 m_transfer = 0;
-    QByteArray m_chunk;
     // Redirects followed for the current transfer.
     int m_redirects = 0;
     // The If-Range validator sent with the current request; empty when none was.
