@@ -1,5 +1,6 @@
-// Decoding and mixing costs of the audio engine: decoding speed as a multiple of real time, and
-// the share of one core that mixing sixteen channels takes at 44.1 kHz stereo.
+// Decoding and mixing costs of the audio engine: decoding speed as a multiple of real time (at
+// the mixer's rate, and at 22.05 kHz with resampling), and the share of one core that mixing
+// sixteen channels takes at 44.1 kHz stereo.
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/Mp3Decoder.h"
@@ -17,26 +18,28 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
 
 constexpr int Rate = 44100;
 
-// A stereo MP3 of `seconds` of a slowly gliding chord, encoded by lame; empty without lame.
-QString encodeChord(const QString &dir, int seconds) {
+// A stereo MP3 of `seconds` of a slowly gliding chord at `rate`, encoded by lame; empty without
+// lame.
+QString encodeChord(const QString &dir, int seconds, int rate = Rate) {
     const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
     if (lame.isEmpty())
         return {};
     const QString raw = dir + QStringLiteral("/chord.raw");
-    const QString mp3 = dir + QStringLiteral("/chord-%1.mp3").arg(seconds);
+    const QString mp3 = dir + QStringLiteral("/chord-%1-%2.mp3").arg(seconds).arg(rate);
     QFile file(raw);
     if (!file.open(QIODevice::WriteOnly))
         return {};
-    std::vector<qint16> second(size_t(Rate) * 2);
+    std::vector<qint16> second(size_t(rate) * 2);
     for (int s = 0; s < seconds; ++s) {
-        for (int i = 0; i < Rate; ++i) {
-            const double t = s + double(i) / Rate;
+        for (int i = 0; i < rate; ++i) {
+            const double t = s + double(i) / rate;
             const double glide = 1.0 + 0.05 * std::sin(2 * M_PI * t / 30.0);
             const double v = 0.2 * std::sin(2 * M_PI * 220.0 * glide * t) +
                              0.1 * std::sin(2 * M_PI * 330.0 * glide * t) +
@@ -51,9 +54,10 @@ QString encodeChord(const QString &dir, int seconds) {
     QProcess encoder;
     encoder.setStandardErrorFile(QProcess::nullDevice());
     encoder.start(lame, {QStringLiteral("--quiet"), QStringLiteral("-r"), QStringLiteral("-s"),
-                         QStringLiteral("44.1"), QStringLiteral("--bitwidth"), QStringLiteral("16"),
-                         QStringLiteral("--signed"), QStringLiteral("--little-endian"),
-                         QStringLiteral("-V"), QStringLiteral("4"), raw, mp3});
+                         QString::number(rate / 1000.0), QStringLiteral("--bitwidth"),
+                         QStringLiteral("16"), QStringLiteral("--signed"),
+                         QStringLiteral("--little-endian"), QStringLiteral("-V"),
+                         QStringLiteral("4"), raw, mp3});
     if (!encoder.waitForFinished(-1) || encoder.exitCode() != 0)
         return {};
     QFile::remove(raw);
@@ -65,8 +69,14 @@ QTemporaryDir &workDir() {
     return dir;
 }
 
+// Decoding ten minutes at the file's rate `state.range(0)`, resampled to the mixer's rate where
+// it differs.
 void decodeTenMinutes(benchmark::State &state) {
-    static const QString mp3 = encodeChord(workDir().path(), 600);
+    const auto fileRate = int(state.range(0));
+    static std::map<int, QString> files;
+    QString &mp3 = files[fileRate];
+    if (mp3.isEmpty())
+        mp3 = encodeChord(workDir().path(), 600, fileRate);
     if (mp3.isEmpty()) {
         state.SkipWithError("lame is needed to encode the benchmark MP3");
         return;
@@ -128,7 +138,7 @@ void mixSixteenChannels(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(decodeTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(decodeTenMinutes)->Arg(44100)->Arg(22050)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mixSixteenChannels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv) {

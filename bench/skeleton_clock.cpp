@@ -103,8 +103,8 @@ bool loadFixture(SkeletonFactory &factory, const QString &folder, const QString 
     page.loadFromData(readFixture(folder + u'/' + base + u"_tex.png"_s));
     return factory.parseDragonBonesData(readFixture(folder + u'/' + base + u"_ske.json"_s),
                                         folder) &&
-           factory.parseTextureAtlasData(readFixture(folder + u'/' + base + u"_tex.json"_s),
-                                         page, folder);
+           factory.parseTextureAtlasData(readFixture(folder + u'/' + base + u"_tex.json"_s), page,
+                                         folder);
 }
 
 int boneCount(const Armature &armature) {
@@ -168,6 +168,58 @@ BENCHMARK(MechaWalk)
     ->ArgNames({"armatures", "draw"})
     ->ArgsProduct({{10, 50, 200}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// The garment of suit_20208006 is one skinned mesh; a made-up sway turns its pelvis and the
+// first bones of the dress every frame so that every vertex is skinned again. time_per_influence
+// divides the whole advance (bones included) by the mesh's vertex influences.
+void SuitSkinning(benchmark::State &state) {
+    QJsonDocument document =
+        QJsonDocument::fromJson(readFixture(u"suit_20208006/20208006_ske.json"_s));
+    if (document.isNull()) {
+        state.SkipWithError("the shared skeleton fixtures are missing");
+        return;
+    }
+    QJsonObject root = document.object();
+    QJsonArray armatures = root[u"armature"_s].toArray();
+    QJsonObject suit = armatures[0].toObject();
+    QJsonArray timelines;
+    for (const QString &bone : {u"pelvis"_s, u"dress0101"_s, u"dress0201"_s, u"dress0301"_s}) {
+        timelines.append(QJsonObject{
+            {u"name"_s, bone},
+            {u"rotateFrame"_s,
+             QJsonArray{QJsonObject{{u"duration"_s, 12}, {u"tweenEasing"_s, 0}},
+                        QJsonObject{{u"duration"_s, 12}, {u"tweenEasing"_s, 0}, {u"rotate"_s, 8}},
+                        QJsonObject{{u"duration"_s, 0}}}}});
+    }
+    suit[u"animation"_s] = QJsonArray{QJsonObject{
+        {u"name"_s, u"sway"_s}, {u"duration"_s, 24}, {u"playTimes"_s, 0}, {u"bone"_s, timelines}}};
+    armatures[0] = suit;
+    root[u"armature"_s] = armatures;
+    SkeletonFactory factory;
+    QImage page;
+    page.loadFromData(readFixture(u"suit_20208006/20208006_tex.png"_s));
+    const DragonBonesData *data = factory.parseDragonBonesData(QJsonDocument(root), u"suit"_s);
+    factory.parseTextureAtlasData(readFixture(u"suit_20208006/20208006_tex.json"_s), page,
+                                  u"suit"_s);
+    if (!data) {
+        state.SkipWithError("the suit does not load");
+        return;
+    }
+    const auto &display = data->armatures.first().slots.first().displays.first();
+    const int influences = display ? int(display->mesh.influences.size()) : 0;
+    WorldClock clock;
+    Armature *armature = factory.buildArmature(u"20208006"_s, u"suit"_s);
+    armature->setParent(&clock);
+    armature->animation()->play(u"sway"_s);
+    clock.add(armature);
+    for (auto _ : state)
+        clock.advanceTime(0.01667);
+    state.counters["influences"] = influences;
+    state.counters["time_per_influence"] =
+        benchmark::Counter(double(influences), benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
+}
+BENCHMARK(SuitSkinning)->Unit(benchmark::kMicrosecond);
 
 // Argument 1 also fills the vertex data of the whole tree, as a frame of the view does.
 BENCHMARK(WorldClockAdvanceAndDraw)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

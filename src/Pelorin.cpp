@@ -2,13 +2,13 @@
 
 #include "core/Cache.h"
 #include "core/DisplayMetrics.h"
+#include "core/PackageChecker.h"
 #include "core/ServiceClients.h"
-#include "elements/Player.h"
+#include "elements/ItemPreview.h"
 #include "elements/Root.h"
 #include "elements/home/IconImageProvider.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AtlasImageProvider.h"
-#include "engine/ui/BackKey.h"
 #include "engine/ui/PopUpManager.h"
 #include "platform/AndroidUtilities.h"
 #include "platform/FileStorage.h"
@@ -16,13 +16,14 @@
 #include "utils/Configuration.h"
 #include "utils/Logging.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLockFile>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
 #include <QQmlApplicationEngine>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
@@ -43,6 +44,51 @@ void trustDevelopmentAuthority() {
     ssl.addCaCertificates(authorities);
     QSslConfiguration::setDefaultConfiguration(ssl);
 }
+
+// A picture once fetched is taken from the disk cache without asking the content host again,
+// so it shows at an offline start and at once on a slow link. A picture's address names its
+// item and scale, and the catalogue gives it no version to revalidate against.
+class CacheFirstAccessManager final : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
+                                 QIODevice *data) override {
+        // Qt's PreferCache still asks the host once its freshness guess runs out.
+        if (operation != GetOperation || !cache() || !cache()->metaData(request.url()).isValid())
+            return QNetworkAccessManager::createRequest(operation, request, data);
+        QNetworkRequest fromCache(request);
+        fromCache.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                               QNetworkRequest::AlwaysCache);
+        return QNetworkAccessManager::createRequest(operation, fromCache, data);
+    }
+};
+
+// The QML engine's network access, with the pictures kept in "cache/pictures" of the storage
+// folder. The views' image loads run on a loader thread with an access manager of its own, made
+// here too. The managers share the folder; QNetworkDiskCache writes each entry to a temporary
+// file and renames it, so none of them sees another's half-written entry.
+class PictureCacheFactory final : public QQmlNetworkAccessManagerFactory {
+public:
+    static constexpr qint64 MaximumBytes = 64 * 1024 * 1024;
+
+    explicit PictureCacheFactory(QString folder)
+        : m_folder(std::move(folder)) {}
+
+    // Called on the engine's threads; reads only the folder fixed at construction.
+    QNetworkAccessManager *create(QObject *parent) override {
+        auto *manager = new CacheFirstAccessManager(parent);
+        auto *cache = new QNetworkDiskCache(manager);
+        cache->setCacheDirectory(m_folder);
+        cache->setMaximumCacheSize(MaximumBytes);
+        manager->setCache(cache);
+        return manager;
+    }
+
+private:
+    const QString m_folder;
+};
 
 } // namespace
 
@@ -120,6 +166,11 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
     engine.addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(m_assets.get()));
     engine.addImageProvider(QStringLiteral("icons"), new IconImageProvider);
     trustDevelopmentAuthority();
+    // The storage folder is fixed for the process, and an engine keeps its factory.
+    if (!m_networkFactory)
+        m_networkFactory = std::make_unique<PictureCacheFactory>(
+            FileStorage::storagePath(QStringLiteral("cache/pictures")));
+    engine.setNetworkAccessManagerFactory(m_networkFactory.get());
 
     const QString splash = FileStorage::applicationDirectory() +
                            QStringLiteral("/images/%1x/logotype.png").arg(m_scaleFactor);
@@ -166,18 +217,13 @@ void Pelorin::onTexturesLoaded() {
 }
 
 void Pelorin::openPreview(const QString &itemFolder) {
-    // A content author's try of an unpacked package: the player alone, and leaving it ends the
-    // program.
-    const QString folder = QDir(itemFolder).absolutePath();
-    qCInfo(lcStartup) << "previewing the item folder" << folder;
-    auto *player = new Player(QFileInfo(folder).fileName(), folder);
-    PopUpManager &popUps = *PopUpManager::instance();
-    player->addEventListener(MyEvent::playerBack, [player, &popUps](const MyEvent &) {
-        player->unload();
-        popUps.removePopUp(player, true);
-        QCoreApplication::quit();
+    auto *preview =
+        new ItemPreview(itemFolder, PopUpManager::instance(), LaunchOptions::current().watch, this);
+    connect(preview, &ItemPreview::closed, qApp, &QCoreApplication::quit);
+    connect(preview, &ItemPreview::reloaded, this, [preview](const QStringList &lines) {
+        PackageChecker::print(
+            {QStringLiteral("%1 loaded, %2 to fix").arg(preview->itemFolder()).arg(lines.size())});
+        PackageChecker::print(lines);
     });
-    BackKey::instance()->install([&popUps] { BackKey::instance()->actOnTopmost(popUps); });
-    popUps.addPopUp(player, Player::view(), true, false);
-    player->LoadData();
+    preview->open();
 }

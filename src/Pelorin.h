@@ -10,6 +10,7 @@
 class AssetManager;
 class QQmlApplicationEngine;
 class QQmlEngine;
+class QQmlNetworkAccessManagerFactory;
 class QJSEngine;
 
 // The entry object: sets up the service clients, measures the screen, starts the display with
@@ -59,6 +60,8 @@ private:
     void openPreview(const QString &itemFolder);
 
     std::unique_ptr<AssetManager> m_assets;
+    // The views' network access, with the picture cache; it outlives every engine.
+    std::unique_ptr<QQmlNetworkAccessManagerFactory> m_networkFactory;
     QUrl m_splashSource;
     QSize m_windowSize;
     int m_scaleFactor = 1;

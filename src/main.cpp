@@ -1,6 +1,7 @@
 #include "Pelorin.h"
 
 #include "core/Cache.h"
+#include "core/PackageChecker.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/gestures/GestureManager.h"
 #include "platform/FileStorage.h"
@@ -10,11 +11,13 @@
 #include "utils/Logging.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QScreen>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(PelorinPlugin)
 Q_IMPORT_QML_PLUGIN(PelorinEnginePlugin)
@@ -27,17 +30,30 @@ int fail(const QString &message) {
     return 2;
 }
 
+// The lines are the whole answer; the runtime's own log of the same faults would repeat them.
+int check(const QString &itemFolder) {
+    QLoggingCategory::setFilterRules(QStringLiteral("pelorin.*=false"));
+    const QStringList lines = PackageChecker::check(itemFolder);
+    PackageChecker::print(lines);
+    return lines.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Pelorin"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Pelorin"));
+    // The package check runs where there is no display, so it gets no GUI application.
+    const std::unique_ptr<QCoreApplication> app(LaunchOptions::wantsCheck(argc, argv)
+                                                    ? new QCoreApplication(argc, argv)
+                                                    : new QGuiApplication(argc, argv));
+    QCoreApplication::setApplicationName(QStringLiteral("Pelorin"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Pelorin"));
 
     QString error;
-    const auto options = LaunchOptions::parse(QGuiApplication::arguments(), &error);
+    const auto options = LaunchOptions::parse(QCoreApplication::arguments(), &error);
     if (!options)
         return fail(error);
+    if (!options->checkDir.isEmpty())
+        return check(options->checkDir);
     LaunchOptions::setCurrent(*options);
     AudioEngine::setNullOutputRequested(options->nullAudio);
     // Recognisers read the screen density when they are made.
@@ -61,10 +77,10 @@ int main(int argc, char **argv) {
 
     QQmlApplicationEngine engine;
     QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+        &engine, &QQmlApplicationEngine::objectCreationFailed, app.get(),
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     const QSize desktop = QGuiApplication::primaryScreen()->availableSize() * 0.95;
     if (!Pelorin::instance()->start(engine, desktop))
         return fail(QStringLiteral("the window cannot be created"));
-    return app.exec();
+    return QCoreApplication::exec();
 }

@@ -45,7 +45,6 @@ public:
             QObject *parent = nullptr);
     ~Content() override;
 
-    QString itemid() const { return m_itemid; }
     bool isBuilt() const { return m_armatures.contains(QLatin1String("scene")); }
     const QHash<QString, Armature *> &armatures() const { return m_armatures; }
     Armature *armature(const QString &name) const { return m_armatures.value(name); }

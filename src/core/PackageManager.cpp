@@ -32,6 +32,7 @@ PackageUnpacker::Result unpackArchive(const QString &archive, const QString &ite
     if (!FileSystem::rename(archive, workingName(archive), &error)) {
         PackageUnpacker::Result missing;
         missing.error = u"cannot open the package "_s + archive;
+        missing.failure = PackageUnpacker::Result::Failure::Passing;
         return missing;
     }
     PackageUnpacker::Result result =
@@ -40,8 +41,11 @@ PackageUnpacker::Result unpackArchive(const QString &archive, const QString &ite
         QFile::remove(workingName(archive));
         return result;
     }
-    // Put back for the next attempt, unless a newer package has arrived in its place.
-    if (!FileSystem::renameNoReplace(workingName(archive), archive, &error))
+    // A refused package would fail the same way again: it goes, and the next attempt downloads
+    // it anew. One that failed for a passing reason is put back for the next attempt, unless a
+    // newer package has arrived in its place.
+    if (result.failure == PackageUnpacker::Result::Failure::Refused ||
+        !FileSystem::renameNoReplace(workingName(archive), archive, &error))
         QFile::remove(workingName(archive));
     return result;
 }

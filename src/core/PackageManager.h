@@ -13,8 +13,9 @@ class Database;
 //
 // Events: progress() after each file written; complete() once the item folder is in place and
 // the item is "ready"; ioError() when a package is refused or cannot be unpacked. After a failure
-// the item stays "install", its previous folder (if any) is untouched, and the archive stays in
-// "cache/" for the next attempt.
+// the item stays "install" and its previous folder (if any) is untouched. A package the installer
+// refuses (a damaged or unsafe archive) is deleted, since it would fail again; one that failed
+// for a passing reason (no room, a write error) stays in "cache/" for the next attempt.
 //
 // Unpacking runs on a worker thread; its reports come back to the event thread. Requests that
 // arrive while a package is unpacking wait and run in the order they came, once each.
@@ -31,6 +32,10 @@ public:
 
     void installPackage(const QString &itemid);
     bool extracting() const { return m_state == State::Unpacking; }
+    // Being unpacked, or waiting to be.
+    bool isInstalling(const QString &itemid) const {
+        return (extracting() && m_itemid == itemid) || m_waiting.contains(itemid);
+    }
     State state() const { return m_state; }
 
 Q_SIGNALS:

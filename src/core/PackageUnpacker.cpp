@@ -114,9 +114,12 @@ PackageUnpacker::PackageUnpacker(QString archive, QString itemFolder, Limits lim
 PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
                                              const EntryWritten &entryWritten) {
     Result result;
-    const auto failed = [&result](QString error) {
+    constexpr auto Refused = Result::Failure::Refused;
+    constexpr auto Passing = Result::Failure::Passing;
+    const auto failed = [&result](QString error, Result::Failure failure) {
         result.ok = false;
         result.error = std::move(error);
+        result.failure = failure;
         return result;
     };
 
@@ -128,15 +131,15 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
         zip_error_init_with_code(&error, code);
         const QString text = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
-        return failed(u"cannot open the package "_s + m_archive + u": "_s + text);
+        return failed(u"cannot open the package "_s + m_archive + u": "_s + text, Refused);
     }
 
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count < 0 || count > m_limits.maxEntries)
-        return failed(u"the package has too many entries (%1)"_s.arg(count));
+        return failed(u"the package has too many entries (%1)"_s.arg(count), Refused);
     const auto rawNames = ZipDirectory::entryNames(m_archive);
     if (!rawNames || rawNames->size() != count)
-        return failed(u"cannot read the entry names of the package "_s + m_archive);
+        return failed(u"cannot read the entry names of the package "_s + m_archive, Refused);
 
     std::vector<Entry> entries;
     entries.reserve(static_cast<size_t>(count));
@@ -147,67 +150,72 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
         zip_stat_init(&stat);
         // The name's own bytes: a guessed re-encoding could hide control characters.
         if (zip_stat_index(archive.get(), i, ZIP_FL_ENC_RAW, &stat) != 0)
-            return failed(u"cannot read entry %1: "_s.arg(i) + zipError(archive.get()));
+            return failed(u"cannot read entry %1: "_s.arg(i) + zipError(archive.get()), Refused);
         const QByteArray &rawName = rawNames->at(qsizetype(i));
         // The reader's name must be the archive's own, or the entry read is not the one checked.
         QByteArray readerName = rawName;
         readerName.replace('\0', ' ');
         if (!(stat.valid & ZIP_STAT_NAME) || readerName != stat.name)
-            return failed(u"entry %1 has a name that leads outside the item folder"_s.arg(i));
+            return failed(u"entry %1 has a name that leads outside the item folder"_s.arg(i),
+                          Refused);
         auto name = PackageEntryName::parse(rawName);
         if (!name)
-            return failed(u"entry %1 has a name that leads outside the item folder"_s.arg(i));
+            return failed(u"entry %1 has a name that leads outside the item folder"_s.arg(i),
+                          Refused);
         if (!isAllowedFileType(archive.get(), i, name->isDirectory))
-            return failed(u"entry "_s + name->path + u" is neither a file nor a folder"_s);
+            return failed(u"entry "_s + name->path + u" is neither a file nor a folder"_s, Refused);
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-            return failed(u"entry "_s + name->path + u" is encrypted"_s);
+            return failed(u"entry "_s + name->path + u" is encrypted"_s, Refused);
         if (!(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE))
-            return failed(u"entry "_s + name->path + u" has no size"_s);
+            return failed(u"entry "_s + name->path + u" has no size"_s, Refused);
         // The reader stops at the compressed size, and produced bytes are held to the declared
         // size below, so the declared figures bound the real expansion.
         if (stat.size > static_cast<zip_uint64_t>(m_limits.ratioFloorBytes) &&
             stat.size / static_cast<zip_uint64_t>(m_limits.maxExpansionRatio) > stat.comp_size)
             return failed(u"entry "_s + name->path +
-                          u" expands %1 times, too much for media"_s.arg(
-                              stat.size / qMax<zip_uint64_t>(stat.comp_size, 1)));
+                              u" expands %1 times, too much for media"_s.arg(
+                                  stat.size / qMax<zip_uint64_t>(stat.comp_size, 1)),
+                          Refused);
         const QString key = name->path.toCaseFolded();
         if (seen.contains(key))
-            return failed(u"entry "_s + name->path + u" appears twice"_s);
+            return failed(u"entry "_s + name->path + u" appears twice"_s, Refused);
         seen.insert(key);
         if (!name->isDirectory) {
             if (stat.size > static_cast<zip_uint64_t>(m_limits.maxTotalBytes - declared))
                 return failed(
-                    u"the package unpacks to more than %1 bytes"_s.arg(m_limits.maxTotalBytes));
+                    u"the package unpacks to more than %1 bytes"_s.arg(m_limits.maxTotalBytes),
+                    Refused);
             declared += static_cast<qint64>(stat.size);
             ++result.files;
         }
         entries.push_back(Entry{i, std::move(*name), stat.size});
     }
     if (result.files == 0)
-        return failed(u"the package holds no files"_s);
+        return failed(u"the package holds no files"_s, Refused);
 
     const QString parent = QFileInfo(m_itemFolder).absolutePath();
     if (!QDir().mkpath(parent))
-        return failed(u"cannot create "_s + parent);
+        return failed(u"cannot create "_s + parent, Passing);
     const QStorageInfo volume(parent);
     if (volume.isValid() && volume.bytesAvailable() < declared + SpaceMargin)
         return failed(u"not enough space in %1: %2 bytes needed, %3 available"_s.arg(parent)
                           .arg(declared + SpaceMargin)
-                          .arg(volume.bytesAvailable()));
+                          .arg(volume.bytesAvailable()),
+                      Passing);
 
     const QString staging = m_itemFolder + u".staging"_s;
     QDir stagingDir(staging);
     if (stagingDir.exists() && !stagingDir.removeRecursively())
-        return failed(u"cannot clear "_s + staging);
+        return failed(u"cannot clear "_s + staging, Passing);
     QString error;
     if (!QDir().mkpath(staging) ||
         (QFileInfo(m_itemFolder).isDir() && !mirror(m_itemFolder, staging, &error))) {
         stagingDir.removeRecursively();
-        return failed(error.isEmpty() ? u"cannot create "_s + staging : error);
+        return failed(error.isEmpty() ? u"cannot create "_s + staging : error, Passing);
     }
-    const auto abandon = [&](QString message) {
+    const auto abandon = [&](QString message, Result::Failure failure) {
         stagingDir.removeRecursively();
-        return failed(std::move(message));
+        return failed(std::move(message), failure);
     };
 
     listed(result.files);
@@ -216,28 +224,31 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
         const QString target = staging + u'/' + entry.name.path;
         if (entry.name.isDirectory) {
             if (!QDir().mkpath(target))
-                return abandon(u"cannot create the folder "_s + entry.name.path);
+                return abandon(u"cannot create the folder "_s + entry.name.path, Passing);
             continue;
         }
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            return abandon(u"cannot create the folder of "_s + entry.name.path);
+            return abandon(u"cannot create the folder of "_s + entry.name.path, Passing);
         // A kept file of the same name is a link to the current item folder's file: unlink it
         // so that the new content never writes through into the installed item.
         if (!FileSystem::removeFile(target, &error))
-            return abandon(u"cannot replace "_s + entry.name.path + u": "_s + error);
+            return abandon(u"cannot replace "_s + entry.name.path + u": "_s + error, Passing);
         FileSystem::NewFile out(target);
         if (!out.isOpen())
-            return abandon(u"cannot create "_s + entry.name.path + u": "_s + out.errorString());
+            return abandon(u"cannot create "_s + entry.name.path + u": "_s + out.errorString(),
+                           Passing);
         EntryFile in(zip_fopen_index(archive.get(), entry.index, 0));
         if (!in)
-            return abandon(u"cannot read "_s + entry.name.path + u": "_s + zipError(archive.get()));
+            return abandon(u"cannot read "_s + entry.name.path + u": "_s + zipError(archive.get()),
+                           Refused);
 
         zip_uint64_t produced = 0;
         for (;;) {
             const zip_int64_t read = zip_fread(in.get(), chunk.data(), chunk.size());
             if (read < 0)
                 return abandon(u"entry "_s + entry.name.path + u" is damaged: "_s +
-                               QString::fromUtf8(zip_file_strerror(in.get())));
+                                   QString::fromUtf8(zip_file_strerror(in.get())),
+                               Refused);
             if (read == 0)
                 break;
             produced += static_cast<zip_uint64_t>(read);
@@ -245,21 +256,25 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
             // Counted on what the data really yields, since declared sizes can lie.
             if (produced > entry.size || result.bytes > m_limits.maxTotalBytes)
                 return abandon(u"entry "_s + entry.name.path +
-                               u" unpacks to more than it declares"_s);
+                                   u" unpacks to more than it declares"_s,
+                               Refused);
             if (!out.write(chunk.constData(), read))
-                return abandon(u"cannot write "_s + entry.name.path + u": "_s + out.errorString());
+                return abandon(u"cannot write "_s + entry.name.path + u": "_s + out.errorString(),
+                               Passing);
         }
         if (produced != entry.size)
-            return abandon(u"entry "_s + entry.name.path + u" is shorter than it declares"_s);
+            return abandon(u"entry "_s + entry.name.path + u" is shorter than it declares"_s,
+                           Refused);
         // On disk before the folder is swapped in and the item is marked ready, so that a
         // power cut never leaves a "ready" item with empty files.
         if (!out.commit())
-            return abandon(u"cannot write "_s + entry.name.path + u": "_s + out.errorString());
+            return abandon(u"cannot write "_s + entry.name.path + u": "_s + out.errorString(),
+                           Passing);
         entryWritten(entry.name.path);
     }
 
     if (!swapInto(staging, m_itemFolder, &error))
-        return abandon(error);
+        return abandon(error, Passing);
     result.ok = true;
     return result;
 }

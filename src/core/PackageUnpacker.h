@@ -26,8 +26,13 @@ public:
     };
 
     struct Result {
+        // Why unpacking failed: the package itself, which fails the same way every time, or
+        // the device (no room, a folder that cannot be made, a write error), which may pass.
+        enum class Failure { None, Refused, Passing };
+
         bool ok = false;
         QString error;
+        Failure failure = Failure::None;
         int files = 0;
         qint64 bytes = 0;
     };

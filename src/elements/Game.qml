@@ -12,7 +12,7 @@ Item {
         anchors.fill: parent
         active: game.controller !== null
         sourceComponent: HomePanelScreen {
-            controller: game.controller.homeScreen
+            controller: RootController.game.homeScreen
         }
     }
 }

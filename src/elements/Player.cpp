@@ -2,6 +2,7 @@
 
 #include "core/Cache.h"
 #include "core/Content.h"
+#include "core/EffectPlacement.h"
 #include "elements/ChildLock.h"
 #include "elements/SleepTimer.h"
 #include "elements/Tutor.h"
@@ -13,6 +14,7 @@
 #include "engine/display/Quad.h"
 #include "engine/display/Texture.h"
 #include "engine/gestures/GestureInput.h"
+#include "engine/skeleton/DragonBonesData.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/Callout.h"
 #include "engine/ui/PopUpManager.h"
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QtConcurrent/QtConcurrentRun>
@@ -37,6 +40,7 @@ namespace {
 
 // Files "3" to "5" are registered with the factory under this one name.
 const QString DataName = u"content"_s;
+const QString SceneName = QLatin1String(EffectPlacement::RootArmature);
 // Item files are small (a few megabytes); anything far larger is not an item file.
 constexpr qint64 MaxItemFileBytes = 256LL * 1024 * 1024;
 const QString HintTitle = u"راهنما"_s;
@@ -66,18 +70,17 @@ void installBackKeyRule() {
 } // namespace
 
 Player::Player(const QString &itemid, QObject *parent)
-    : Player(itemid, FileStorage::storagePath(u"items/"_s + itemid), parent) {}
+    : Player(itemid, FileStorage::storagePath(u"items/"_s + itemid), {}, parent) {}
 
-Player::Player(const QString &itemid, const QString &itemFolder, QObject *parent)
-    : EventDispatcher(parent)
+Player::Player(const QString &itemid, const QString &itemFolder, FileLoader loader, QObject *parent)
+    : QObject(parent)
     , m_itemid(itemid)
     , m_itemFolder(itemFolder)
     , m_layout(PlayerLayout::compute())
-    , m_loader(backgroundLoader())
+    , m_loader(loader ? std::move(loader) : backgroundLoader())
     , m_childLock(new ChildLock(this))
     , m_sleepTimer(new SleepTimer([this] { return pause(); }, this))
-    , m_recognisers(Utility::getInstance().getClientType() != u"windows"_s) {
-    s_instance = this;
+    , m_trackTouchable(Utility::getInstance().getClientType() != u"windows"_s) {
     installBackKeyRule();
     m_trackButton = m_layout.trackButton;
 
@@ -90,23 +93,13 @@ Player::Player(const QString &itemid, const QString &itemFolder, QObject *parent
             [this](const QString &message) { showChildLockToast(message); });
     connect(m_sleepTimer, &SleepTimer::changed, this, &Player::countdownChanged);
 
-    m_loader(QDir(m_itemFolder).filePath(u"2"_s), ItemFile::Background, this,
-             [this](const QVariant &result) {
-                 if (result.canConvert<QImage>())
-                     showBackground(result.value<QImage>());
-                 else
-                     qCWarning(lcPlayer) << "no background picture for item" << m_itemid;
-             });
+    load(u"2"_s, ItemFile::Background);
 }
 
 Player::~Player() {
-    if (m_player)
-        m_player->unload();
-    m_factory.clear();
-}
-
-Player *Player::instance() {
-    return s_instance;
+    // A player disposed without closing still takes its dialogs, hints and scene with it.
+    if (m_phase != Phase::Closed)
+        unload();
 }
 
 QUrl Player::view() {
@@ -114,12 +107,48 @@ QUrl Player::view() {
 }
 
 Player::FileLoader Player::backgroundLoader() {
-    return [](const QString &path, ItemFile file, QObject *context,
-              std::function<void(const QVariant &)> done) {
-        QtConcurrent::run([path, file] {
-            return readItemFile(path, file);
-        }).then(context, [done](const QVariant &result) { done(result); });
+    return [](const QString &path, ItemFile file) {
+        return QtConcurrent::run([path, file] { return readItemFile(path, file); });
     };
+}
+
+void Player::load(const QString &name, ItemFile file) {
+    // The watcher is the player's child: a load finishing after the player is gone reaches
+    // nothing. It reports on the event thread even for a future that is finished already, so
+    // no completion can arrive before LoadData() has finished.
+    auto *watcher = new QFutureWatcher<QVariant>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, file] {
+        const QFuture<QVariant> future = watcher->future();
+        watcher->deleteLater();
+        onFileLoaded(file,
+                     future.isValid() && future.isResultReadyAt(0) ? future.result() : QVariant());
+    });
+    watcher->setFuture(m_loader(QDir(m_itemFolder).filePath(name), file));
+}
+
+void Player::setPhase(Phase phase) {
+    if (m_phase == phase)
+        return;
+    const bool wasWaiting = waiting();
+    const bool wasPlaying = playState();
+    m_phase = phase;
+    if (wasWaiting != waiting())
+        Q_EMIT waitingChanged();
+    if (wasPlaying != playState())
+        Q_EMIT playStateChanged();
+}
+
+void Player::setTransport(Transport transport) {
+    if (m_transport == transport)
+        return;
+    const bool wasPlaying = playState();
+    m_transport = transport;
+    if (wasPlaying != playState())
+        Q_EMIT playStateChanged();
+}
+
+bool Player::playState() const {
+    return m_transport == Transport::Playing && m_phase != Phase::Built && m_phase != Phase::Closed;
 }
 
 QString Player::waitText() {
@@ -146,7 +175,7 @@ void Player::setChildLockButton(QQuickItem *button) {
     m_childlockButton = button;
     if (button && !m_buttonInput)
         m_buttonInput = GestureInput::forItem(button);
-    if (m_handlersAttached)
+    if (controlsReact())
         m_childLock->attach(button);
 }
 
@@ -189,26 +218,32 @@ void Player::showBackground(const QImage &image) {
 }
 
 void Player::LoadData() {
+    if (m_phase != Phase::Built)
+        return;
     m_skeletonStr.reset();
     m_textureAtlasStr.reset();
     m_textureBitmap.reset();
-    m_atlasRegistered = false;
-    const QDir folder(m_itemFolder);
-    for (const auto &[name, file] :
-         {std::pair{u"3"_s, ItemFile::Skeleton}, std::pair{u"4"_s, ItemFile::Atlas},
-          std::pair{u"5"_s, ItemFile::Texture}}) {
-        const ItemFile which = file;
-        m_loader(folder.filePath(name), which, this,
-                 [this, which](const QVariant &result) { onFileLoaded(which, result); });
-    }
-    setPlayState(true);
-    m_handlersAttached = true;
+    setTransport(Transport::Playing);
+    setPhase(Phase::Loading);
     if (m_childlockButton)
         m_childLock->attach(m_childlockButton);
+    load(u"3"_s, ItemFile::Skeleton);
+    load(u"4"_s, ItemFile::Atlas);
+    load(u"5"_s, ItemFile::Texture);
 }
 
 void Player::onFileLoaded(ItemFile file, const QVariant &result) {
-    if (!m_handlersAttached || m_player)
+    if (file == ItemFile::Background) {
+        if (m_phase == Phase::Closed)
+            return;
+        if (result.canConvert<QImage>())
+            showBackground(result.value<QImage>());
+        else
+            qCWarning(lcPlayer) << "no background picture for item" << m_itemid;
+        return;
+    }
+    // A load that finishes after unload() (the user left while it ran) finds nothing to do.
+    if (m_phase != Phase::Loading)
         return;
     switch (file) {
     case ItemFile::Skeleton: {
@@ -216,8 +251,15 @@ void Player::onFileLoaded(ItemFile file, const QVariant &result) {
             break;
         const QByteArray bytes = result.toByteArray();
         QString error;
-        if (!m_factory.parseDragonBonesData(bytes, DataName, &error)) {
+        const DragonBonesData *data = m_factory.parseDragonBonesData(bytes, DataName, &error);
+        if (!data) {
             qCWarning(lcPlayer) << "item" << m_itemid << "skeleton data unusable:" << error;
+            break;
+        }
+        // Without its root armature there is no scene to build, and nothing to play.
+        if (!data->armature(SceneName)) {
+            qCWarning(lcPlayer) << "item" << m_itemid << "has no armature" << SceneName;
+            m_factory.removeDragonBonesData(DataName);
             break;
         }
         m_skeletonStr = QString::fromUtf8(bytes);
@@ -236,26 +278,24 @@ void Player::onFileLoaded(ItemFile file, const QVariant &result) {
         registerAtlas();
         break;
     case ItemFile::Background:
-        return;
+        break;
     }
-    if (m_skeletonStr && m_atlasRegistered && !m_player)
+    if (m_skeletonStr && !m_factory.getTextureAtlasData(DataName).isEmpty())
         buildScene();
 }
 
 void Player::registerAtlas() {
     // Registered once, when the later of the atlas text and its image arrives.
-    if (!m_textureAtlasStr || !m_textureBitmap || m_atlasRegistered)
+    if (!m_textureAtlasStr || !m_textureBitmap)
         return;
     QString error;
     if (!m_factory.parseTextureAtlasData(m_textureAtlasStr->toUtf8(), *m_textureBitmap, DataName,
-                                         &error)) {
+                                         &error))
         qCWarning(lcPlayer) << "item" << m_itemid << "atlas unusable:" << error;
-        return;
-    }
-    m_atlasRegistered = true;
 }
 
 void Player::buildScene() {
+    setPhase(Phase::SceneBuilt);
     Cache::InPlayer = true;
     ContentHost host;
     host.factory = &m_factory;
@@ -264,28 +304,36 @@ void Player::buildScene() {
     host.container = m_display;
     host.juggler = &m_effects;
     host.itemFolder = m_itemFolder;
-    host.recognisers = m_recognisers;
+    host.recognisers = m_trackTouchable;
     m_player = new Content(m_itemid, host, nullptr, this);
-    connect(m_player, &Content::contentStopped, this, [this] { setPlayState(false); });
-    connect(m_player, &Content::contentPaused, this, [this] { setPlayState(false); });
-    connect(m_player, &Content::contentResumed, this, [this] { setPlayState(true); });
+    connect(m_player, &Content::contentStopped, this, [this] { setTransport(Transport::Paused); });
+    connect(m_player, &Content::contentPaused, this, [this] {
+        // A drag pauses the scene and stays a drag.
+        if (m_transport != Transport::Seeking)
+            setTransport(Transport::Paused);
+    });
+    connect(m_player, &Content::contentResumed, this, [this] { setTransport(Transport::Playing); });
     listenToProgress(true);
     connect(m_player, &Content::contentLoaded, this, &Player::onContentLoaded);
     setElapsed(0);
-    m_frameHandler = true;
+}
+
+bool Player::sceneRuns() const {
+    return m_phase == Phase::SceneBuilt || m_phase == Phase::AudioLoaded;
 }
 
 void Player::onEnterFrame(double seconds) {
-    if (!m_frameHandler)
+    if (!sceneRuns())
         return;
     m_worldClock.advanceTime(FrameStep);
     m_effects.advanceTime(seconds);
 }
 
 void Player::onContentLoaded() {
-    dispatchEvent(MyEvent(MyEvent::contentLoaded, {}, {}, true));
-    m_waiting = false;
-    Q_EMIT waitingChanged();
+    if (m_phase != Phase::SceneBuilt)
+        return;
+    setPhase(Phase::AudioLoaded);
+    Q_EMIT contentLoaded();
     showHint();
     m_totalText = formatTime(m_player->getTotalTime());
     Q_EMIT totalTextChanged();
@@ -341,13 +389,6 @@ void Player::onProgress() {
     setElapsed(m_player->getElapsedTime());
 }
 
-void Player::setPlayState(bool playState) {
-    if (m_playState == playState)
-        return;
-    m_playState = playState;
-    Q_EMIT playStateChanged();
-}
-
 void Player::setElapsed(double seconds) {
     const QString text = formatTime(seconds);
     if (text == m_elapsedText)
@@ -369,11 +410,11 @@ bool Player::refusedByLock() {
 }
 
 bool Player::controlsReact() const {
-    return m_handlersAttached;
+    return m_phase == Phase::Loading || sceneRuns();
 }
 
 bool Player::pause() {
-    if (!m_playState || !m_player)
+    if (!playState() || !m_player)
         return false;
     m_player->pause();
     return true;
@@ -431,7 +472,7 @@ void Player::setTimer(int hour, int minute) {
 void Player::backButtonClicked() {
     if (refusedByLock())
         return;
-    dispatchEvent(MyEvent(MyEvent::playerBack, {}, {}, true));
+    Q_EMIT playerBack();
 }
 
 void Player::showChildLockToast(const QString &message) {
@@ -451,12 +492,12 @@ void Player::showChildLockToast(const QString &message) {
 
 void Player::trackButtonPressed(qreal stageX) {
     Q_UNUSED(stageX);
-    if (!controlsReact() || !m_recognisers || refusedByLock() || !m_player)
+    if (!controlsReact() || !m_trackTouchable || refusedByLock() || !m_player)
         return;
-    m_resumeAfterTracking = m_playState;
+    m_resumeAfterTracking = playState();
+    setTransport(Transport::Seeking);
     m_player->pause();
     listenToProgress(false);
-    m_isTracking = true;
 }
 
 double Player::seekTimeAt(qreal stageX) {
@@ -471,35 +512,34 @@ double Player::seekTimeAt(qreal stageX) {
 }
 
 void Player::trackButtonMoved(qreal stageX) {
-    if (!controlsReact() || !m_recognisers || refusedByLock() || !m_player || !m_isTracking)
+    if (!controlsReact() || !m_trackTouchable || refusedByLock() || !m_player || !isTracking())
         return;
     m_player->trackTo(seekTimeAt(stageX), false);
 }
 
 void Player::trackButtonReleased() {
-    if (!controlsReact() || !m_recognisers || refusedByLock() || !m_isTracking)
+    if (!controlsReact() || !m_trackTouchable || refusedByLock() || !isTracking())
         return;
     endTracking();
 }
 
 void Player::trackLineTapped(qreal stageX) {
-    if (!controlsReact() || !m_recognisers || refusedByLock() || !m_player)
+    if (!controlsReact() || !m_trackTouchable || refusedByLock() || !m_player)
         return;
-    m_resumeAfterTracking = m_playState;
+    m_resumeAfterTracking = playState();
     m_player->trackTo(seekTimeAt(stageX), m_resumeAfterTracking);
-    m_isTracking = false;
 }
 
 void Player::playerTouchEnded() {
-    if (m_isTracking)
+    if (isTracking())
         endTracking();
 }
 
 void Player::endTracking() {
+    setTransport(Transport::Paused);
     listenToProgress(true);
     if (m_resumeAfterTracking && m_player)
         m_player->resume();
-    m_isTracking = false;
 }
 
 void Player::unload() {
@@ -508,8 +548,8 @@ void Player::unload() {
         AndroidUtilities::instance().setKeepAwake(true);
     }
     m_sleepTimer->cancel();
-    setPlayState(false);
-    m_handlersAttached = false;
+    setTransport(Transport::Paused);
+    setPhase(Phase::Closed);
     m_childLock->release();
     closeDialog();
     if (auto *callout = qobject_cast<Callout *>(m_hint))
@@ -519,7 +559,6 @@ void Player::unload() {
     m_hint.clear();
     if (m_toast)
         m_toast->close();
-    m_frameHandler = false;
     if (m_player) {
         m_player->stop();
         listenToProgress(false);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/events/EventDispatcher.h"
 #include "elements/PlayerLayout.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/DisplayView.h"
@@ -8,7 +7,9 @@
 #include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/WorldClock.h"
 
+#include <QFuture>
 #include <QImage>
+#include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
@@ -31,22 +32,16 @@ class Toast;
 // The full-screen player of one installed item: loads files "3"–"5" from the item folder,
 // builds the scene once all three are there, advances its animations every frame, and offers
 // close, settings, play and pause, child lock, sleep timer and a track bar for seeking. Leaving
-// dispatches "playerBack"; the opener then calls unload() and removes the pop-up.
-class Player : public EventDispatcher {
+// emits playerBack(); the opener then calls unload() and removes the pop-up.
+//
+// Phases: Built → Loading (LoadData) → SceneBuilt (the last of files "3"–"5") → AudioLoaded
+// (the track has loaded); unload() ends any of them in Closed. Within the scene's lifetime the
+// transport is Playing, Paused or Seeking (the knob is being dragged).
+class Player : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(PlayerController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(QRectF settingsRect READ settingsRect CONSTANT)
-    Q_PROPERTY(QRectF closeRect READ closeRect CONSTANT)
-    Q_PROPERTY(QRectF playRect READ playRect CONSTANT)
-    Q_PROPERTY(QRectF childlockRect READ childlockRect CONSTANT)
-    Q_PROPERTY(QRectF timerRect READ timerRect CONSTANT)
-    Q_PROPERTY(QRectF trackLineRect READ trackLineRect CONSTANT)
-    Q_PROPERTY(QRectF elapsedLabelRect READ elapsedLabelRect CONSTANT)
-    Q_PROPERTY(QRectF totalLabelRect READ totalLabelRect CONSTANT)
-    Q_PROPERTY(QRectF waitLabelRect READ waitLabelRect CONSTANT)
-    Q_PROPERTY(QRectF countdownRect READ countdownRect CONSTANT)
-    Q_PROPERTY(QRectF noticeRow READ noticeRow CONSTANT)
+    Q_PROPERTY(PlayerLayout layout READ layout CONSTANT)
     Q_PROPERTY(QRectF trackButtonRect READ trackButtonRect NOTIFY trackButtonChanged)
     Q_PROPERTY(bool playState READ playState NOTIFY playStateChanged)
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
@@ -61,26 +56,29 @@ class Player : public EventDispatcher {
     Q_PROPERTY(QObject *toast READ toast NOTIFY toastChanged)
 
 public:
+    enum class Phase { Built, Loading, SceneBuilt, AudioLoaded, Closed };
+    Q_ENUM(Phase)
+    enum class Transport { Paused, Playing, Seeking };
+    Q_ENUM(Transport)
+
     // The world clock's step per displayed frame, whatever the frame took.
     static constexpr double FrameStep = 0.01667;
 
     enum class ItemFile { Skeleton, Atlas, Texture, Background };
-    // Loads one file of the item folder and calls `done` on the event thread with its bytes
-    // (QByteArray), its decoded image (QImage), or an invalid value when it cannot be read.
-    using FileLoader = std::function<void(const QString &path, ItemFile file, QObject *context,
-                                          std::function<void(const QVariant &)> done)>;
+    // Starts loading one file of the item folder. The future's result is its bytes
+    // (QByteArray) or its decoded image (QImage), or an invalid value when it cannot be read;
+    // a future without a result counts as unreadable. It may be finished already.
+    using FileLoader = std::function<QFuture<QVariant>(const QString &path, ItemFile file)>;
 
     // The item installed in the storage folder's "items/<itemid>".
     explicit Player(const QString &itemid, QObject *parent = nullptr);
-    // An item folder anywhere (the preview of --play).
-    Player(const QString &itemid, const QString &itemFolder, QObject *parent = nullptr);
+    // An item folder anywhere (the preview of --play). `loader` reads the item's files; the
+    // default reads and decodes them on worker threads.
+    Player(const QString &itemid, const QString &itemFolder, FileLoader loader = {},
+           QObject *parent = nullptr);
     ~Player() override;
 
-    static Player *instance();
     static QUrl view();
-    // The default loader: files read and decoded on worker threads.
-    static FileLoader backgroundLoader();
-    void setFileLoader(FileLoader loader) { m_loader = std::move(loader); }
 
     // The player's view hands over its display view, whose tree shows the background and the
     // scene and whose frames drive the animations.
@@ -97,16 +95,15 @@ public:
     QObject *openDialog() const;
     QObject *openHint() const;
 
+    Phase phase() const { return m_phase; }
+
     void LoadData();
     QString getItemid() const { return m_itemid; }
-    QString itemFolder() const { return m_itemFolder; }
     bool pause();
     void resume();
     Q_INVOKABLE void backButtonClicked();
     void showChildLockToast(const QString &message = {});
     void unload();
-    // One displayed frame.
-    void onEnterFrame(double seconds);
 
     // The controls.
     Q_INVOKABLE void playClicked();
@@ -125,32 +122,27 @@ public:
     static QString formatTime(double seconds);
 
     const PlayerLayout &layout() const { return m_layout; }
-    QRectF settingsRect() const { return m_layout.settingsButton; }
-    QRectF closeRect() const { return m_layout.closeButton; }
-    QRectF playRect() const { return m_layout.playButton; }
-    QRectF childlockRect() const { return m_layout.childlockButton; }
-    QRectF timerRect() const { return m_layout.timerButton; }
-    QRectF trackLineRect() const { return m_layout.trackLine; }
-    QRectF elapsedLabelRect() const { return m_layout.elapsedTimeLabel; }
-    QRectF totalLabelRect() const { return m_layout.totalTimeLabel; }
-    QRectF waitLabelRect() const { return m_layout.waitLabel; }
-    QRectF countdownRect() const { return m_layout.countdownLabel; }
-    QRectF noticeRow() const { return m_layout.noticeRow; }
     QRectF trackButtonRect() const { return m_trackButton; }
     double trackingWidth() const { return m_layout.trackLine.width(); }
-    bool playState() const { return m_playState; }
-    bool isTracking() const { return m_isTracking; }
-    bool waiting() const { return m_waiting; }
+    bool playState() const;
+    bool isTracking() const { return m_transport == Transport::Seeking; }
+    // The waiting text shows until the track has loaded.
+    bool waiting() const { return m_phase < Phase::AudioLoaded; }
     static QString waitText();
     QString elapsedText() const { return m_elapsedText; }
     QString totalText() const { return m_totalText; }
     double controlsOpacity() const;
-    bool trackTouchable() const { return m_recognisers; }
+    bool trackTouchable() const { return m_trackTouchable; }
     bool countdownVisible() const;
     bool countdownBlinking() const;
     QString countdownText() const;
 
 Q_SIGNALS:
+    // The close action, while the child lock is off.
+    void playerBack();
+    // The scene's track has loaded completely.
+    void contentLoaded();
+
     void trackButtonChanged();
     void playStateChanged();
     void waitingChanged();
@@ -161,26 +153,31 @@ Q_SIGNALS:
     void toastChanged();
 
 private:
+    // Files read and decoded on worker threads.
+    static FileLoader backgroundLoader();
+    void setPhase(Phase phase);
+    void setTransport(Transport transport);
+    void load(const QString &name, ItemFile file);
     void onFileLoaded(ItemFile file, const QVariant &result);
     void registerAtlas();
     void buildScene();
+    // One displayed frame.
+    void onEnterFrame(double seconds);
     void onContentLoaded();
     void showHint();
     void onProgress();
     void listenToProgress(bool listen);
-    void setPlayState(bool playState);
     void setElapsed(double seconds);
     void moveTrackButton(qreal centreX);
     double seekTimeAt(qreal stageX);
     void endTracking();
     bool refusedByLock();
     bool controlsReact() const;
+    bool sceneRuns() const;
     void openDialog(Panel *panel, const QUrl &view);
     void closeDialog();
     void setTimer(int hour, int minute);
     void showBackground(const QImage &image);
-
-    static inline QPointer<Player> s_instance;
 
     QString m_itemid;
     QString m_itemFolder;
@@ -196,20 +193,18 @@ private:
     std::optional<QString> m_skeletonStr;
     std::optional<QString> m_textureAtlasStr;
     std::optional<QImage> m_textureBitmap;
-    bool m_atlasRegistered = false;
     Content *m_player = nullptr;
     ChildLock *m_childLock;
     SleepTimer *m_sleepTimer;
     QPointer<Toast> m_toast;
     QPointer<Panel> m_dialog;
     QPointer<QObject> m_hint;
-    bool m_recognisers;
-    bool m_handlersAttached = false;
-    bool m_frameHandler = false;
-    bool m_playState = false;
-    bool m_isTracking = false;
+    Phase m_phase = Phase::Built;
+    Transport m_transport = Transport::Paused;
+    // `playState` when the current seek began.
     bool m_resumeAfterTracking = false;
-    bool m_waiting = true;
+    // The client type decides it once: no touch seeking on "windows".
+    const bool m_trackTouchable;
     QMetaObject::Connection m_progressListener;
     QRectF m_trackButton;
     QString m_elapsedText;

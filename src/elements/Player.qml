@@ -4,11 +4,13 @@ import Pelorin.Engine
 
 // The player screen over the whole stage: the display tree (background and scene), the waiting
 // text, the six buttons in their corners, the track bar with its times, the countdown and the
-// lock notice. Every place and text comes from the controller.
+// lock notice. Every place and text comes from the controller. While the application is in the
+// background the display view stands still: no frame advances the scene and nothing is drawn.
 Item {
     id: player
 
     required property PlayerController controller
+    readonly property playerLayout layout: controller.layout
 
     width: Cache.StageWidth
     height: Cache.StageHeight
@@ -18,6 +20,7 @@ Item {
         anchors.fill: parent
         stageWidth: Cache.StageWidth
         stageHeight: Cache.StageHeight
+        running: RootController.rendering
         Component.onCompleted: player.controller.attachView(scene)
     }
 
@@ -25,10 +28,10 @@ Item {
         objectName: "waitLabel"
         visible: player.controller.waiting
         label: player.controller.waitText
-        x: player.controller.waitLabelRect.x
-        y: player.controller.waitLabelRect.y
-        width: player.controller.waitLabelRect.width
-        height: player.controller.waitLabelRect.height
+        x: player.layout.waitLabel.x
+        y: player.layout.waitLabel.y
+        width: player.layout.waitLabel.width
+        height: player.layout.waitLabel.height
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: Cache.LargeFontSize
         color: Cache.textColor
@@ -37,21 +40,21 @@ Item {
     PlayerButton {
         objectName: "settingsButton"
         iconName: "settings"
-        area: player.controller.settingsRect
+        area: player.layout.settingsButton
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.settingsClicked()
     }
     PlayerButton {
         objectName: "closeButton"
         iconName: "close"
-        area: player.controller.closeRect
+        area: player.layout.closeButton
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.closeClicked()
     }
     PlayerButton {
         objectName: "playButton"
         iconName: "play"
-        area: player.controller.playRect
+        area: player.layout.playButton
         visible: !player.controller.playState
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.playClicked()
@@ -59,7 +62,7 @@ Item {
     PlayerButton {
         objectName: "pauseButton"
         iconName: "pause"
-        area: player.controller.playRect
+        area: player.layout.playButton
         visible: player.controller.playState
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.pauseClicked()
@@ -68,13 +71,13 @@ Item {
         id: childlockButton
         objectName: "childlockButton"
         iconName: "childlock"
-        area: player.controller.childlockRect
+        area: player.layout.childlockButton
         Component.onCompleted: player.controller.setChildLockButton(childlockButton)
     }
     PlayerButton {
         objectName: "timerButton"
         iconName: "timer"
-        area: player.controller.timerRect
+        area: player.layout.timerButton
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.timerClicked()
     }
@@ -88,17 +91,17 @@ Item {
         visible: player.controller.countdownVisible
         text: player.controller.countdownText
         blinking: player.controller.countdownBlinking
-        x: player.controller.countdownRect.x
-        y: player.controller.countdownRect.y
-        width: player.controller.countdownRect.width
-        height: player.controller.countdownRect.height
+        x: player.layout.countdownLabel.x
+        y: player.layout.countdownLabel.y
+        width: player.layout.countdownLabel.width
+        height: player.layout.countdownLabel.height
     }
 
     Loader {
         active: player.controller.toast !== null
         sourceComponent: ChildLockNotice {
             toast: player.controller.toast
-            row: player.controller.noticeRow
+            row: player.layout.noticeRow
         }
     }
 }

@@ -1,11 +1,30 @@
 #pragma once
 
+#include <QObject>
 #include <QRectF>
+#include <QtQml/qqmlregistration.h>
 
 // The player screen's geometry in stage units, from the 1080 × 1920 design layout and Cache's
 // ratios: six buttons in the corners, the track line between the timer and play buttons, the
-// knob, the time labels, the waiting text, the countdown label and the lock notice's row.
+// knob, the time labels, the waiting text, the countdown label and the lock notice's row. The
+// view reads it whole, so the places are decided here alone.
 struct PlayerLayout {
+    Q_GADGET
+    QML_VALUE_TYPE(playerLayout)
+    Q_PROPERTY(QRectF settingsButton MEMBER settingsButton)
+    Q_PROPERTY(QRectF closeButton MEMBER closeButton)
+    Q_PROPERTY(QRectF playButton MEMBER playButton)
+    Q_PROPERTY(QRectF childlockButton MEMBER childlockButton)
+    Q_PROPERTY(QRectF timerButton MEMBER timerButton)
+    Q_PROPERTY(QRectF trackLine MEMBER trackLine)
+    Q_PROPERTY(QRectF trackButton MEMBER trackButton)
+    Q_PROPERTY(QRectF elapsedTimeLabel MEMBER elapsedTimeLabel)
+    Q_PROPERTY(QRectF totalTimeLabel MEMBER totalTimeLabel)
+    Q_PROPERTY(QRectF waitLabel MEMBER waitLabel)
+    Q_PROPERTY(QRectF countdownLabel MEMBER countdownLabel)
+    Q_PROPERTY(QRectF noticeRow MEMBER noticeRow)
+
+public:
     static constexpr double ButtonSize = 144;
     static constexpr double Margin = 16;
     static constexpr double TrackProportion = 0.18719211822660098;
@@ -32,4 +51,6 @@ struct PlayerLayout {
 
     // For Cache's stage and ratios now.
     static PlayerLayout compute();
+
+    bool operator==(const PlayerLayout &) const = default;
 };

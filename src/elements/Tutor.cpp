@@ -44,8 +44,17 @@ Callout *Tutor::open(const QString &caption, const QString &text, const Anchor &
     return callout;
 }
 
+namespace {
+
+// A control that is gone, or not on a window, has no place on the stage to point at.
+bool isLive(const QQuickItem *control) {
+    return control && control->window();
+}
+
+} // namespace
+
 Callout *Tutor::show(const QString &caption, const QString &text, QQuickItem *control) {
-    return open(caption, text, control);
+    return isLive(control) ? open(caption, text, control) : nullptr;
 }
 
 Callout *Tutor::show(const QString &caption, const QString &text, const QRectF &control) {
@@ -63,7 +72,8 @@ Callout *Tutor::once(const QString &section, const QString &caption, const QStri
 
 Callout *Tutor::showOnce(const QString &section, const QString &caption, const QString &text,
                          QQuickItem *control) {
-    return once(section, caption, text, control);
+    // The section stays due for a later chance with a live control.
+    return isLive(control) ? once(section, caption, text, control) : nullptr;
 }
 
 Callout *Tutor::showOnce(const QString &section, const QString &caption, const QString &text,

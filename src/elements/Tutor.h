@@ -23,7 +23,8 @@ public:
     static Tutor &getInstance();
     static Tutor *create(QQmlEngine *, QJSEngine *);
 
-    // Shows the hint pointing at `control`; the panel's close button closes it.
+    // Shows the hint pointing at `control`; the panel's close button closes it. Nothing is
+    // shown (none) for a control that is gone or not on a window.
     Q_INVOKABLE Callout *show(const QString &caption, const QString &text, QQuickItem *control);
     // The same, for a control at `control` in stage coordinates.
     Callout *show(const QString &caption, const QString &text, const QRectF &control);

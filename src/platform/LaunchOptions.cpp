@@ -41,6 +41,13 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
     const QCommandLineOption play(QStringLiteral("play"),
                                   QStringLiteral("Open the player on an installed item folder."),
                                   QStringLiteral("DIR"));
+    const QCommandLineOption watch(QStringLiteral("watch"),
+                                   QStringLiteral("With --play: reload the item when its files "
+                                                  "change."));
+    const QCommandLineOption check(QStringLiteral("check"),
+                                   QStringLiteral("Check an item folder, print what to fix and "
+                                                  "exit (status 1 when there is something)."),
+                                   QStringLiteral("DIR"));
     const QCommandLineOption screen(QStringLiteral("screen"),
                                     QStringLiteral("Device screen in pixels."),
                                     QStringLiteral("WxH"));
@@ -52,8 +59,8 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
     const QCommandLineOption statusBar(QStringLiteral("status-bar"),
                                        QStringLiteral("Device status-bar height in pixels."),
                                        QStringLiteral("PX"));
-    parser.addOptions(
-        {config, dataDir, pushToken, offline, audio, play, screen, dpi, androidApi, statusBar});
+    parser.addOptions({config, dataDir, pushToken, offline, audio, play, watch, check, screen, dpi,
+                       androidApi, statusBar});
     parser.addHelpOption();
 
     if (!parser.parse(arguments)) {
@@ -80,6 +87,20 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
         options.nullAudio = true;
     }
     options.playDir = parser.value(play);
+    options.watch = parser.isSet(watch);
+    options.checkDir = parser.value(check);
+    if (options.watch && options.playDir.isEmpty()) {
+        *error = QStringLiteral("--watch needs --play DIR");
+        return std::nullopt;
+    }
+    if (parser.isSet(check) && options.checkDir.isEmpty()) {
+        *error = QStringLiteral("--check needs an item folder");
+        return std::nullopt;
+    }
+    if (!options.checkDir.isEmpty() && !options.playDir.isEmpty()) {
+        *error = QStringLiteral("--check and --play cannot be combined");
+        return std::nullopt;
+    }
     if (parser.isSet(screen)) {
         const auto match =
             QRegularExpression(QStringLiteral("^([0-9]+)x([0-9]+)$")).match(parser.value(screen));
@@ -107,6 +128,19 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
         number.target = *value;
     }
     return options;
+}
+
+bool LaunchOptions::wantsCheck(int argc, const char *const *argv) {
+    // Both spellings QCommandLineParser accepts here: --check DIR, --check=DIR, -check DIR.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "--check" || argument == "-check" || argument.startsWith("--check=") ||
+            argument.startsWith("-check="))
+            return true;
+    }
+    return false;
 }
 
 const LaunchOptions &LaunchOptions::current() {

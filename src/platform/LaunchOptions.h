@@ -14,6 +14,10 @@ struct LaunchOptions {
     bool offline = false;
     bool nullAudio = false;
     QString playDir;
+    // With playDir: load the item again whenever its files change.
+    bool watch = false;
+    // Check this item folder, print what to fix and exit, without a window.
+    QString checkDir;
     QSize screen{1080, 1920};
     int dpi = 480;
     int androidApi = 30;
@@ -22,6 +26,10 @@ struct LaunchOptions {
     // Parses the arguments (argv[0] included). On a malformed or unknown option, returns none
     // and a message naming it.
     static std::optional<LaunchOptions> parse(const QStringList &arguments, QString *error);
+
+    // Whether the raw arguments ask for the package check, which must not open a display: known
+    // before the application object is made.
+    static bool wantsCheck(int argc, const char *const *argv);
 
     static const LaunchOptions &current();
     static void setCurrent(const LaunchOptions &options);

@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
+#include "elements/Tutor.h"
 #include "elements/home/EntryListModel.h"
 #include "elements/home/HomePageModel.h"
 #include "elements/panels/ItemPanel.h"
@@ -53,20 +54,21 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
                                              PackageManager::getInstance(),
                                              online,
                                              popUps,
+                                             Tutor::getInstance(),
                                              Utility::getInstance().getVersion()};
 
     EventRecorder logins(api, {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE});
     auto home = std::make_unique<HomePanelScreen>(services);
     home->setPlayerFactory(InstalledItemPlayer::factory());
-    EXPECT_EQ(home->rows()->count(), 0);
+    EXPECT_EQ(home->page()->rows()->count(), 0);
     ASSERT_TRUE(logins.waitFor(MyEvent::LOGIN_SUCCESS));
     EXPECT_EQ(logins.types(), QList{MyEvent::LOGIN_SUCCESS});
 
     // The home page as the service listed its charts, rows reversed, no dialog.
     QStringList kinds;
-    for (int i = 0; i < home->rows()->count(); ++i)
-        kinds << HomePageModel::kindName(home->rows()->row(i).kind) + u':' +
-                     home->rows()->row(i).chartid;
+    for (int i = 0; i < home->page()->rows()->count(); ++i)
+        kinds << HomePageModel::kindName(home->page()->rows()->row(i).kind) + u':' +
+                     home->page()->rows()->row(i).chartid;
     const QStringList charts = db.settingValue(QStringLiteral("homepage"))->split(u';');
     QStringList expected;
     for (const QString &chart : charts) {
@@ -77,8 +79,8 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     }
     EXPECT_EQ(kinds, expected);
     EXPECT_EQ(popUps.count(), 0);
-    ASSERT_EQ(home->rows()->row(0).kind, HomePageModel::Kind::Slider);
-    EntryListModel &slider = *home->rows()->row(0).entries;
+    ASSERT_EQ(home->page()->rows()->row(0).kind, HomePageModel::Kind::Slider);
+    EntryListModel &slider = *home->page()->rows()->row(0).entries;
     const QStringList sliderItems = db.getChart(QStringLiteral("slider"))
                                         ->data->first()
                                         .value(QStringLiteral("items"))
@@ -91,8 +93,8 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
 
     // An item that is not on the device: download with progress, installation, then the player.
     const QString itemid = sliderItems.first();
-    home->itemChosen({{QStringLiteral("itemid"), itemid},
-                      {QStringLiteral("chartid"), QStringLiteral("slider")}});
+    home->page()->itemChosen({{QStringLiteral("itemid"), itemid},
+                              {QStringLiteral("chartid"), QStringLiteral("slider")}});
     ItemPanel *panel = home->itemPanel();
     ASSERT_NE(panel, nullptr);
     EventRecorder installed(PackageManager::getInstance(), {MyEvent::complete});
@@ -130,10 +132,11 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     runDeferredDeletes();
     const QByteArray logBefore = readFile(server.logFile());
     FixedNetwork offline(false);
-    auto again = std::make_unique<HomePanelScreen>(HomePanelScreen::Services{
-        db, api, Bazaar::getInstance(), DownloadManager::getInstance(),
-        PackageManager::getInstance(), offline, popUps, Utility::getInstance().getVersion()});
-    EXPECT_EQ(again->rows()->count(), expected.size());
+    auto again = std::make_unique<HomePanelScreen>(
+        HomePanelScreen::Services{db, api, Bazaar::getInstance(), DownloadManager::getInstance(),
+                                  PackageManager::getInstance(), offline, popUps,
+                                  Tutor::getInstance(), Utility::getInstance().getVersion()});
+    EXPECT_EQ(again->page()->rows()->count(), expected.size());
     EXPECT_EQ(popUps.count(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(readFile(server.logFile()).count("/api/users/login"),

@@ -159,10 +159,34 @@ TEST_P(RefusedArchiveTest, LeavesNothingInstalledAndNothingOutside) {
     EXPECT_EQ(m_recorder->count(MyEvent::complete), 0);
     EXPECT_EQ(m_store.status(ItemId), u"install"_s);
     EXPECT_FALSE(installer().extracting());
-    // The previous item folder, the archive for the next attempt, and nothing else.
-    EXPECT_EQ(m_store.files(), before);
+    // The previous item folder and nothing else: the refused package would fail the same way
+    // again, so it is gone and the next attempt downloads it anew.
+    QStringList expected = before;
+    ASSERT_TRUE(expected.removeOne(u"storage/cache/"_s + ItemId));
+    EXPECT_EQ(m_store.files(), expected);
     EXPECT_EQ(readAll(item(u"1"_s)), "previous");
+    EXPECT_FALSE(QFileInfo::exists(archive()));
+}
+
+// A failure of the device rather than of the package: the item folder's parent cannot be made.
+TEST_F(InstallerTest, APackageThatFailedForAPassingReasonStaysForTheNextAttempt) {
+    const auto entries = fiveFiles();
+    ASSERT_TRUE(writePackage(entries));
+    const QByteArray archived = readAll(archive());
+    ASSERT_TRUE(writeBytes(m_store.path(u"items"_s), "a file where the folder belongs"));
+    const RecordedEvent *outcome = install(installer());
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(outcome->type, MyEvent::ioError);
+    EXPECT_EQ(m_store.status(ItemId), u"install"_s);
     EXPECT_EQ(readAll(archive()), archived);
+
+    // Once the cause has passed, the kept package installs without another download.
+    ASSERT_TRUE(QFile::remove(m_store.path(u"items"_s)));
+    const RecordedEvent *retry = install(installer());
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->type, MyEvent::complete);
+    EXPECT_EQ(m_store.status(ItemId), u"ready"_s);
+    EXPECT_EQ(readAll(item(u"5"_s)), entries.last().data);
 }
 
 QByteArray flipStoredByte(QByteArray bytes) {

@@ -232,8 +232,9 @@ TEST_P(ServerEndpointTest, AnswersWithItsShapeAndStatus) {
     const auto reply = s_server->get(c.pathAndQuery, headersFor(c.auth));
     EXPECT_EQ(reply.status, c.status);
     EXPECT_EQ(reply.headers.value("content-type"), "application/json; charset=utf-8");
-    if (c.status == 401)
+    if (c.status == 401) {
         EXPECT_TRUE(reply.headers.value("www-authenticate").startsWith("Basic"));
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();

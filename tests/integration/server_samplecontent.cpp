@@ -2,6 +2,7 @@
 // charts and items consistent with each other, images at every scale, and item packages whose
 // files are what the player and the scene read.
 
+#include "engine/audio/Mp3Decoder.h"
 #include "support/DevServer.h"
 #include "utils/Configuration.h"
 
@@ -12,10 +13,13 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <atomic>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -100,6 +104,58 @@ QStringList commandParameters(const QString &event, const QString &verb) {
     return rest.split(u',');
 }
 
+// How long an MP3 sounds, and how many pauses of at least `minimumPauseMs` lie between its
+// sounds (a pause is a run of 20 ms windows of near silence).
+struct Narration {
+    double seconds = 0;
+    int pauses = 0;
+};
+
+std::optional<Narration> listen(const QByteArray &mp3, int minimumPauseMs) {
+    QTemporaryFile file;
+    if (!file.open() || file.write(mp3) != mp3.size() || !file.flush())
+        return std::nullopt;
+    int rate = 0;
+    int channels = 1;
+    std::vector<qint16> samples;
+    bool finished = false;
+    const std::atomic_bool cancelled{false};
+    // At the narration's own rate, so nothing is resampled.
+    Mp3Decoder::decode(file.fileName(), 22050, cancelled,
+                       {[&](int sampleRate, int channelCount, qint64) {
+                            rate = sampleRate;
+                            channels = channelCount;
+                        },
+                        [&](std::vector<qint16> &&block) {
+                            samples.insert(samples.end(), block.begin(), block.end());
+                        },
+                        [&] { finished = true; }, [](const QString &) {}});
+    if (!finished || rate <= 0)
+        return std::nullopt;
+    Narration narration;
+    const qsizetype frames = qsizetype(samples.size()) / channels;
+    narration.seconds = double(frames) / rate;
+    const qsizetype window = rate / 50;
+    const int windowsPerPause = minimumPauseMs / 20;
+    int quiet = 0;
+    bool heardSound = false;
+    for (qsizetype start = 0; start + window <= frames; start += window) {
+        double energy = 0;
+        for (qsizetype i = start * channels; i < (start + window) * channels; ++i)
+            energy += double(samples[size_t(i)]) * samples[size_t(i)];
+        const bool silent = std::sqrt(energy / double(window * channels)) < 200;
+        if (!silent) {
+            if (heardSound && quiet >= windowsPerPause)
+                ++narration.pauses;
+            heardSound = true;
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return narration;
+}
+
 class SampleContentTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -148,6 +204,23 @@ TEST_F(SampleContentTest, LoginServesChartsOfKnownItemsOfEveryType) {
     EXPECT_GE(chartIds.size(), 4);
     EXPECT_EQ(types, (QSet<QString>{u"story"_s, u"song"_s, u"lullaby"_s, u"newborn"_s, u"game"_s}));
     EXPECT_GE(catalogueFile().value(u"items").toArray().size(), 8);
+}
+
+// A story on repeat must not restart every few seconds: each narration is a short text of
+// several sentences, read with pauses a child can follow.
+TEST_F(SampleContentTest, EveryNarrationLastsAtLeast45SecondsOfSentencesWithPauses) {
+    const QJsonArray items = catalogueFile().value(u"items").toArray();
+    ASSERT_FALSE(items.isEmpty());
+    for (const QJsonValue &item : items) {
+        const QString itemid = item.toObject().value(u"itemid").toString();
+        SCOPED_TRACE(itemid.toStdString());
+        const auto entries = unzip(download(u"/items/1x/"_s + itemid));
+        ASSERT_TRUE(entries);
+        const auto narration = listen(entries->value(u"1"_s), 600);
+        ASSERT_TRUE(narration);
+        EXPECT_GE(narration->seconds, 45.0);
+        EXPECT_GE(narration->pauses, 5);
+    }
 }
 
 class SamplePackageTest : public SampleContentTest,

@@ -11,6 +11,7 @@
 #include "elements/panels/UpdatePanel.h"
 #include "elements/panelscreens/HomePanelScreen.h"
 #include "engine/ui/BackKey.h"
+#include "engine/ui/Callout.h"
 #include "engine/ui/PopUpManager.h"
 #include "support/DevServer.h"
 #include "support/TestStorage.h"
@@ -24,6 +25,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -77,7 +80,7 @@ public:
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
         ASSERT_NE(window, nullptr);
         // The home page is built when the login's answer is stored.
-        HomePageModel *rows = home().rows();
+        HomePageModel *rows = home().page()->rows();
         QSignalSpy built(rows, &HomePageModel::countChanged);
         while (rows->count() == 0)
             ASSERT_TRUE(built.wait(20000));
@@ -142,7 +145,7 @@ protected:
             20000);
         EXPECT_TRUE(loaded);
         // Lets the last loads reach the scene graph.
-        QTest::qWaitFor([] { return false; }, 200);
+        (void)QTest::qWaitFor([] { return false; }, 200);
         const QImage frame = window->grabWindow();
         QDir().mkpath(QStringLiteral(PELORIN_BINARY_DIR "/screenshots"));
         frame.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/") + QLatin1String(file));
@@ -188,7 +191,7 @@ TEST_F(HomeViews, HomeScreenShowsTheSliderAndChartRowsWithTheFirstItemAtTheRight
 }
 
 TEST_F(HomeViews, ItemPanelShowsTheItemAboveTheHomeScreen) {
-    home().itemChosen({{s("itemid"), s("101")}, {s("chartid"), s("stories")}});
+    home().page()->itemChosen({{s("itemid"), s("101")}, {s("chartid"), s("stories")}});
     ASSERT_NE(home().itemPanel(), nullptr);
     // The first panel ever built shows the play hint above it, at the play button.
     settle({s("thumbnail")}, "home_item_panel_hint.png");
@@ -219,6 +222,113 @@ TEST_F(HomeViews, ChartPanelFillsItsGridFromTheService) {
     checkWarnings();
     panel->onBackButton();
     EXPECT_TRUE(home().isVisible());
+    closeAll();
+}
+
+// The show-all hint of a chart row: its title bar goes out of the view and is destroyed while
+// the row stays, then comes back as a new title bar beside the same row.
+TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
+    const QString sections = Cache::tutorSections();
+    Cache::setTutorSections(s("showall"));
+    QQuickItem *page = shown(stage(), s("homePage")).value(0);
+    ASSERT_NE(page, nullptr);
+    // A view that keeps nothing beyond its edges recycles the title bar at once.
+    page->setProperty("cacheBuffer", 0);
+
+    const HomePageModel &rows = *home().rows();
+    int rowIndex = -1;
+    for (int i = 1; i < rows.count() && rowIndex < 0; ++i) {
+        if (rows.row(i).kind == HomePageModel::Kind::ChartRow &&
+            rows.row(i - 1).kind == HomePageModel::Kind::TitleBar)
+            rowIndex = i;
+    }
+    ASSERT_GT(rowIndex, 0);
+    const QString chartid = rows.row(rowIndex).chartid;
+    const auto showAllButton = [&]() -> QQuickItem * {
+        for (QQuickItem *button : shown(page, s("showAllButton"))) {
+            if (button->parentItem()->property("chartid").toString() == chartid)
+                return button;
+        }
+        return nullptr;
+    };
+    const auto strip = [&]() -> QQuickItem * {
+        for (QQuickItem *row : shown(page, s("chartRow"))) {
+            if (row->parentItem()->property("chartid").toString() == chartid)
+                return row;
+        }
+        return nullptr;
+    };
+    const auto layOut = [&] {
+        QMetaObject::invokeMethod(page, "forceLayout");
+        dropTeardownWarnings();
+    };
+
+    QMetaObject::invokeMethod(page, "positionViewAtIndex", Q_ARG(int, rowIndex),
+                              Q_ARG(int, 0 /* ListView.Beginning */));
+    layOut();
+    page->setProperty("contentY", page->property("contentY").toReal() + 2);
+    layOut();
+    QPointer<QQuickItem> row = strip();
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(showAllButton(), nullptr) << "the title bar is still built";
+
+    QMetaObject::invokeMethod(row, "movementEnded");
+    EXPECT_EQ(PopUpManager::instance()->count(), 0);
+    EXPECT_TRUE(Cache::needTutor(s("showall")));
+
+    page->setProperty("contentY", page->property("contentY").toReal() - 120);
+    layOut();
+    QQuickItem *button = showAllButton();
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(strip(), row.data()) << "the row was rebuilt with its title bar";
+
+    QMetaObject::invokeMethod(row, "movementEnded");
+    auto *callout = qobject_cast<Callout *>(PopUpManager::instance()->topmost());
+    ASSERT_NE(callout, nullptr);
+    EXPECT_FALSE(Cache::needTutor(s("showall")));
+    // The anchor in stage units: the window shows the stage scaled to its width.
+    const qreal toStage = qreal(Cache::StageWidth) / window->width();
+    const QRectF onWindow = button->mapRectToScene(button->boundingRect());
+    const QRectF expected(onWindow.topLeft() * toStage, onWindow.size() * toStage);
+    EXPECT_NEAR(callout->anchorRect().x(), expected.x(), 1);
+    EXPECT_NEAR(callout->anchorRect().y(), expected.y(), 1);
+    EXPECT_NEAR(callout->anchorRect().width(), expected.width(), 1);
+    settle({}, "home_showall_hint.png");
+
+    closeAll();
+    page->setProperty("contentY", 0);
+    page->setProperty("cacheBuffer", 320);
+    layOut();
+    Cache::setTutorSections(sections);
+}
+
+// The home page's list, its rows and slider, and the chart panel's grid: a flick keeps 0.994 of
+// its speed per millisecond, so it glides v·τ with τ = −1 / ln 0.994 ms. Qt's constant
+// deceleration gives the same glide for a flick of half the fastest speed.
+TEST_F(HomeViews, ListsGlideAsFarAsTheRateOf0994PerMillisecondCarriesAMiddlingFlick) {
+    home().openChartPanel(s("sleep"));
+    auto *panel = qobject_cast<ChartPanel *>(PopUpManager::instance()->topmost());
+    ASSERT_NE(panel, nullptr);
+    QSignalSpy filled(panel, &ChartPanel::filledChanged);
+    ASSERT_TRUE(panel->filled() || filled.wait(20000));
+    const double tauSeconds = -1 / std::log(0.994) / 1000;
+    QStringList checked;
+    for (QQuickItem *item : descendants(stage())) {
+        const QString name = item->objectName();
+        if (name != u"homePage" && name != u"chartRow" && name != u"slider" && name != u"chartGrid")
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        const double fastest = item->property("maximumFlickVelocity").toDouble();
+        const double deceleration = item->property("flickDeceleration").toDouble();
+        EXPECT_EQ(fastest, 2500);
+        const double v = fastest / 2;
+        EXPECT_NEAR(v * v / (2 * deceleration), v * tauSeconds, 0.5);
+        if (!checked.contains(name))
+            checked << name;
+    }
+    checked.sort();
+    EXPECT_EQ(checked, (QStringList{s("chartGrid"), s("chartRow"), s("homePage"), s("slider")}));
+    panel->onBackButton();
     closeAll();
 }
 

@@ -409,6 +409,44 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"TwoButtonRow", "TwoButtonRow { width: 250 }"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Right to left: on shows the thumb at the left end, and the thumb follows a finger dragging it.
+TEST_F(PanelViewTest, ToggleSwitchShowsOnAtTheLeftAndFollowsADrag) {
+    QQmlComponent component(engine.get());
+    component.setData("import Pelorin.Engine\nToggleSwitch { width: 120; checkedText: \"on\"; "
+                      "uncheckedText: \"off\" }",
+                      QUrl(QStringLiteral("qrc:/tests/Switch.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    auto *toggle = qobject_cast<QQuickItem *>(object.get());
+    ASSERT_NE(toggle, nullptr) << component.errorString().toStdString();
+    toggle->setParentItem(stage);
+    auto *track = toggle->property("indicator").value<QQuickItem *>();
+    ASSERT_TRUE(track && !track->childItems().isEmpty());
+    QQuickItem *thumb = track->childItems().first();
+    const auto thumbCentre = [&] {
+        return thumb->mapToItem(toggle, QPointF(thumb->width() / 2, thumb->height() / 2)).x();
+    };
+    EXPECT_GT(thumbCentre(), toggle->width() / 2);
+    toggle->setProperty("checked", true);
+    EXPECT_LT(thumbCentre(), toggle->width() / 2);
+    toggle->setProperty("checked", false);
+
+    QSignalSpy toggled(toggle, SIGNAL(toggled()));
+    if (!canRender())
+        GTEST_SKIP() << "touches need a shown window";
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto inWindow = [&](double x) {
+        return toggle->mapToScene(QPointF(x, toggle->height() / 2)).toPoint();
+    };
+    QTest::mousePress(window.get(), Qt::LeftButton, {}, inWindow(toggle->width() - 10));
+    for (double x = toggle->width() - 20; x >= 10; x -= 10)
+        QTest::mouseMove(window.get(), inWindow(x));
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, inWindow(10));
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    EXPECT_EQ(toggled.count(), 1);
+    EXPECT_LT(thumbCentre(), toggle->width() / 2);
+}
+
 TEST_F(PanelViewTest, ACountdownThatStopsBlinkingIsFullyOpaque) {
     QQmlComponent component(engine.get());
     component.setData("import Pelorin\nCountdownLabel { width: 48; height: 12; text: \"00:00:09\"; "

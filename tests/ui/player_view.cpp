@@ -5,6 +5,7 @@
 #include "core/Content.h"
 #include "core/DisplayMetrics.h"
 #include "elements/Player.h"
+#include "elements/Root.h"
 #include "elements/panels/PanelTheme.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/audio/AudioEngine.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -96,44 +98,56 @@ protected:
     QQuickItem *stage = nullptr;
     Player *player = nullptr;
     QList<QQmlError> warnings;
+
+    // The sample item's player as the item flow shows it, once its scene plays and its audio
+    // has loaded.
+    void openPlaying() {
+        ASSERT_TRUE(item.isValid());
+        player = new Player(QStringLiteral("101"), item.path());
+        PopUpManager::instance()->addPopUp(player, Player::view(), true, false);
+        player->LoadData();
+        QDeadlineTimer deadline(15000);
+        while ((!player->content() || player->waiting()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_NE(player->content(), nullptr);
+        ASSERT_FALSE(player->waiting());
+    }
+
+    QRectF place(const char *name) const {
+        QQuickItem *item = findItem(stage, QString::fromLatin1(name));
+        return item->mapRectToItem(stage, QRectF(0, 0, item->width(), item->height()));
+    }
+
+    DisplayView *displayView() const {
+        for (QQuickItem *item : visualDescendants(stage))
+            if (auto *view = qobject_cast<DisplayView *>(item))
+                return view;
+        return nullptr;
+    }
+
+    SampleItem item{QStringLiteral("101"), Cache::ScaleFactor};
 };
 
 TEST_F(PlayerViewTest, ShowsTheSceneWithItsControlsInTheirCorners) {
-    SampleItem item(QStringLiteral("101"), Cache::ScaleFactor);
-    ASSERT_TRUE(item.isValid());
-    player = new Player(QStringLiteral("101"), item.path());
-    PopUpManager::instance()->addPopUp(player, Player::view(), true, false);
-    player->LoadData();
-
-    QDeadlineTimer deadline(15000);
-    while ((!player->content() || player->waiting()) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_NE(player->content(), nullptr);
-    ASSERT_FALSE(player->waiting());
-
+    openPlaying();
     for (const char *name :
          {"settingsButton", "closeButton", "pauseButton", "childlockButton", "timerButton",
           "trackLine", "trackButton", "elapsedTimeLabel", "totalTimeLabel"})
         ASSERT_NE(findItem(stage, QString::fromLatin1(name)), nullptr) << name;
-    const auto place = [this](const char *name) {
-        QQuickItem *item = findItem(stage, QString::fromLatin1(name));
-        return item->mapRectToItem(stage, QRectF(0, 0, item->width(), item->height()));
-    };
-    EXPECT_EQ(place("settingsButton"), player->settingsRect());
-    EXPECT_EQ(place("closeButton"), player->closeRect());
-    EXPECT_EQ(place("pauseButton"), player->playRect());
-    EXPECT_EQ(place("childlockButton"), player->childlockRect());
-    EXPECT_EQ(place("timerButton"), player->timerRect());
-    EXPECT_EQ(place("trackLine"), player->trackLineRect());
+    const PlayerLayout &layout = player->layout();
+    EXPECT_EQ(place("settingsButton"), layout.settingsButton);
+    EXPECT_EQ(place("closeButton"), layout.closeButton);
+    EXPECT_EQ(place("pauseButton"), layout.playButton);
+    EXPECT_EQ(place("childlockButton"), layout.childlockButton);
+    EXPECT_EQ(place("timerButton"), layout.timerButton);
+    EXPECT_EQ(place("trackLine"), layout.trackLine);
+    EXPECT_EQ(place("elapsedTimeLabel"), layout.elapsedTimeLabel);
+    EXPECT_EQ(place("totalTimeLabel"), layout.totalTimeLabel);
+    EXPECT_EQ(place("waitLabel"), layout.waitLabel);
     EXPECT_FALSE(findItem(stage, QStringLiteral("playButton"))->isVisible());
     EXPECT_FALSE(findItem(stage, QStringLiteral("waitLabel"))->isVisible());
 
-    auto *view = qobject_cast<DisplayView *>([this] {
-        for (QQuickItem *item : visualDescendants(stage))
-            if (qobject_cast<DisplayView *>(item))
-                return item;
-        return static_cast<QQuickItem *>(nullptr);
-    }());
+    DisplayView *view = displayView();
     ASSERT_NE(view, nullptr);
     view->setRunning(false);
     // A second and a half of the scene: the intro's effect and the hero's wave.
@@ -153,6 +167,71 @@ TEST_F(PlayerViewTest, ShowsTheSceneWithItsControlsInTheirCorners) {
     // in the middle.
     const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
     EXPECT_NE(middle, QColor(Cache::mainColor));
+}
+
+// The knob rests on both times at the ends of the line; the times are drawn above it.
+TEST_F(PlayerViewTest, TheTrackBarStacksLineKnobThenTimes) {
+    openPlaying();
+    const QStringList bottomToTop{QStringLiteral("trackLine"), QStringLiteral("trackButton"),
+                                  QStringLiteral("totalTimeLabel"),
+                                  QStringLiteral("elapsedTimeLabel")};
+    QQuickItem *bar = findItem(stage, bottomToTop.first())->parentItem();
+    QList<QQuickItem *> painted = bar->childItems();
+    std::stable_sort(painted.begin(), painted.end(),
+                     [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+    QStringList order;
+    for (QQuickItem *child : painted)
+        if (bottomToTop.contains(child->objectName()))
+            order.append(child->objectName());
+    EXPECT_EQ(order.join(u' ').toStdString(), bottomToTop.join(u' ').toStdString());
+    // At rest the knob does cover part of the elapsed time, so the order matters.
+    EXPECT_TRUE(place("trackButton").intersects(place("elapsedTimeLabel")));
+}
+
+// In the background the display view stands still: no frame advances the scene and the tree
+// is not drawn again, while the window may still draw other things. Back in the foreground it
+// goes on from the same pose, with no jump for the time away.
+TEST_F(PlayerViewTest, TheSceneStandsStillInTheBackgroundAndGoesOnAfter) {
+    if (QGuiApplication::platformName() == u"offscreen")
+        GTEST_SKIP() << "frames come only from a real scene graph (run under Xvfb)";
+    openPlaying();
+    DisplayView *view = displayView();
+    ASSERT_NE(view, nullptr);
+    QSignalSpy frames(view, &DisplayView::enterFrame);
+    QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 3; }, 10000));
+    EXPECT_TRUE(view->isRunning());
+
+    Root *root = Root::instance();
+    root->deactivate();
+    EXPECT_FALSE(view->isRunning());
+    // A frame already on its way may still show the last pose.
+    const auto nextFrame = [&] {
+        const qsizetype before = swapped.count();
+        window->update();
+        return QTest::qWaitFor([&] { return swapped.count() > before; }, 10000);
+    };
+    ASSERT_TRUE(nextFrame());
+    const qsizetype framesBefore = frames.count();
+    const int paintsBefore = view->paintCount();
+    const double clockBefore = player->worldClock().time();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(nextFrame());
+    EXPECT_EQ(frames.count(), framesBefore);
+    EXPECT_EQ(view->paintCount(), paintsBefore);
+    EXPECT_DOUBLE_EQ(player->worldClock().time(), clockBefore);
+
+    root->activate();
+    EXPECT_TRUE(view->isRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= framesBefore + 3; }, 10000));
+    EXPECT_GT(view->paintCount(), paintsBefore);
+    // The first frame back takes no time of its own, and the clock goes on by its fixed step.
+    EXPECT_DOUBLE_EQ(frames.at(framesBefore).at(0).toDouble(), 0.0);
+    const qsizetype framesAfter = frames.count() - framesBefore;
+    EXPECT_NEAR(player->worldClock().time(), clockBefore + framesAfter * Player::FrameStep, 1e-9);
+    window->hide();
 }
 
 } // namespace

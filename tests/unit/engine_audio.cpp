@@ -6,11 +6,10 @@
 #include "engine/audio/SinkAudioOutput.h"
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundChannel.h"
+#include "support/LameEncoder.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,38 +23,15 @@ constexpr int DecodeTimeoutMs = 20000;
 // A tone encoded by lame into a real MP3 file; empty when lame is not installed.
 QString makeTone(const QString &dir, const QString &name, int rate, int channels, int ms,
                  double amplitude, const QStringList &lameOptions = {}, double frequency = 440.0) {
-    const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
-    if (lame.isEmpty())
-        return {};
-    const QString raw = dir + u'/' + name + u".raw";
-    const QString mp3 = dir + u'/' + name + u".mp3";
-    QFile file(raw);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
     const int frames = rate * ms / 1000;
-    QByteArray pcm(frames * channels * 2, Qt::Uninitialized);
-    auto *samples = reinterpret_cast<qint16 *>(pcm.data());
+    std::vector<qint16> samples(size_t(frames * channels));
     for (int i = 0; i < frames; ++i) {
         const auto value =
             qint16(std::lrint(32767.0 * amplitude * std::sin(2 * M_PI * frequency * i / rate)));
         for (int c = 0; c < channels; ++c)
-            samples[i * channels + c] = value;
+            samples[size_t(i * channels + c)] = value;
     }
-    file.write(pcm);
-    file.close();
-    QStringList args{
-        QStringLiteral("--quiet"),    QStringLiteral("-r"),
-        QStringLiteral("-s"),         QString::number(rate / 1000.0),
-        QStringLiteral("--bitwidth"), QStringLiteral("16"),
-        QStringLiteral("--signed"),   QStringLiteral("--little-endian"),
-        QStringLiteral("-m"),         channels == 1 ? QStringLiteral("m") : QStringLiteral("j")};
-    args << lameOptions << raw << mp3;
-    QProcess encoder;
-    encoder.setStandardErrorFile(QProcess::nullDevice());
-    encoder.start(lame, args);
-    if (!encoder.waitForFinished() || encoder.exitCode() != 0)
-        return {};
-    return mp3;
+    return encodeWithLame(dir, name, samples, rate, channels, lameOptions);
 }
 
 // Keeps what it pulls, so that tests can look at the mix itself.

@@ -7,6 +7,7 @@
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
 #include "core/SettingKeys.h"
+#include "elements/Tutor.h"
 #include "elements/panelscreens/HomePanelScreen.h"
 #include "engine/time/Timer.h"
 #include "engine/ui/PopUpManager.h"
@@ -140,8 +141,9 @@ protected:
 
     HomePanelScreen &start(bool connected = false) {
         network = std::make_unique<FixedNetwork>(connected);
-        screen = std::make_unique<HomePanelScreen>(HomePanelScreen::Services{
-            db, api, bazaar, downloads, installer, *network, popUps, RunningVersion});
+        screen = std::make_unique<HomePanelScreen>(
+            HomePanelScreen::Services{db, api, bazaar, downloads, installer, *network, popUps,
+                                      Tutor::getInstance(), RunningVersion});
         screen->setPlayerFactory([this](const QString &itemid) {
             return std::make_unique<RecordingPlayer>(itemid, players);
         });

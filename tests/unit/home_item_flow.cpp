@@ -1,15 +1,44 @@
+#include "elements/home/EntryListModel.h"
+#include "elements/home/HomePageModel.h"
 #include "elements/panels/ChartPanel.h"
 #include "elements/panels/ItemPanel.h"
 #include "elements/panels/LikePanel.h"
 #include "elements/panels/NoInternetPanel.h"
+#include "elements/panelscreens/ItemFlow.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/Toast.h"
+#include "integration/download_events.h"
+#include "integration/download_service.h"
+#include "integration/package_archive.h"
+#include "platform/FileStorage.h"
 #include "unit/home_Fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-class ItemFlow : public HomeFixture {
+class ItemFlowTest : public HomeFixture {
 protected:
+    static QString package() { return FileStorage::storagePath(u"cache/7"_s); }
+    static QString itemsFolder() { return FileStorage::storagePath(u"items"_s); }
+    // Item 7's package, downloaded before: a real archive of files "1" to "5".
+    static bool writeSoundPackage() {
+        QList<ArchiveEntry> files;
+        for (int i = 1; i <= 5; ++i)
+            files.append({QByteArray::number(i), QByteArray(100 * i, char('0' + i))});
+        return QDir().mkpath(FileStorage::storagePath(u"cache"_s)) &&
+               writeArchive(package(), files);
+    }
+    // Runs the event loop until the installer has answered once more.
+    static bool installerAnswered(EventRecorder &installs) {
+        return installs.waitForAny({MyEvent::complete, MyEvent::ioError},
+                                   int(installs.events().size()) + 1);
+    }
+
     HomePanelScreen &startWith(const QString &status, int offerrate = 0) {
         addItem(s("7"), s("song"), status, 0, offerrate);
         db.addChart(s("c"), s("c"), s("7"));
@@ -18,7 +47,7 @@ protected:
         return start();
     }
     ItemPanel *choose(HomePanelScreen &home, const QString &itemid = s("7")) {
-        home.itemChosen({{s("itemid"), itemid}, {s("chartid"), s("c")}});
+        home.page()->itemChosen({{s("itemid"), itemid}, {s("chartid"), s("c")}});
         return home.itemPanel();
     }
     QVariantMap lastEvent(const QString &name) const {
@@ -30,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(ItemFlow, ATouchOpensExactlyOnePanelAndRecordsTheView) {
+TEST_F(ItemFlowTest, ATouchOpensExactlyOnePanelAndRecordsTheView) {
     HomePanelScreen &home = startWith(s("ready"));
     ItemPanel *panel = choose(home);
     ASSERT_NE(panel, nullptr);
@@ -43,7 +72,7 @@ TEST_F(ItemFlow, ATouchOpensExactlyOnePanelAndRecordsTheView) {
               (QVariantMap{{s("item_id"), s("7")}, {s("content_type"), s("song")}}));
 }
 
-TEST_F(ItemFlow, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScreenAgain) {
+TEST_F(ItemFlowTest, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScreenAgain) {
     HomePanelScreen &home = startWith(s("ready"));
     ItemPanel *panel = choose(home);
     ASSERT_TRUE(home.sliderTimer()->isActive());
@@ -60,7 +89,7 @@ TEST_F(ItemFlow, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScreenAga
     EXPECT_FALSE(home.isVisible());
     EXPECT_FALSE(home.sliderTimer()->isActive());
     // Nothing else is chosen while the player is open.
-    home.itemChosen({{s("itemid"), s("7")}});
+    home.itemChosen(s("7"));
     EXPECT_EQ(home.itemPanel(), nullptr);
 
     Q_EMIT home.getPlayer()->playerBack();
@@ -72,7 +101,7 @@ TEST_F(ItemFlow, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScreenAga
     EXPECT_EQ(popUps.count(), 0);
 }
 
-TEST_F(ItemFlow, AnItemChosenInAChartPanelReturnsToThatPanel) {
+TEST_F(ItemFlowTest, AnItemChosenInAChartPanelReturnsToThatPanel) {
     HomePanelScreen &home = startWith(s("ready"));
     home.openChartPanel(s("c"));
     auto *chartPanel = topmost<ChartPanel>();
@@ -91,7 +120,7 @@ TEST_F(ItemFlow, AnItemChosenInAChartPanelReturnsToThatPanel) {
     EXPECT_EQ(popUps.topmost(), chartPanel);
 }
 
-TEST_F(ItemFlow, ADownloadShowsProgressAndTheInstalledItemPlaysWithoutAnotherTouch) {
+TEST_F(ItemFlowTest, ADownloadShowsProgressAndTheInstalledItemPlaysWithoutAnotherTouch) {
     HomePanelScreen &home = startWith(s("download"));
     ItemPanel *panel = choose(home);
     panel->playClicked();
@@ -109,7 +138,7 @@ TEST_F(ItemFlow, ADownloadShowsProgressAndTheInstalledItemPlaysWithoutAnotherTou
     EXPECT_EQ(home.itemPanel(), nullptr);
 }
 
-TEST_F(ItemFlow, ADownloadErrorBringsThePlayButtonBackUnderAClosableNotice) {
+TEST_F(ItemFlowTest, ADownloadErrorBringsThePlayButtonBackUnderAClosableNotice) {
     HomePanelScreen &home = startWith(s("install"));
     ItemPanel *panel = choose(home);
     panel->playClicked();
@@ -123,7 +152,7 @@ TEST_F(ItemFlow, ADownloadErrorBringsThePlayButtonBackUnderAClosableNotice) {
     EXPECT_EQ(popUps.topmost(), panel);
 }
 
-TEST_F(ItemFlow, ClosingThePanelStopsTheQueueAndAFinishedInstallationPlaysNothing) {
+TEST_F(ItemFlowTest, ClosingThePanelStopsTheQueueAndAFinishedInstallationPlaysNothing) {
     HomePanelScreen &home = startWith(s("download"));
     ItemPanel *panel = choose(home);
     panel->playClicked();
@@ -138,7 +167,7 @@ TEST_F(ItemFlow, ClosingThePanelStopsTheQueueAndAFinishedInstallationPlaysNothin
     EXPECT_EQ(players.created, 0);
 }
 
-TEST_F(ItemFlow, BackOverThePlayerRunsItsBackActionAndTheChildLockKeepsItOpen) {
+TEST_F(ItemFlowTest, BackOverThePlayerRunsItsBackActionAndTheChildLockKeepsItOpen) {
     HomePanelScreen &home = startWith(s("ready"));
     choose(home)->playClicked();
     Cache::ChildLock = true;
@@ -151,7 +180,7 @@ TEST_F(ItemFlow, BackOverThePlayerRunsItsBackActionAndTheChildLockKeepsItOpen) {
     EXPECT_TRUE(home.isVisible());
 }
 
-TEST_F(ItemFlow, PlayRequestsForUnknownItemsDoNothing) {
+TEST_F(ItemFlowTest, PlayRequestsForUnknownItemsDoNothing) {
     HomePanelScreen &home = startWith(s("ready"));
     ItemPanel *panel = choose(home, s("404"));
     ASSERT_NE(panel, nullptr);
@@ -170,7 +199,7 @@ struct OfferCase {
     bool offered;
 };
 
-class RatingOfferTest : public ItemFlow, public testing::WithParamInterface<OfferCase> {};
+class RatingOfferTest : public ItemFlowTest, public testing::WithParamInterface<OfferCase> {};
 
 TEST_P(RatingOfferTest, AfterPlaybackTheItemMayBeRated) {
     HomePanelScreen &home = startWith(s("ready"), GetParam().offerrate);
@@ -201,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RatingOfferTest,
                                          OfferCase{"AlreadyRated", false, 1, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ItemFlow, ARebuildTakesTheDownloadingPanelAndItsTransferAway) {
+TEST_F(ItemFlowTest, ARebuildTakesTheDownloadingPanelAndItsTransferAway) {
     HomePanelScreen &home = startWith(s("download"));
     choose(home)->playClicked();
     Q_EMIT api.loginSuccess();
@@ -211,5 +240,282 @@ TEST_F(ItemFlow, ARebuildTakesTheDownloadingPanelAndItsTransferAway) {
     Q_EMIT downloads.progress(1, 2);
     EXPECT_EQ(popUps.count(), 0);
 }
+
+// The flow's states, step by step ------------------------------------------------------------
+
+enum class Step {
+    Choose,
+    Play,
+    LastByte,
+    Installed,
+    OtherInstalled,
+    DownloadFails,
+    InstallFails,
+    Close,
+    Back,
+};
+
+using State = ::ItemFlow::State;
+
+struct FlowCase {
+    const char *name;
+    const char *status;
+    QList<Step> steps;
+    QList<State> states;
+    // The no-internet notices that open on the way.
+    int notices = 0;
+};
+
+class ItemFlowStateTest : public ItemFlowTest, public testing::WithParamInterface<FlowCase> {
+protected:
+    void apply(HomePanelScreen &home, Step step) {
+        switch (step) {
+        case Step::Choose:
+            choose(home);
+            break;
+        case Step::Play:
+            home.itemPanel()->playClicked();
+            break;
+        case Step::LastByte:
+            Q_EMIT downloads.progress(1000, 1000);
+            break;
+        case Step::Installed:
+            db.updateItemStatus(s("7"), s("ready"));
+            Q_EMIT installer.complete(s("7"));
+            break;
+        case Step::OtherInstalled:
+            Q_EMIT installer.complete(s("8"));
+            break;
+        case Step::DownloadFails:
+            Q_EMIT downloads.ioError(s("broken"), s("7"));
+            break;
+        case Step::InstallFails:
+            Q_EMIT installer.ioError(s("refused"), s("7"));
+            break;
+        case Step::Close:
+            home.itemPanel()->backButtonClicked();
+            break;
+        case Step::Back:
+            Q_EMIT home.getPlayer()->playerBack();
+            break;
+        }
+    }
+};
+
+TEST_P(ItemFlowStateTest, EachStepMovesTheFlowAsItsDiagramSays) {
+    const FlowCase &c = GetParam();
+    HomePanelScreen &home = startWith(QLatin1String(c.status));
+    ::ItemFlow &flow = *home.itemFlow();
+    QList<State> states;
+    QObject::connect(&flow, &::ItemFlow::stateChanged, [&](State state) { states << state; });
+    int notices = 0;
+    QObject::connect(&popUps, &PopUpManager::topmostChanged,
+                     [&] { notices += qobject_cast<NoInternetPanel *>(popUps.topmost()) ? 1 : 0; });
+    for (const Step step : c.steps)
+        apply(home, step);
+    EXPECT_EQ(states, c.states);
+    EXPECT_EQ(flow.state(), c.states.isEmpty() ? State::Idle : c.states.last());
+    EXPECT_EQ(notices, c.notices);
+    // The panel exists exactly in the states that show it.
+    const bool panelShown = flow.state() == State::PanelOpen ||
+                            flow.state() == State::Downloading || flow.state() == State::Installing;
+    EXPECT_EQ(home.itemPanel() != nullptr, panelShown);
+    if (home.itemPanel()) {
+        EXPECT_EQ(home.itemPanel()->downloadMode(), flow.state() != State::PanelOpen);
+    }
+    EXPECT_EQ(home.getPlayer() != nullptr, flow.state() == State::Playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, ItemFlowStateTest,
+    testing::Values(
+        FlowCase{"ReadyItemPlaysAtOnce",
+                 "ready",
+                 {Step::Choose, Step::Play, Step::Back},
+                 {State::PanelOpen, State::Playing, State::Idle}},
+        FlowCase{
+            "DownloadInstallPlay",
+            "download",
+            {Step::Choose, Step::Play, Step::LastByte, Step::Installed, Step::Back},
+            {State::PanelOpen, State::Downloading, State::Installing, State::Playing, State::Idle}},
+        FlowCase{"AnInterruptedInstallationDownloadsAgain",
+                 "install",
+                 {Step::Choose, Step::Play},
+                 {State::PanelOpen, State::Downloading}},
+        FlowCase{"DownloadFailureBackToThePlayButton",
+                 "download",
+                 {Step::Choose, Step::Play, Step::DownloadFails},
+                 {State::PanelOpen, State::Downloading, State::PanelOpen},
+                 1},
+        FlowCase{"InstallationFailureBackToThePlayButton",
+                 "download",
+                 {Step::Choose, Step::Play, Step::LastByte, Step::InstallFails},
+                 {State::PanelOpen, State::Downloading, State::Installing, State::PanelOpen},
+                 1},
+        FlowCase{"RetryAfterAFailure",
+                 "download",
+                 {Step::Choose, Step::Play, Step::DownloadFails, Step::Play},
+                 {State::PanelOpen, State::Downloading, State::PanelOpen, State::Downloading},
+                 1},
+        FlowCase{"AnotherItemsInstallationPlaysNothing",
+                 "download",
+                 {Step::Choose, Step::Play, Step::LastByte, Step::OtherInstalled},
+                 {State::PanelOpen, State::Downloading, State::Installing}},
+        FlowCase{"ClosingWhileDownloading",
+                 "download",
+                 {Step::Choose, Step::Play, Step::Close},
+                 {State::PanelOpen, State::Downloading, State::Idle}},
+        FlowCase{"ClosingWhileInstallingPlaysNothingLater",
+                 "download",
+                 {Step::Choose, Step::Play, Step::LastByte, Step::Close, Step::Installed},
+                 {State::PanelOpen, State::Downloading, State::Installing, State::Idle}},
+        FlowCase{"AnInstallationFailingWithThePanelClosedTellsNobody",
+                 "download",
+                 {Step::Choose, Step::Play, Step::LastByte, Step::Close, Step::InstallFails},
+                 {State::PanelOpen, State::Downloading, State::Installing, State::Idle}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A failed installation, with the real installer ---------------------------------------------
+
+struct InstallFailureCase {
+    const char *name;
+    // A package the installer refuses (not a zip at all), or a sound one that fails because
+    // the item folders cannot be made, a passing cause.
+    bool refused;
+    // The panel is closed before the installation fails.
+    bool closedFirst;
+};
+
+class InstallFailureTest : public ItemFlowTest,
+                           public testing::WithParamInterface<InstallFailureCase> {
+protected:
+    void TearDown() override {
+        QFile::remove(itemsFolder());
+        ItemFlowTest::TearDown();
+    }
+};
+
+TEST_P(InstallFailureTest, BringsBackThePlayButtonAndKeepsOnlyAPackageWorthRetrying) {
+    const InstallFailureCase &c = GetParam();
+    // The item was downloaded before; its package waits in "cache/".
+    HomePanelScreen &home = startWith(s("install"));
+    if (c.refused) {
+        ASSERT_TRUE(writeBytes(package(), "not a package"));
+    } else {
+        ASSERT_TRUE(writeSoundPackage());
+        QDir(itemsFolder()).removeRecursively();
+        ASSERT_TRUE(writeBytes(itemsFolder(), "a file where the item folders belong"));
+    }
+    EventRecorder installs(installer, {MyEvent::complete, MyEvent::ioError});
+    ItemPanel *panel = choose(home);
+    panel->playClicked();
+    // The kept package is installed again, not downloaded.
+    EXPECT_EQ(home.itemFlow()->state(), ::ItemFlow::State::Installing);
+    EXPECT_FALSE(downloads.isDownloading());
+    if (c.closedFirst)
+        panel->backButtonClicked();
+    ASSERT_TRUE(installerAnswered(installs));
+    ASSERT_EQ(installs.events().back().type, MyEvent::ioError);
+
+    if (c.closedFirst) {
+        EXPECT_EQ(popUps.count(), 0);
+        EXPECT_EQ(home.itemFlow()->state(), ::ItemFlow::State::Idle);
+    } else {
+        EXPECT_FALSE(panel->downloadMode());
+        auto *notice = topmost<NoInternetPanel>();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->closable());
+        notice->backButtonClicked();
+        EXPECT_EQ(popUps.topmost(), panel);
+        panel->backButtonClicked();
+    }
+    EXPECT_EQ(QFileInfo::exists(package()), !c.refused);
+    EXPECT_EQ(db.getItem(s("7"))->data->first().value(s("status")).toString(), s("install"));
+    runDeferredDeletes();
+
+    // The next attempt: a refused package is downloaded anew; a kept one, its cause gone,
+    // installs and plays without a download.
+    QFile::remove(itemsFolder());
+    choose(home)->playClicked();
+    if (c.refused) {
+        EXPECT_EQ(home.itemFlow()->state(), ::ItemFlow::State::Downloading);
+        EXPECT_TRUE(downloads.isDownloading());
+        return;
+    }
+    EXPECT_EQ(home.itemFlow()->state(), ::ItemFlow::State::Installing);
+    ASSERT_TRUE(installerAnswered(installs));
+    EXPECT_EQ(installs.events().back().type, MyEvent::complete);
+    ASSERT_NE(home.getPlayer(), nullptr);
+    EXPECT_EQ(home.getPlayer()->getItemid(), s("7"));
+    EXPECT_FALSE(QFileInfo::exists(package()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, InstallFailureTest,
+                         testing::Values(InstallFailureCase{"RefusedWhileOpen", true, false},
+                                         InstallFailureCase{"RefusedWhileClosed", true, true},
+                                         InstallFailureCase{"PassingWhileOpen", false, false},
+                                         InstallFailureCase{"PassingWhileClosed", false, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Tiles of an installed item ------------------------------------------------------------------
+
+QString flagOf(EntryListModel &entries, int row) {
+    return entries.data(entries.index(row), EntryListModel::AccessoryRole)
+        .toMap()
+        .value(s("flag"))
+        .toString();
+}
+
+struct ReadyFlagCase {
+    const char *name;
+    // The item is chosen in the chart panel, which stays open under the player.
+    bool fromChartPanel;
+};
+
+class ReadyFlagTest : public ItemFlowTest, public testing::WithParamInterface<ReadyFlagCase> {};
+
+TEST_P(ReadyFlagTest, TilesShowTheReadyFlagAsSoonAsTheItemIsInstalled) {
+    HomePanelScreen &home = startWith(s("install"));
+    ASSERT_TRUE(writeSoundPackage());
+    // The row of chart "c" comes after the slider and the title bar.
+    EntryListModel *row = home.page()->rows()->row(2).entries;
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(flagOf(*row, 0), s("readyflag"));
+    QSignalSpy rowChanged(row, &EntryListModel::dataChanged);
+
+    ChartPanel *chartPanel = nullptr;
+    std::unique_ptr<QSignalSpy> gridChanged;
+    if (GetParam().fromChartPanel) {
+        home.openChartPanel(s("c"));
+        chartPanel = topmost<ChartPanel>();
+        ASSERT_NE(chartPanel, nullptr);
+        ASSERT_NE(flagOf(*chartPanel->entries(), 0), s("readyflag"));
+        gridChanged =
+            std::make_unique<QSignalSpy>(chartPanel->entries(), &EntryListModel::dataChanged);
+        chartPanel->itemTriggered(chartPanel->entries()->entry(0));
+    } else {
+        choose(home);
+    }
+    EventRecorder installs(installer, {MyEvent::complete, MyEvent::ioError});
+    home.itemPanel()->playClicked();
+    ASSERT_TRUE(installerAnswered(installs));
+    ASSERT_EQ(installs.events().back().type, MyEvent::complete);
+    ASSERT_NE(home.getPlayer(), nullptr);
+
+    EXPECT_EQ(rowChanged.count(), 1);
+    EXPECT_EQ(flagOf(*row, 0), s("readyflag"));
+    if (chartPanel) {
+        EXPECT_EQ(gridChanged->count(), 1);
+        EXPECT_EQ(flagOf(*chartPanel->entries(), 0), s("readyflag"));
+    }
+    // Back from the player, the screen below shows the item ready.
+    Q_EMIT home.getPlayer()->playerBack();
+    EXPECT_EQ(flagOf(*row, 0), s("readyflag"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ReadyFlagTest,
+                         testing::Values(ReadyFlagCase{"HomeRow", false},
+                                         ReadyFlagCase{"ChartPanel", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

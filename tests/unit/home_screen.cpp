@@ -12,6 +12,8 @@
 #include "engine/ui/Toast.h"
 #include "unit/home_Fixture.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 namespace {
@@ -38,10 +40,10 @@ TEST_F(HomePage, HoldsTheSliderThenATitleBarAndARowPerChartInHomePageOrder) {
     addChart(s("7"), 2);
     setting(SettingKey::HomePage, s("slider;12;7"));
     HomePanelScreen &home = start();
-    EXPECT_EQ(kinds(*home.rows()),
+    EXPECT_EQ(kinds(*home.page()->rows()),
               (QStringList{s("slider:slider"), s("titleBar:12"), s("chartRow:12"), s("titleBar:7"),
                            s("chartRow:7")}));
-    EXPECT_EQ(home.rows()->row(1).title, s("دوازده"));
+    EXPECT_EQ(home.page()->rows()->row(1).title, s("دوازده"));
     EXPECT_EQ(popUps.count(), 0);
 }
 
@@ -58,8 +60,8 @@ TEST_P(ChartRowTest, HoldsAtMostEightItemsInReverseAndStartsAtTheRightEndWhenLon
     addChart(s("c"), GetParam().n);
     setting(SettingKey::HomePage, s("c"));
     HomePanelScreen &home = start();
-    ASSERT_EQ(home.rows()->count(), 2);
-    const auto &row = home.rows()->row(1);
+    ASSERT_EQ(home.page()->rows()->count(), 2);
+    const auto &row = home.page()->rows()->row(1);
     EXPECT_EQ(itemIds(*row.entries), GetParam().entries);
     EXPECT_EQ(row.startAtEnd, GetParam().startAtEnd);
 }
@@ -81,17 +83,17 @@ TEST_F(HomePage, MissingChartsAndItemsShowNothingAndCannotBeTouched) {
     setting(SettingKey::HomePage, s("slider;gone;empty;full"));
     HomePanelScreen &home = start();
     // No slider and no timer without its chart; a missing chart keeps a title bar without a title.
-    EXPECT_EQ(kinds(*home.rows()),
+    EXPECT_EQ(kinds(*home.page()->rows()),
               (QStringList{s("titleBar:gone"), s("titleBar:empty"), s("chartRow:empty"),
                            s("titleBar:full"), s("chartRow:full")}));
-    EXPECT_EQ(home.rows()->row(0).title, QString());
+    EXPECT_EQ(home.page()->rows()->row(0).title, QString());
     EXPECT_EQ(home.sliderTimer(), nullptr);
 
-    EntryListModel &empty = *home.rows()->row(2).entries;
+    EntryListModel &empty = *home.page()->rows()->row(2).entries;
     ASSERT_EQ(empty.count(), 1);
     EXPECT_EQ(empty.entry(0).value(s("itemid")).toString(), QString());
     EXPECT_FALSE(empty.data(empty.index(0), EntryListModel::AccessoryRole).isValid());
-    home.itemChosen(empty.entry(0));
+    home.page()->itemChosen(empty.entry(0));
     EXPECT_EQ(home.itemPanel(), nullptr);
     EXPECT_EQ(popUps.count(), 0);
 }
@@ -100,14 +102,14 @@ TEST_F(HomePage, BuildsEachTileOncePerBuildAndAgainAfterARebuild) {
     addChart(s("c"), 3);
     setting(SettingKey::HomePage, s("c"));
     HomePanelScreen &home = start();
-    EntryListModel &row = *home.rows()->row(1).entries;
+    EntryListModel &row = *home.page()->rows()->row(1).entries;
     for (int pass = 0; pass < 3; ++pass) {
         for (int i = 0; i < row.count(); ++i)
             EXPECT_TRUE(row.data(row.index(i), EntryListModel::AccessoryRole).isValid());
     }
-    EXPECT_EQ(home.cachedTileCount(), 3);
+    EXPECT_EQ(home.page()->cachedTileCount(), 3);
     Q_EMIT api.loginSuccess();
-    EXPECT_EQ(home.cachedTileCount(), 0);
+    EXPECT_EQ(home.page()->cachedTileCount(), 0);
 }
 
 struct FlagCase {
@@ -125,7 +127,7 @@ TEST_P(TileFlagTest, ReadyBeatsNewAndNewMeansLessThanTwoDaysBeforeTheLastLogin) 
     db.addChart(s("c"), s("c"), s("1"));
     setting(SettingKey::HomePage, s("c"));
     HomePanelScreen &home = start();
-    EntryListModel &row = *home.rows()->row(1).entries;
+    EntryListModel &row = *home.page()->rows()->row(1).entries;
     const QVariantMap tile = row.data(row.index(0), EntryListModel::AccessoryRole).toMap();
     EXPECT_EQ(tile.value(s("flag")).toString(), QLatin1String(GetParam().flag));
     EXPECT_EQ(tile.value(s("flagAtTop")).toBool(), GetParam().atTop);
@@ -169,7 +171,7 @@ TEST_P(UpdateCheckTest, OffersOrForcesANewerVersionUnlessItWasDeclined) {
         EXPECT_EQ(update->forceUpdate(), c.dialog == 2);
     }
     // While an update is offered, no rows are built.
-    EXPECT_EQ(home.rows()->count(), c.dialog == 0 ? 2 : 0);
+    EXPECT_EQ(home.page()->rows()->count(), c.dialog == 0 ? 2 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,7 +195,7 @@ TEST_F(HomePage, DecliningAnUpdateStoresTheVersionAndBuildsTheRowsAtOnce) {
     topmost<UpdatePanel>()->notNowClicked();
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::IgnoreVersion)), s("120"));
     EXPECT_EQ(popUps.count(), 0);
-    EXPECT_EQ(home.rows()->count(), 2);
+    EXPECT_EQ(home.page()->rows()->count(), 2);
     // The next build goes straight to the home page.
     Q_EMIT api.loginSuccess();
     EXPECT_EQ(popUps.count(), 0);
@@ -234,7 +236,7 @@ TEST_P(BuildOutcomeTest, ShowsTheStoredHomePageOrTheBlockingNotice) {
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->closable(), notice == s("closable"));
     }
-    EXPECT_EQ(home.rows()->count(), GetParam().homePageStored ? 2 : 0);
+    EXPECT_EQ(home.page()->rows()->count(), GetParam().homePageStored ? 2 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, BuildOutcomeTest,
@@ -286,9 +288,11 @@ TEST_F(HomePage, TheFirstScrollOfARowShowsTheShowAllHintOnceInTheApplicationsLif
     setting(SettingKey::HomePage, s("a;b"));
     HomePanelScreen &home = start();
     const int before = PopUpManager::instance()->count();
-    home.chartRowScrolled(s("a"), nullptr);
-    home.chartRowScrolled(s("a"), nullptr);
-    home.chartRowScrolled(s("b"), nullptr);
+    QQuickWindow window;
+    QQuickItem button(window.contentItem());
+    home.page()->chartRowScrolled(s("a"), &button);
+    home.page()->chartRowScrolled(s("a"), &button);
+    home.page()->chartRowScrolled(s("b"), &button);
     EXPECT_EQ(PopUpManager::instance()->count(), before + 1);
     EXPECT_FALSE(Cache::needTutor(s("showall")));
     PopUpManager::instance()->removeAllPopUps();
@@ -310,13 +314,13 @@ TEST_P(SliderTest, AdvancesEveryTenSecondsAndJumpsBackFromTheLastItem) {
     addChart(s("slider"), GetParam().n);
     setting(SettingKey::HomePage, s("slider"));
     HomePanelScreen &home = start();
-    EXPECT_EQ(home.sliderPage(), GetParam().firstPage);
+    EXPECT_EQ(home.page()->sliderPage(), GetParam().firstPage);
     for (const auto &[page, animated] : GetParam().ticks) {
-        Timer::advanceManualClock(HomePanelScreen::SliderDelayMs - 1);
-        EXPECT_NE(home.sliderPage(), page);
+        Timer::advanceManualClock(::HomePage::SliderDelayMs - 1);
+        EXPECT_NE(home.page()->sliderPage(), page);
         Timer::advanceManualClock(1);
-        EXPECT_EQ(home.sliderPage(), page);
-        EXPECT_EQ(home.sliderAnimated(), animated);
+        EXPECT_EQ(home.page()->sliderPage(), page);
+        EXPECT_EQ(home.page()->sliderAnimated(), animated);
     }
 }
 
@@ -339,15 +343,15 @@ TEST_F(HomePage, ASwipeStopsTheSliderUntilTenSecondsAfterItComesToRest) {
     setting(SettingKey::HomePage, s("slider"));
     HomePanelScreen &home = start();
     Timer::advanceManualClock(4000);
-    home.sliderScrollStart();
+    home.page()->sliderScrollStart();
     EXPECT_FALSE(home.sliderTimer()->isActive());
     Timer::advanceManualClock(20000);
-    EXPECT_EQ(home.sliderPage(), 4);
-    home.sliderScrollComplete(2);
-    Timer::advanceManualClock(HomePanelScreen::SliderDelayMs - 1);
-    EXPECT_EQ(home.sliderPage(), 2);
+    EXPECT_EQ(home.page()->sliderPage(), 4);
+    home.page()->sliderScrollComplete(2);
+    Timer::advanceManualClock(::HomePage::SliderDelayMs - 1);
+    EXPECT_EQ(home.page()->sliderPage(), 2);
     Timer::advanceManualClock(1);
-    EXPECT_EQ(home.sliderPage(), 1);
+    EXPECT_EQ(home.page()->sliderPage(), 1);
 }
 
 // Back key ----------------------------------------------------------------------------------
@@ -409,11 +413,8 @@ TEST_P(BackKeyTest, ActsOnTheTopmostPopUpByItsKind) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BackKeyTest,
     testing::Values(
-        BackCase{"ItemPanel",
-                 [](BackKeyTest &, HomePanelScreen &h) {
-                     h.itemChosen({{s("itemid"), s("c1")}});
-                 },
-                 "", false, 0},
+        BackCase{"ItemPanel", [](BackKeyTest &, HomePanelScreen &h) { h.itemChosen(s("c1")); }, "",
+                 false, 0},
         BackCase{"ClosableNotice", [](BackKeyTest &f, HomePanelScreen &) { f.downloadFails(); }, "",
                  false, 0},
         BackCase{"ChartPanel", [](BackKeyTest &, HomePanelScreen &h) { h.openChartPanel(s("c")); },

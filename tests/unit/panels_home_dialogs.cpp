@@ -11,6 +11,8 @@
 #include "unit/api_EventRecorder.h"
 #include "unit/home_Fixture.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSet>
 #include <QSignalSpy>
 
@@ -30,7 +32,7 @@ QList<MyEvent::Type> eventTypes(QObject &panel, const QList<MyEvent::Type> &type
 TEST_F(Dialogs, ItemPanelShowsTheStoredItemAndBreaksTheCopyrightIntoLines) {
     addItem(s("5"), s("lullaby"), s("ready"), ServerNow);
     setting(SettingKey::LastLoginTime, QString::number(ServerNow) + s(";1"));
-    ItemPanel panel(s("5"), db, api);
+    ItemPanel panel(s("5"), db, api, Tutor::getInstance());
     EXPECT_TRUE(panel.stored());
     EXPECT_EQ(panel.title(), s("نام 5"));
     EXPECT_EQ(panel.typeLabel(), s("لالایی"));
@@ -46,8 +48,8 @@ TEST_F(Dialogs, ItemPanelAsksForDetailsOnlyWhenTheyWereNeverFetched) {
     addItem(s("1"));
     db.addItem(s("2"), s("بی‌جزئیات"), 0, s("game"), s("free"), 0, 0, s("download"), 0);
     EventRecorder failures(api, {MyEvent::NO_INTERNET});
-    ItemPanel withDetails(s("1"), db, api);
-    ItemPanel withoutDetails(s("2"), db, api);
+    ItemPanel withDetails(s("1"), db, api, Tutor::getInstance());
+    ItemPanel withoutDetails(s("2"), db, api, Tutor::getInstance());
     // The request to no service fails on its own, which shows that it was sent.
     ASSERT_TRUE(failures.waitFor(MyEvent::NO_INTERNET));
     QCoreApplication::processEvents();
@@ -57,11 +59,13 @@ TEST_F(Dialogs, ItemPanelAsksForDetailsOnlyWhenTheyWereNeverFetched) {
 TEST_F(Dialogs, OnlyTheFirstItemPanelCarriesTheDownloadNoteAndThePlayHint) {
     addItem(s("1"));
     const int calloutsBefore = PopUpManager::instance()->count();
-    ItemPanel first(s("1"), db, api);
-    first.playButtonAdded(nullptr);
-    first.playButtonAdded(nullptr);
-    ItemPanel second(s("1"), db, api);
-    second.playButtonAdded(nullptr);
+    QQuickWindow window;
+    QQuickItem button(window.contentItem());
+    ItemPanel first(s("1"), db, api, Tutor::getInstance());
+    first.playButtonAdded(&button);
+    first.playButtonAdded(&button);
+    ItemPanel second(s("1"), db, api, Tutor::getInstance());
+    second.playButtonAdded(&button);
     EXPECT_TRUE(first.downloadHint().contains(s("نیم بها")));
     EXPECT_EQ(second.downloadHint(), s("لطفا صبر کنید تا دانلود کامل شود."));
     EXPECT_EQ(PopUpManager::instance()->count(), calloutsBefore + 1);
@@ -73,7 +77,7 @@ TEST_F(Dialogs, OnlyTheFirstItemPanelCarriesTheDownloadNoteAndThePlayHint) {
 
 TEST_F(Dialogs, ItemPanelLeavesDownloadModeWithThePlayButtonBack) {
     addItem(s("1"));
-    ItemPanel panel(s("1"), db, api);
+    ItemPanel panel(s("1"), db, api, Tutor::getInstance());
     panel.gotoDownloadMode();
     EXPECT_TRUE(panel.downloadMode());
     panel.setProgress(0.5);
@@ -85,7 +89,7 @@ TEST_F(Dialogs, ItemPanelLeavesDownloadModeWithThePlayButtonBack) {
 
 TEST_F(Dialogs, ItemPanelRefreshesItsCreditsFromTheStore) {
     addItem(s("1"));
-    ItemPanel panel(s("1"), db, api);
+    ItemPanel panel(s("1"), db, api, Tutor::getInstance());
     db.addItemInfo(s("1"), s("تازه"), s("دیگری"), 0, 2, 1, QString(), s("x|y|z"), 0);
     panel.refreshInfo();
     EXPECT_EQ(panel.description(), s("تازه"));

@@ -15,22 +15,27 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFuture>
 #include <QImage>
+#include <QPromise>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
-// A player on a real sample item whose three loads the test delivers, in the order it
-// chooses, with the files' real contents; timers, gestures and the audio output run on clocks
+// A player on a real sample item whose loads the test finishes, in the order it chooses, with
+// the files' real contents (or bad ones); timers, gestures and the audio output run on clocks
 // the test advances.
 class PlayerTest : public testing::Test {
 protected:
+    using File = Player::ItemFile;
+
     struct PendingLoad {
         QString path;
-        Player::ItemFile file;
-        std::function<void(const QVariant &)> done;
+        File file;
+        std::unique_ptr<QPromise<QVariant>> promise;
     };
 
     static void SetUpTestSuite() {
@@ -63,53 +68,89 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The files' loads as futures the test finishes; those in `finishedAtOnce` are finished
+    // before the player gets them.
+    Player::FileLoader controlledLoader() {
+        return [this](const QString &path, File file) {
+            auto promise = std::make_unique<QPromise<QVariant>>();
+            promise->start();
+            QFuture<QVariant> future = promise->future();
+            pending.push_back({path, file, std::move(promise)});
+            if (finishedAtOnce.contains(file))
+                finish(pending.back(), resultOf(file));
+            return future;
+        };
+    }
+
     Player &makePlayer() {
-        player = std::make_unique<Player>(QStringLiteral("101"), item.path());
+        player = std::make_unique<Player>(QStringLiteral("101"), item.path(), controlledLoader());
+        QObject::connect(player.get(), &Player::playerBack, [this] { ++backs; });
         return *player;
     }
 
     Player &open() {
         Player &p = makePlayer();
-        p.setFileLoader([this](const QString &path, Player::ItemFile file, QObject *,
-                               std::function<void(const QVariant &)> done) {
-            pending.push_back({path, file, std::move(done)});
-        });
-        p.addEventListener(MyEvent::playerBack, [this](const MyEvent &e) {
-            ++backs;
-            EXPECT_TRUE(e.bubbles());
-        });
         p.LoadData();
+        reportFinishedLoads();
         return p;
     }
 
-    // The file's real result, as the background loader would hand it over.
-    QVariant resultOf(Player::ItemFile file) const {
+    // The file's real result, as the background loader would hand it over, unless the test
+    // replaced it.
+    QVariant resultOf(File file) const {
+        if (const auto found = replaced.find(file); found != replaced.end())
+            return found->second;
         switch (file) {
-        case Player::ItemFile::Skeleton:
+        case File::Skeleton:
             return item.read(QStringLiteral("3"));
-        case Player::ItemFile::Atlas:
+        case File::Atlas:
             return item.read(QStringLiteral("4"));
-        case Player::ItemFile::Texture:
+        case File::Texture:
             return QImage(item.file(QStringLiteral("5")));
-        case Player::ItemFile::Background:
+        case File::Background:
             return QImage(item.file(QStringLiteral("2")));
         }
         return {};
     }
 
-    void deliver(Player::ItemFile file, const std::optional<QVariant> &override = {}) {
-        for (const PendingLoad &load : pending) {
-            if (load.file == file) {
-                load.done(override ? *override : resultOf(file));
-                return;
-            }
+    static void finish(PendingLoad &load, const QVariant &result) {
+        load.promise->addResult(result);
+        load.promise->finish();
+    }
+
+    // Only the loads' reports, not the track's decoding.
+    static void reportFinishedLoads() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
+    }
+
+    PendingLoad *pendingLoad(File file) {
+        for (PendingLoad &load : pending)
+            if (load.file == file && !load.promise->future().isFinished())
+                return &load;
+        return nullptr;
+    }
+
+    // Finishes the file's load and lets the player hear of it.
+    void deliver(File file, const std::optional<QVariant> &override = {}) {
+        PendingLoad *load = pendingLoad(file);
+        if (!load) {
+            ADD_FAILURE() << "no load of that file is under way";
+            return;
         }
-        ADD_FAILURE() << "no load of that file was started";
+        finish(*load, override ? *override : resultOf(file));
+        reportFinishedLoads();
+    }
+
+    // Ends the file's load without a result, as a cancelled one ends.
+    void deliverNothing(File file) {
+        PendingLoad *load = pendingLoad(file);
+        ASSERT_NE(load, nullptr);
+        load->promise->finish();
+        reportFinishedLoads();
     }
 
     void deliverAll() {
-        for (auto file :
-             {Player::ItemFile::Skeleton, Player::ItemFile::Atlas, Player::ItemFile::Texture})
+        for (auto file : {File::Skeleton, File::Atlas, File::Texture})
             deliver(file);
     }
 
@@ -134,5 +175,7 @@ protected:
     SampleItem item;
     std::unique_ptr<Player> player;
     std::vector<PendingLoad> pending;
+    QList<File> finishedAtOnce;
+    std::map<File, QVariant> replaced;
     int backs = 0;
 };

@@ -131,19 +131,19 @@ TEST_P(ChildLockRefusalTest, RefusedActionsOnlyShowTheNotice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, ChildLockRefusalTest,
-    testing::Values(RefusalCase{"pause", [](Player &p) { p.pauseClicked(); }},
-                    RefusalCase{"play", [](Player &p) { p.playClicked(); }},
-                    RefusalCase{"settings", [](Player &p) { p.settingsClicked(); }},
-                    RefusalCase{"timer", [](Player &p) { p.timerClicked(); }},
-                    RefusalCase{"close", [](Player &p) { p.closeClicked(); }},
-                    RefusalCase{"drag",
-                                [](Player &p) {
-                                    p.trackButtonPressed(p.trackButtonRect().center().x());
-                                    p.trackButtonMoved(p.trackLineRect().right());
-                                    p.trackButtonReleased();
-                                }},
-                    RefusalCase{"lineTap",
-                                [](Player &p) { p.trackLineTapped(p.trackLineRect().right()); }}),
+    testing::Values(
+        RefusalCase{"pause", [](Player &p) { p.pauseClicked(); }},
+        RefusalCase{"play", [](Player &p) { p.playClicked(); }},
+        RefusalCase{"settings", [](Player &p) { p.settingsClicked(); }},
+        RefusalCase{"timer", [](Player &p) { p.timerClicked(); }},
+        RefusalCase{"close", [](Player &p) { p.closeClicked(); }},
+        RefusalCase{"drag",
+                    [](Player &p) {
+                        p.trackButtonPressed(p.trackButtonRect().center().x());
+                        p.trackButtonMoved(p.layout().trackLine.right());
+                        p.trackButtonReleased();
+                    }},
+        RefusalCase{"lineTap", [](Player &p) { p.trackLineTapped(p.layout().trackLine.right()); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChildLockTest, TheSameNoticeIsNotExtendedAndANewOneStartsAfresh) {

@@ -9,51 +9,210 @@
 #include "engine/ui/Callout.h"
 #include "engine/ui/Toast.h"
 
+#include <QSignalSpy>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <string>
 
 namespace {
 
 using File = Player::ItemFile;
 
-class PlayerLoadOrderTest : public PlayerTest,
-                            public testing::WithParamInterface<std::vector<File>> {};
+const File SceneFiles[] = {File::Skeleton, File::Atlas, File::Texture};
+
+const char *fileName(File file) {
+    switch (file) {
+    case File::Skeleton:
+        return "Skeleton";
+    case File::Atlas:
+        return "Atlas";
+    case File::Texture:
+        return "Texture";
+    case File::Background:
+        return "Background";
+    }
+    return "";
+}
+
+// One order in which files "3"–"5" finish; the first `finishedAtOnce` of them are finished
+// before the player is handed their futures, and `failing`, if any, cannot be read.
+struct LoadCase {
+    std::vector<File> order;
+    size_t finishedAtOnce;
+    std::optional<File> failing;
+};
+
+std::string loadCaseName(const LoadCase &c) {
+    std::string name;
+    for (File file : c.order)
+        name += fileName(file);
+    name += "_" + std::to_string(c.finishedAtOnce) + "AtOnce";
+    if (c.failing)
+        name += std::string("_") + fileName(*c.failing) + "Fails";
+    return name;
+}
+
+void PrintTo(const LoadCase &c, std::ostream *out) {
+    *out << loadCaseName(c);
+}
+
+std::vector<LoadCase> allLoadCases() {
+    std::vector<File> order(std::begin(SceneFiles), std::end(SceneFiles));
+    std::vector<LoadCase> cases;
+    do {
+        for (size_t atOnce = 0; atOnce <= order.size(); ++atOnce) {
+            cases.push_back({order, atOnce, std::nullopt});
+            for (File failing : SceneFiles)
+                cases.push_back({order, atOnce, failing});
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    return cases;
+}
+
+class PlayerLoadOrderTest : public PlayerTest, public testing::WithParamInterface<LoadCase> {};
 
 TEST_P(PlayerLoadOrderTest, TheLastOfTheThreeLoadsBuildsExactlyOneScene) {
+    const LoadCase &c = GetParam();
+    if (c.failing)
+        replaced[*c.failing] = QVariant();
+    finishedAtOnce = QList<File>(c.order.begin(), c.order.begin() + qsizetype(c.finishedAtOnce));
     Player &p = open();
     EXPECT_TRUE(p.playState());
-    std::vector<File> order = GetParam();
-    for (size_t i = 0; i < order.size(); ++i) {
+    for (size_t i = c.finishedAtOnce; i < c.order.size(); ++i) {
         EXPECT_EQ(p.content(), nullptr);
         EXPECT_FALSE(Cache::InPlayer);
-        deliver(order[i]);
+        deliver(c.order[i]);
+    }
+    if (c.failing) {
+        EXPECT_EQ(p.content(), nullptr);
+        EXPECT_TRUE(p.findChildren<Content *>().isEmpty());
+        EXPECT_EQ(p.phase(), Player::Phase::Loading);
+        EXPECT_FALSE(Cache::InPlayer);
+        EXPECT_TRUE(p.waiting());
+        return;
     }
     Content *scene = p.content();
     ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(p.findChildren<Content *>().size(), 1);
     EXPECT_TRUE(scene->isBuilt());
+    EXPECT_EQ(p.phase(), Player::Phase::SceneBuilt);
     EXPECT_TRUE(Cache::InPlayer);
     EXPECT_EQ(p.elapsedText(), QStringLiteral("00:00"));
     EXPECT_TRUE(p.waiting());
     // The scene sits directly above the background.
     EXPECT_EQ(p.display()->childIndex(scene->armature(QStringLiteral("scene"))->display()), 1);
-    deliver(order.front());
-    EXPECT_EQ(p.content(), scene);
 }
 
-std::vector<std::vector<File>> allOrders() {
-    std::vector<File> order{File::Skeleton, File::Atlas, File::Texture};
-    std::vector<std::vector<File>> orders;
-    do
-        orders.push_back(order);
-    while (std::next_permutation(order.begin(), order.end()));
-    return orders;
+INSTANTIATE_TEST_SUITE_P(EveryOrder, PlayerLoadOrderTest, testing::ValuesIn(allLoadCases()),
+                         [](const auto &info) { return loadCaseName(info.param); });
+
+TEST_F(PlayerTest, TheDefaultLoaderReadsTheItemFolderOnWorkerThreads) {
+    player = std::make_unique<Player>(QStringLiteral("101"), item.path());
+    player->LoadData();
+    QDeadlineTimer deadline(10000);
+    while (!player->content() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(player->content(), nullptr);
+    EXPECT_TRUE(player->content()->isBuilt());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOrder, PlayerLoadOrderTest, testing::ValuesIn(allOrders()));
+// Players disposed at once, while their files are still being read and decoded: nothing may
+// reach them afterwards.
+TEST_F(PlayerTest, APlayerDestroyedWhileItsFilesLoadHearsNothingMore) {
+    for (int i = 0; i < 8; ++i) {
+        auto *p = new Player(QStringLiteral("101"), item.path());
+        if (i % 2)
+            p->LoadData();
+        delete p;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Cache::InPlayer);
+}
+
+// The player is left while one of its four files is still loading, the way the item flow
+// leaves it (close or back key: "playerBack", unload, pop-up removed and disposed); the load
+// finishes while the closed player still exists, or after it is gone.
+struct LeaveCase {
+    std::string name;
+    File stillLoading;
+    bool backKey;
+    bool disposedFirst;
+};
+
+void PrintTo(const LeaveCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class PlayerLeftDuringLoadTest : public PlayerTest,
+                                 public testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(PlayerLeftDuringLoadTest, TheLateLoadFindsNothingToDo) {
+    const LeaveCase &c = GetParam();
+    PopUpManager &popUps = *PopUpManager::instance();
+    makePlayer();
+    // The pop-up manager disposes this one.
+    QPointer<Player> p = player.release();
+    popUps.addPopUp(p, Player::view(), true, false);
+    int left = 0;
+    QObject::connect(p, &Player::playerBack, p, [&] {
+        ++left;
+        Cache::InPlayer = false;
+        p->unload();
+        popUps.removePopUp(p, true);
+    });
+    p->LoadData();
+    for (File file : {File::Background, File::Skeleton, File::Atlas, File::Texture})
+        if (file != c.stillLoading)
+            deliver(file);
+    EXPECT_EQ(p->content() != nullptr, c.stillLoading == File::Background);
+
+    if (c.backKey)
+        BackKey::instance()->actOnTopmost(popUps);
+    else
+        p->closeClicked();
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(p->phase(), Player::Phase::Closed);
+    EXPECT_FALSE(p->playState());
+    if (c.disposedFirst) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(p.isNull());
+    }
+
+    deliver(c.stillLoading);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Cache::InPlayer);
+    if (p) {
+        EXPECT_EQ(p->content(), nullptr);
+        EXPECT_EQ(p->display(), nullptr);
+        EXPECT_EQ(p->phase(), Player::Phase::Closed);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(p.isNull());
+    EXPECT_FALSE(popUps.contains(p));
+}
+
+std::vector<LeaveCase> allLeaveCases() {
+    static const char *const ways[] = {"close", "closeDisposed", "backKey", "backKeyDisposed"};
+    std::vector<LeaveCase> cases;
+    for (File file : {File::Background, File::Skeleton, File::Atlas, File::Texture})
+        for (int way = 0; way < 4; ++way)
+            cases.push_back(
+                {std::string(fileName(file)) + "_" + ways[way], file, way >= 2, way % 2 == 1});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLoad, PlayerLeftDuringLoadTest, testing::ValuesIn(allLeaveCases()),
+                         [](const auto &info) { return info.param.name; });
 
 struct BadFileCase {
     const char *name;
     File file;
     QVariant result;
+    // The load ends without any result, as a cancelled one does.
+    bool noResult = false;
 };
 
 class PlayerBadFileTest : public PlayerTest, public testing::WithParamInterface<BadFileCase> {};
@@ -61,13 +220,19 @@ class PlayerBadFileTest : public PlayerTest, public testing::WithParamInterface<
 TEST_P(PlayerBadFileTest, NoSceneButTheWayOutStillWorks) {
     const BadFileCase &c = GetParam();
     Player &p = open();
-    for (File file : {File::Skeleton, File::Atlas, File::Texture})
-        deliver(file, file == c.file ? std::optional<QVariant>(c.result) : std::nullopt);
+    for (File file : SceneFiles) {
+        if (file != c.file)
+            deliver(file);
+        else if (c.noResult)
+            deliverNothing(file);
+        else
+            deliver(file, c.result);
+    }
     EXPECT_EQ(p.content(), nullptr);
     EXPECT_FALSE(Cache::InPlayer);
     EXPECT_TRUE(p.waiting());
     p.pauseClicked();
-    p.trackLineTapped(p.trackLineRect().center().x());
+    p.trackLineTapped(p.layout().trackLine.center().x());
     EXPECT_TRUE(p.playState());
     p.settingsClicked();
     EXPECT_NE(qobject_cast<SettingsPanel *>(p.openDialog()), nullptr);
@@ -78,25 +243,52 @@ TEST_P(PlayerBadFileTest, NoSceneButTheWayOutStillWorks) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PlayerBadFileTest,
     testing::Values(BadFileCase{"skeletonMissing", File::Skeleton, QVariant()},
+                    BadFileCase{"skeletonNoResult", File::Skeleton, QVariant(), true},
                     BadFileCase{"skeletonEmpty", File::Skeleton, QByteArray()},
                     BadFileCase{"skeletonMalformed", File::Skeleton,
                                 QByteArray("{\"armature\": [")},
                     BadFileCase{"skeletonNotSkeleton", File::Skeleton, QByteArray("[1,2,3]")},
                     BadFileCase{"atlasMissing", File::Atlas, QVariant()},
+                    BadFileCase{"atlasNoResult", File::Atlas, QVariant(), true},
                     BadFileCase{"atlasMalformed", File::Atlas, QByteArray("{\"SubTexture\": 7")},
-                    BadFileCase{"textureMissing", File::Texture, QVariant()}),
+                    BadFileCase{"textureMissing", File::Texture, QVariant()},
+                    BadFileCase{"textureNoResult", File::Texture, QVariant(), true}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(PlayerTest, SkeletonWithoutSceneKeepsWaiting) {
-    Player &p = open();
+TEST_F(PlayerTest, SkeletonWithoutSceneBuildsNothingAndKeepsWaiting) {
+    Cache::setTutorSections(Cache::defaultTutorSections());
     QByteArray skeleton = item.read(QStringLiteral("3"));
+    ASSERT_TRUE(skeleton.contains("\"name\": \"scene\""));
     skeleton.replace("\"name\": \"scene\"", "\"name\": \"stage\"");
-    deliver(File::Skeleton, QVariant(skeleton));
-    deliver(File::Atlas);
-    deliver(File::Texture);
-    ASSERT_NE(p.content(), nullptr);
-    EXPECT_FALSE(p.content()->isBuilt());
+    replaced[File::Skeleton] = skeleton;
+    Player &p = open();
+    QSignalSpy loaded(&p, &Player::contentLoaded);
+    deliverAll();
+    // No scene, so no track and nothing that could report one.
+    EXPECT_EQ(p.content(), nullptr);
+    EXPECT_TRUE(p.findChildren<Content *>().isEmpty());
+    EXPECT_EQ(p.phase(), Player::Phase::Loading);
+    EXPECT_FALSE(Cache::InPlayer);
+    Timer::advanceManualClock(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loaded.count(), 0);
     EXPECT_TRUE(p.waiting());
+    EXPECT_TRUE(p.totalText().isEmpty());
+    EXPECT_TRUE(p.elapsedText().isEmpty());
+    EXPECT_EQ(p.openHint(), nullptr);
+    EXPECT_TRUE(Cache::needTutor(QStringLiteral("tap")));
+    // Transport and seeking do nothing; leaving still works.
+    const QRectF knob = p.trackButtonRect();
+    p.pauseClicked();
+    EXPECT_TRUE(p.playState());
+    p.trackLineTapped(p.layout().trackLine.center().x());
+    p.trackButtonPressed(knob.center().x());
+    p.trackButtonMoved(p.layout().trackLine.right());
+    EXPECT_FALSE(p.isTracking());
+    EXPECT_EQ(p.trackButtonRect(), knob);
+    EXPECT_FALSE(p.pause());
+    p.backButtonClicked();
+    EXPECT_EQ(backs, 1);
 }
 
 TEST_F(PlayerTest, WithoutTrackNoTotalTimeAndNoHint) {
@@ -132,23 +324,22 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayerTimeFormatTest,
                                          TimeCase{6000, "100:00"}, TimeCase{-3, "00:00"}));
 
 TEST_F(PlayerTest, AudioLoadedShowsTotalTimeAndDispatchesOnce) {
-    int loaded = 0;
     Player &q = open();
-    q.addEventListener(MyEvent::contentLoaded, [&loaded](const MyEvent &e) {
-        ++loaded;
-        EXPECT_TRUE(e.bubbles());
-    });
+    QSignalSpy loaded(&q, &Player::contentLoaded);
     deliverAll();
     ASSERT_TRUE(waitForAudio());
-    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(q.phase(), Player::Phase::AudioLoaded);
     EXPECT_EQ(q.totalText(), Player::formatTime(q.content()->getTotalTime()));
     EXPECT_FALSE(q.totalText().isEmpty());
 }
 
 TEST_F(PlayerTest, FiveFreshPlaysShowTheFourHintsInTurnThenNone) {
     Cache::setTutorSections(Cache::defaultTutorSections());
-    const QList<QRectF> anchors{
-        {}, makePlayer().childlockRect(), player->settingsRect(), player->timerRect()};
+    const QList<QRectF> anchors{{},
+                                makePlayer().layout().childlockButton,
+                                player->layout().settingsButton,
+                                player->layout().timerButton};
     player.reset();
     for (int play = 0; play < 5; ++play) {
         pending.clear();
@@ -174,7 +365,7 @@ TEST_F(PlayerTest, FiveFreshPlaysShowTheFourHintsInTurnThenNone) {
 
 TEST_F(PlayerTest, ProgressMovesTheKnobAndTheElapsedTime) {
     Player &p = playing();
-    const QRectF line = p.trackLineRect();
+    const QRectF line = p.layout().trackLine;
     EXPECT_DOUBLE_EQ(p.trackButtonRect().center().x(), line.left());
     audioOutput->advance(1500);
     Timer::advanceManualClock(100);
@@ -199,7 +390,7 @@ TEST_P(PlayerDragTest, TheKnobStaysOnTheLineAndSeeksTheTrack) {
     Player &p = playing();
     if (!c.playingBefore)
         p.pauseClicked();
-    const QRectF line = p.trackLineRect();
+    const QRectF line = p.layout().trackLine;
     const double total = p.content()->getTotalTime();
     p.trackButtonPressed(p.trackButtonRect().center().x());
     EXPECT_FALSE(p.playState());
@@ -230,7 +421,7 @@ TEST_F(PlayerTest, TapOnTheLineWhilePausedOnlyMovesThenPlayContinuesThere) {
     Player &p = playing();
     p.pauseClicked();
     EXPECT_FALSE(p.playState());
-    const QRectF line = p.trackLineRect();
+    const QRectF line = p.layout().trackLine;
     const double total = p.content()->getTotalTime();
     p.trackLineTapped(line.left() + 0.25 * line.width());
     EXPECT_FALSE(p.playState());
@@ -246,7 +437,7 @@ TEST_F(PlayerTest, TapOnTheLineWhilePausedOnlyMovesThenPlayContinuesThere) {
 TEST_F(PlayerTest, ADragEndingAtThePlayerEndsTheSeek) {
     Player &p = playing();
     p.trackButtonPressed(p.trackButtonRect().center().x());
-    p.trackButtonMoved(p.trackLineRect().center().x());
+    p.trackButtonMoved(p.layout().trackLine.center().x());
     p.playerTouchEnded();
     EXPECT_FALSE(p.isTracking());
     EXPECT_TRUE(p.playState());

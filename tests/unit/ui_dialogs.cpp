@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,30 @@ TEST_F(TutorTest, AHintIsShownAtMostOnceAndItsSectionIsStoredAsDone) {
                              QStringLiteral("با تایمر"), control),
               nullptr);
     EXPECT_EQ(PopUpManager::instance()->count(), 1);
+}
+
+// A control that is gone, or was never put on a window, has no place to point at: the hint is
+// not shown at (0, 0), and its section stays due for a later chance.
+TEST_F(TutorTest, AHintForAControlOffTheStageIsKeptForLater) {
+    Tutor &tutor = Tutor::getInstance();
+    QQuickItem offStage;
+    for (QQuickItem *control : {static_cast<QQuickItem *>(nullptr), &offStage}) {
+        EXPECT_EQ(tutor.showOnce(QStringLiteral("timer"), QStringLiteral("راهنما"),
+                                 QStringLiteral("با تایمر"), control),
+                  nullptr);
+        EXPECT_EQ(tutor.show(QStringLiteral("راهنما"), QStringLiteral("متن"), control), nullptr);
+    }
+    EXPECT_EQ(PopUpManager::instance()->count(), 0);
+    EXPECT_TRUE(Cache::needTutor(QStringLiteral("timer")));
+
+    QQuickWindow window;
+    QQuickItem onStage(window.contentItem());
+    QPointer<Callout> callout = tutor.showOnce(QStringLiteral("timer"), QStringLiteral("راهنما"),
+                                               QStringLiteral("با تایمر"), &onStage);
+    EXPECT_FALSE(callout.isNull());
+    EXPECT_FALSE(Cache::needTutor(QStringLiteral("timer")));
+    PopUpManager::instance()->removeAllPopUps();
+    runDeferredDeletes();
 }
 
 TEST_F(TutorTest, TheHintIsAHelpStyleMessageWithoutButtonsAndItsCloseClosesTheCallout) {

@@ -348,6 +348,85 @@ QList<Picture> assetPictures(const QString &family) {
                      p.setBrush(yellow);
                      p.drawRoundedRect(QRectF(15.4, 21, 5.2, 8.5), 2.2, 2.2);
                  }});
+    // The item types' icons, drawn on a tile's placeholder while its picture is missing.
+    const QSizeF typeIcon(48, 48);
+    list.append({u"storyicon"_s, typeIcon, false, [](QPainter &p) {
+                     // An open book.
+                     p.setPen(roundPen(purple, 2.4));
+                     p.setBrush(white);
+                     for (const qreal side : {-1.0, 1.0}) {
+                         QPainterPath page;
+                         page.moveTo(24, 15);
+                         page.cubicTo(24 + side * 6, 11, 24 + side * 13, 11, 24 + side * 17, 13);
+                         page.lineTo(24 + side * 17, 35);
+                         page.cubicTo(24 + side * 13, 33, 24 + side * 6, 33, 24, 37);
+                         page.closeSubpath();
+                         p.drawPath(page);
+                     }
+                     p.setPen(roundPen(purpleLight, 1.6));
+                     for (const qreal side : {-1.0, 1.0}) {
+                         for (const qreal y : {20.0, 25.0, 30.0})
+                             p.drawLine(QPointF(24 + side * 5, y),
+                                        QPointF(24 + side * 13, y - 1.4));
+                     }
+                 }});
+    list.append({u"songicon"_s, typeIcon, false, [](QPainter &p) {
+                     // Two beamed notes.
+                     p.setPen(Qt::NoPen);
+                     p.setBrush(purple);
+                     p.drawEllipse(QPointF(16, 34), 5.2, 4.2);
+                     p.drawEllipse(QPointF(32, 30), 5.2, 4.2);
+                     p.setPen(roundPen(purple, 2.6));
+                     p.drawLine(QPointF(20.6, 33), QPointF(20.6, 13));
+                     p.drawLine(QPointF(36.6, 29), QPointF(36.6, 9));
+                     p.setPen(roundPen(purple, 4.4));
+                     p.drawLine(QPointF(20.6, 13.6), QPointF(36.6, 9.6));
+                 }});
+    list.append({u"lullabyicon"_s, typeIcon, false, [](QPainter &p) {
+                     // A crescent moon and a star.
+                     QPainterPath moon;
+                     moon.addEllipse(QPointF(22, 26), 14, 14);
+                     QPainterPath bite;
+                     bite.addEllipse(QPointF(29, 20), 12, 12);
+                     p.setPen(Qt::NoPen);
+                     p.setBrush(purple);
+                     p.drawPath(moon.subtracted(bite));
+                     p.setBrush(yellow);
+                     p.drawPath(star(QPointF(35, 12), 6, 2.6, 5));
+                 }});
+    list.append({u"newbornicon"_s, typeIcon, false, [](QPainter &p) {
+                     // A baby's bottle.
+                     p.setPen(Qt::NoPen);
+                     p.setBrush(pink);
+                     QPainterPath teat;
+                     teat.moveTo(20.5, 15);
+                     teat.cubicTo(20.5, 8, 27.5, 8, 27.5, 15);
+                     teat.closeSubpath();
+                     p.drawPath(teat);
+                     p.setBrush(purple);
+                     p.drawRoundedRect(QRectF(17, 14.5, 14, 4), 1.6, 1.6);
+                     p.setPen(roundPen(purple, 2.4));
+                     p.setBrush(white);
+                     p.drawRoundedRect(QRectF(18, 19.5, 12, 20), 4, 4);
+                     p.setPen(roundPen(purpleLight, 1.6));
+                     for (const qreal y : {25.0, 29.5, 34.0})
+                         p.drawLine(QPointF(22, y), QPointF(26, y));
+                 }});
+    list.append({u"gameicon"_s, typeIcon, false, [](QPainter &p) {
+                     // A game pad.
+                     p.setPen(Qt::NoPen);
+                     p.setBrush(purple);
+                     QPainterPath pad;
+                     pad.addRoundedRect(QRectF(8, 16, 32, 18), 9, 9);
+                     p.drawPath(pad);
+                     p.setBrush(white);
+                     p.drawRoundedRect(QRectF(13.5, 23.6, 9, 2.8), 1, 1);
+                     p.drawRoundedRect(QRectF(16.6, 20.5, 2.8, 9), 1, 1);
+                     p.setBrush(yellow);
+                     p.drawEllipse(QPointF(31, 22.4), 2.2, 2.2);
+                     p.setBrush(pink);
+                     p.drawEllipse(QPointF(34.6, 27.4), 2.2, 2.2);
+                 }});
     list.append({u"bgskin"_s, skin, true, [](QPainter &p) {
                      drawSkin(p, QRectF(2, 1.5, 36, 36), 13, white, QPen(lilac, 1.6));
                  }});

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 // One item of the sample catalogue: its catalogue data and what its scene looks and sounds
 // like.
@@ -15,7 +16,8 @@ struct SampleItem {
     qint64 creationtime = 0;
     QString description;
     QString tag;
-    QString narration;
+    // The narration's sentences, spoken one after another with a pause between them.
+    QStringList narration;
 
     Hero hero = Hero::Bunny;
     bool night = false;

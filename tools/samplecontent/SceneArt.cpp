@@ -1,6 +1,7 @@
 #include "SceneArt.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
@@ -346,18 +347,33 @@ void SceneArt::paintPoster(QPainter &painter, const QSizeF &size, bool withTitle
     place(u"head"_s, hero + QPointF(0, -64) * zoom, zoom, 0);
     place(u"bird"_s, hero + QPointF(46, -112) * zoom, zoom * 0.9, -8);
     place(u"wing"_s, hero + QPointF(42, -114) * zoom, zoom * 0.9, -30);
-    if (!withTitle)
-        return;
+    if (withTitle)
+        paintTitle(painter, QRectF(w * 0.42, h * 0.12, w * 0.55, h * 0.76));
+}
+
+void SceneArt::paintTitle(QPainter &painter, const QRectF &band) const {
+    // Laid out in device pixels, where the glyphs are measured as they are drawn: the name is
+    // as large as its wrapped lines fit the band, so no line is cut off at any scale.
+    const QRect box = painter.transform().mapRect(band).toAlignedRect();
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
     QFont font(u"Noto Sans Arabic"_s);
     font.setBold(true);
-    font.setPixelSize(int(h * 0.14));
+    int pixels = int(band.height() * 0.18 * m_scale);
+    for (; pixels > m_scale * 6; --pixels) {
+        font.setPixelSize(pixels);
+        const QRect needed = QFontMetrics(font).boundingRect(box, flags, m_item.name);
+        if (box.contains(needed))
+            break;
+    }
+    font.setPixelSize(pixels);
+    painter.save();
+    painter.resetTransform();
     painter.setFont(font);
-    const QRectF band(w * 0.42, h * 0.3, w * 0.55, h * 0.4);
-    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
     painter.setPen(QColor(0, 0, 0, 90));
-    painter.drawText(band.translated(2, 2), flags, m_item.name);
+    painter.drawText(box.translated(2 * m_scale, 2 * m_scale), flags, m_item.name);
     painter.setPen(Qt::white);
-    painter.drawText(band, flags, m_item.name);
+    painter.drawText(box, flags, m_item.name);
+    painter.restore();
 }
 
 QImage SceneArt::thumbnail() const {

@@ -26,6 +26,7 @@ private:
     void paintPart(QPainter &painter, const QString &name) const;
     void paintSky(QPainter &painter, const QRectF &area) const;
     void paintPoster(QPainter &painter, const QSizeF &size, bool withTitle) const;
+    void paintTitle(QPainter &painter, const QRectF &band) const;
 
     const SampleItem &m_item;
     int m_scale;

@@ -91,10 +91,20 @@ QByteArray SoundMaker::encode(const QString &wavPath, QString *error) const {
     return file.readAll();
 }
 
-QByteArray SoundMaker::narration(const QString &name, const QString &text, QString *error) const {
+QByteArray SoundMaker::narration(const QString &name, const QStringList &sentences,
+                                 QString *error) const {
     const QString wavPath = QDir(m_workDir).filePath(u"narration-"_s + name + u".wav"_s);
+    // Spoken as SSML, so that each sentence ends in a pause a listener can follow.
+    QString ssml = u"<speak>"_s;
+    for (qsizetype i = 0; i < sentences.size(); ++i) {
+        if (i > 0)
+            ssml += u"<break time=\"%1ms\"/>"_s.arg(SentencePauseMs);
+        ssml += sentences.at(i).toHtmlEscaped();
+    }
+    ssml += u"</speak>"_s;
     if (!run(m_espeak,
-             {u"-v"_s, u"fa"_s, u"-s"_s, u"135"_s, u"-p"_s, u"60"_s, u"-w"_s, wavPath, text},
+             {u"-v"_s, u"fa"_s, u"-s"_s, u"125"_s, u"-p"_s, u"60"_s, u"-m"_s, u"-w"_s, wavPath,
+              ssml},
              error))
         return {};
     return encode(wavPath, error);

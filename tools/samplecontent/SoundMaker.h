@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Makes the MP3s of the packages: narration spoken by espeak-ng's Persian voice, and short
 // synthesised sound effects, both encoded by lame. Files are made in a work folder.
@@ -11,8 +12,11 @@ public:
 
     SoundMaker(QString workDir, QString espeak, QString lame);
 
+    // The silence between two sentences of a narration.
+    static constexpr int SentencePauseMs = 1100;
+
     // The MP3 bytes, or empty with a message on failure.
-    QByteArray narration(const QString &name, const QString &text, QString *error) const;
+    QByteArray narration(const QString &name, const QStringList &sentences, QString *error) const;
     QByteArray effect(Effect effect, QString *error) const;
 
     static QString fileName(Effect effect);

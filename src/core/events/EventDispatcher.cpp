@@ -22,11 +22,6 @@ void EventDispatcher::removeEventListeners(MyEvent::Type type) {
     std::erase_if(m_listeners, [type](const Entry &entry) { return entry.type == type; });
 }
 
-bool EventDispatcher::hasEventListener(MyEvent::Type type) const {
-    return std::any_of(m_listeners.begin(), m_listeners.end(),
-                       [type](const Entry &entry) { return entry.type == type; });
-}
-
 void EventDispatcher::dispatchEvent(const MyEvent &event) {
     std::vector<std::pair<ListenerId, Listener>> snapshot;
     for (const Entry &entry : m_listeners) {

@@ -22,7 +22,6 @@ public:
     ListenerId addEventListener(MyEvent::Type type, Listener listener);
     void removeEventListener(ListenerId id);
     void removeEventListeners(MyEvent::Type type);
-    bool hasEventListener(MyEvent::Type type) const;
     void dispatchEvent(const MyEvent &event);
 
 private:

@@ -7,7 +7,7 @@ Image {
 
     property var frames: []
     property bool playing: true
-    property int frame: 0
+    property int frame
 
     source: frames.length > 0 ? frames[Math.min(frame, frames.length - 1)] : ""
     width: sourceSize.width / UiTheme.scaleFactor

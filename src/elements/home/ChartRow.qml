@@ -7,15 +7,16 @@ import Pelorin.Engine
 Item {
     id: row
 
-    required property HomePanelScreenController controller
+    required property HomePageController controller
     required property string chartid
     required property EntryListModel entries
     required property bool startAtEnd
-    // The title bar's "همه" button, where the show-all hint points.
+    // The title bar's "همه" button, where the show-all hint points; none while that title bar
+    // is not built.
     property Item showAllButton
 
-    width: Cache.StageWidth - 30
-    height: Math.round(650 * Cache.PositionRatioX)
+    width: DesignMetrics.rowWidth
+    height: DesignMetrics.rowHeight
 
     ListView {
         id: strip
@@ -27,15 +28,17 @@ Item {
         spacing: 10
         topMargin: 5
         bottomMargin: 10
-        cacheBuffer: Math.round(288 * Cache.PositionRatioX) + 10
+        cacheBuffer: DesignMetrics.tileWidth + spacing
         boundsBehavior: Flickable.StopAtBounds
+        flickDeceleration: DesignMetrics.flickDeceleration
+        maximumFlickVelocity: DesignMetrics.maximumFlickVelocity
         clip: false
         model: row.entries
 
         delegate: Item {
             required property var accessory
             required property var record
-            width: Math.round(288 * Cache.PositionRatioX)
+            width: DesignMetrics.tileWidth
             height: strip.height - strip.topMargin - strip.bottomMargin
 
             ItemTileView {
@@ -48,7 +51,11 @@ Item {
             }
         }
 
-        onMovementEnded: row.controller.chartRowScrolled(row.chartid, row.showAllButton)
+        // Without its title bar's button the row has nothing to point at; it keeps listening.
+        onMovementEnded: {
+            if (row.showAllButton)
+                row.controller.chartRowScrolled(row.chartid, row.showAllButton);
+        }
         Component.onCompleted: {
             if (row.startAtEnd)
                 positionViewAtEnd();

@@ -22,6 +22,13 @@ void EntryListModel::clear() {
     Q_EMIT countChanged();
 }
 
+void EntryListModel::refresh(const QString &itemid) {
+    for (int row = 0; row < count(); ++row) {
+        if (m_entries.at(row).value(u"itemid"_s).toString() == itemid)
+            Q_EMIT dataChanged(index(row), index(row), {AccessoryRole});
+    }
+}
+
 QVariantMap EntryListModel::entry(int index) const {
     return index >= 0 && index < count() ? m_entries.at(index) : QVariantMap();
 }

@@ -24,6 +24,8 @@ public:
 
     void append(const QVariantMap &entry);
     void clear();
+    // The accessories of the entries of this item have changed.
+    void refresh(const QString &itemid);
     int count() const { return int(m_entries.size()); }
     const QList<QVariantMap> &entries() const { return m_entries; }
     Q_INVOKABLE QVariantMap entry(int index) const;

@@ -6,7 +6,7 @@ import Pelorin.Engine
 Item {
     id: header
 
-    required property HomePanelScreenController controller
+    required property HomePageController controller
 
     Row {
         height: parent.height

@@ -7,9 +7,9 @@ import Pelorin.Engine
 Item {
     id: slider
 
-    required property HomePanelScreenController controller
+    required property HomePageController controller
     required property EntryListModel entries
-    readonly property real slideWidth: Cache.StageWidth - 30
+    readonly property real slideWidth: DesignMetrics.rowWidth
 
     width: slideWidth
     height: slideWidth / 2
@@ -26,6 +26,8 @@ Item {
         preferredHighlightEnd: slider.slideWidth
         highlightMoveDuration: 0
         boundsBehavior: Flickable.StopAtBounds
+        flickDeceleration: DesignMetrics.flickDeceleration
+        maximumFlickVelocity: DesignMetrics.maximumFlickVelocity
         clip: true
         model: slider.entries
         currentIndex: slider.controller.sliderPage

@@ -17,7 +17,9 @@ std::optional<ItemTile> ItemTile::build(Database &db, const QString &itemid, qin
     ItemTile tile;
     tile.itemid = itemid;
     tile.name = item.value(u"name"_s).toString();
-    tile.typeLabel = MyEvent::typeLabel(item.value(u"type"_s).toString());
+    const QString type = item.value(u"type"_s).toString();
+    tile.typeLabel = MyEvent::typeLabel(type);
+    tile.typeIcon = typeIconTexture(type);
     tile.thumbnail = Cache::getImageSource(thumbnailPath(itemid));
     tile.flag = ItemTraits::flagTexture(flag);
     tile.flagAtTop = flag == ItemTraits::Flag::New;
@@ -28,7 +30,13 @@ QString ItemTile::thumbnailPath(const QString &itemid) {
     return u"img/"_s + itemid + u'_' + QString::number(Cache::ScaleFactor) + u"x.jpg"_s;
 }
 
+QString ItemTile::typeIconTexture(const QString &type) {
+    // The five types are exactly those with a label; each icon is named after its type.
+    return MyEvent::typeLabel(type).isEmpty() ? QString() : type + u"icon"_s;
+}
+
 QVariantMap ItemTile::toVariant() const {
-    return {{u"itemid"_s, itemid},       {u"name"_s, name}, {u"typeLabel"_s, typeLabel},
-            {u"thumbnail"_s, thumbnail}, {u"flag"_s, flag}, {u"flagAtTop"_s, flagAtTop}};
+    return {{u"itemid"_s, itemid},       {u"name"_s, name},         {u"typeLabel"_s, typeLabel},
+            {u"thumbnail"_s, thumbnail}, {u"typeIcon"_s, typeIcon}, {u"flag"_s, flag},
+            {u"flagAtTop"_s, flagAtTop}};
 }

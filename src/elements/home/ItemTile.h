@@ -15,6 +15,9 @@ public:
     QString name;
     QString typeLabel;
     QString thumbnail;
+    // Texture of the type's icon in the atlas "asset", shown while the thumbnail is missing;
+    // "" for a type outside the five.
+    QString typeIcon;
     // Texture of the flag in the atlas "asset", "" for none; the ready flag sits at the bottom,
     // the new flag at the top.
     QString flag;
@@ -24,6 +27,7 @@ public:
     static std::optional<ItemTile> build(Database &db, const QString &itemid, qint64 serverTime);
     // The thumbnail's path below the application storage folder or the content host.
     static QString thumbnailPath(const QString &itemid);
+    static QString typeIconTexture(const QString &type);
 
     QVariantMap toVariant() const;
 };

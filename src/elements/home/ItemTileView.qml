@@ -9,7 +9,7 @@ Column {
 
     property var tile
     readonly property bool hasTile: tile !== undefined && tile !== null
-    readonly property real tileWidth: Math.round(288 * Cache.PositionRatioX)
+    readonly property real tileWidth: DesignMetrics.tileWidth
 
     width: tileWidth
     visible: hasTile
@@ -17,19 +17,20 @@ Column {
     Item {
         id: pictureBox
         width: tileView.tileWidth
-        height: Math.round(512 * Cache.PositionRatioX)
+        height: DesignMetrics.pictureHeight
 
         RoundedImage {
             objectName: "thumbnail"
             anchors.fill: parent
             source: tileView.hasTile ? tileView.tile.thumbnail : ""
+            placeholderIcon: tileView.hasTile ? tileView.tile.typeIcon : ""
         }
 
         Image {
             objectName: "flag"
             visible: tileView.hasTile && tileView.tile.flag.length > 0
             source: visible ? "image://icons/" + tileView.tile.flag : ""
-            width: Math.round(144 * Cache.PositionRatioX)
+            width: DesignMetrics.flagWidth
             height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
             anchors.right: parent.right
             anchors.rightMargin: -3

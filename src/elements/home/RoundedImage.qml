@@ -1,15 +1,36 @@
 import QtQuick
 import Pelorin
+import Pelorin.Engine
 
 // An image with rounded corners on the screens' background: a frame in the background colour
-// covers the corners.
+// covers the corners. Until the picture is there (loading, or it cannot load) a soft
+// placeholder stands in its place, with an icon if one is named.
 Item {
     id: rounded
 
     property alias source: image.source
     property alias fillMode: image.fillMode
     property real radius: 8
+    // A texture of the atlas "asset" in the middle of the placeholder.
+    property string placeholderIcon
+    property color placeholderColor: "#EEE2FF"
     readonly property alias status: image.status
+
+    Rectangle {
+        objectName: "placeholder"
+        anchors.fill: parent
+        visible: image.status !== Image.Ready
+        color: rounded.placeholderColor
+
+        Image {
+            anchors.centerIn: parent
+            visible: rounded.placeholderIcon.length > 0
+            source: visible ? UiTheme.texture(rounded.placeholderIcon) : ""
+            width: sourceSize.width / UiTheme.scaleFactor
+            height: sourceSize.height / UiTheme.scaleFactor
+            smooth: true
+        }
+    }
 
     Image {
         id: image

@@ -7,13 +7,13 @@ import Pelorin.Engine
 Item {
     id: titleBar
 
-    required property HomePanelScreenController controller
+    required property HomePageController controller
     required property string chartid
     required property string title
     readonly property alias showAllButton: showAll
 
-    width: Cache.StageWidth - 30
-    height: Math.round(196 * Cache.PositionRatioY)
+    width: DesignMetrics.rowWidth
+    height: DesignMetrics.titleBarHeight
 
     QuietButton {
         id: showAll

@@ -76,6 +76,15 @@ QVariant ChartPanel::tile(const QVariantMap &entry) {
     return built->toVariant();
 }
 
+void ChartPanel::itemReady(const QString &itemid) {
+    const auto cached = m_cachedAccessories.find(itemid);
+    if (cached == m_cachedAccessories.end())
+        return;
+    if (const auto rebuilt = ItemTile::build(m_db, itemid, m_now))
+        *cached = *rebuilt;
+    m_entries->refresh(itemid);
+}
+
 void ChartPanel::onBackButton() {
     m_cachedAccessories.clear();
     Panel::onBackButton();

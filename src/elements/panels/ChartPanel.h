@@ -31,12 +31,13 @@ public:
     static QList<int> gridOrder(int n);
 
     void fillChart();
+    // An item became "ready": its tile shows the ready flag from now on.
+    void itemReady(const QString &itemid);
     // Disposes the cached tiles and asks to be closed.
     Q_INVOKABLE void onBackButton() override;
     // A tile was touched: triggered() with its item id, unless that is empty.
     Q_INVOKABLE void itemTriggered(const QVariantMap &record);
 
-    QString getChartid() const { return m_chartid; }
     bool stored() const { return m_stored; }
     QString title() const { return m_title; }
     bool filled() const { return m_filled; }

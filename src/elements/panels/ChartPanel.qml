@@ -57,6 +57,8 @@ Rectangle {
         cellWidth: width / 3
         cellHeight: tileHeight.height + 30
         boundsBehavior: Flickable.StopAtBounds
+        flickDeceleration: DesignMetrics.flickDeceleration
+        maximumFlickVelocity: DesignMetrics.maximumFlickVelocity
         model: panel.controller.entries
 
         delegate: Item {
@@ -80,7 +82,8 @@ Rectangle {
     ItemTileView {
         id: tileHeight
         visible: false
-        tile: ({ "name": " ", "typeLabel": " ", "thumbnail": "", "flag": "", "flagAtTop": false })
+        tile: ({ "name": " ", "typeLabel": " ", "thumbnail": "", "typeIcon": "", "flag": "",
+                 "flagAtTop": false })
     }
 
     UiLabel {

@@ -64,6 +64,11 @@ Item {
         }
     }
 
+    // Lays the content out now, for a child that reads its own position before the next frame.
+    function forceLayout() {
+        column.forceLayout();
+    }
+
     Column {
         id: column
         x: frame.framePadding + frame.contentPadding

@@ -23,9 +23,10 @@ std::optional<QVariantMap> storedItem(Database &db, const QString &itemid) {
 
 } // namespace
 
-ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, QObject *parent)
+ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor, QObject *parent)
     : Panel(parent)
     , m_db(db)
+    , m_tutor(tutor)
     , m_itemid(itemid) {
     const auto lastLogin = db.settingValue(QLatin1String(SettingKey::LastLoginTime));
     const qint64 now = lastLogin ? Cache::serverTimeFrom(*lastLogin) : 0;
@@ -107,7 +108,6 @@ void ItemPanel::playButtonAdded(QQuickItem *button) {
     if (m_playButtonAdded)
         return;
     m_playButtonAdded = true;
-    Tutor::getInstance().showOnce(u"play"_s, u"راهنما"_s,
-                                  u"برای دیدن \""_s + m_title + u"\"، این کلید را انتخاب کنید!"_s,
-                                  button);
+    m_tutor.showOnce(u"play"_s, u"راهنما"_s,
+                     u"برای دیدن \""_s + m_title + u"\"، این کلید را انتخاب کنید!"_s, button);
 }

@@ -7,6 +7,7 @@
 class API;
 class Database;
 class QQuickItem;
+class Tutor;
 
 // One item before it is played: name, type, picture with its flag, credits, description and
 // the play button, which gives way to a waiting text and a progress bar while the package is
@@ -29,7 +30,8 @@ class ItemPanel : public Panel {
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
 
 public:
-    ItemPanel(const QString &itemid, Database &db, API &api, QObject *parent = nullptr);
+    ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor,
+              QObject *parent = nullptr);
 
     static QUrl view();
 
@@ -38,7 +40,6 @@ public:
     void exitDownloadMode();
     void setProgress(double value);
     QString getItemid() const { return m_itemid; }
-    QString type() const { return m_type; }
 
     bool stored() const { return m_stored; }
     QString title() const { return m_title; }
@@ -68,6 +69,7 @@ private:
     void readInfo(const QVariantMap &item);
 
     Database &m_db;
+    Tutor &m_tutor;
     QString m_itemid;
     QString m_type;
     bool m_stored = false;

@@ -119,12 +119,13 @@ DialogFrame {
         function offerHint() {
             if (!visible)
                 return;
-            parent.forceLayout();
+            panel.forceLayout();
             panel.controller.playButtonAdded(playButton);
         }
         onClicked: panel.controller.playClicked()
-        onVisibleChanged: Qt.callLater(offerHint)
-        Component.onCompleted: Qt.callLater(offerHint)
+        // Qt 6.4 declares Qt.callLater as a property, which qmllint cannot tell from a method.
+        onVisibleChanged: Qt.callLater(offerHint) // qmllint disable type
+        Component.onCompleted: Qt.callLater(offerHint) // qmllint disable type
     }
 
     UiLabel {

@@ -22,7 +22,6 @@ DialogFrame {
         signal selected(int index)
         signal buttonClicked
 
-        width: (parent.width - parent.spacing) / 2
         spacing: 10
 
         UiLabel {
@@ -56,6 +55,7 @@ DialogFrame {
 
         TimerColumn {
             objectName: "hourColumn"
+            width: (parent.width - parent.spacing) / 2
             caption: "ساعت"
             model: panel.controller.hourList
             selectedIndex: panel.controller.hourIndex
@@ -65,6 +65,7 @@ DialogFrame {
         }
         TimerColumn {
             objectName: "minuteColumn"
+            width: (parent.width - parent.spacing) / 2
             caption: "دقیقه"
             model: panel.controller.minuteList
             selectedIndex: panel.controller.minuteIndex

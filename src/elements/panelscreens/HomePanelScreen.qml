@@ -9,17 +9,20 @@ Rectangle {
 
     required property HomePanelScreenController controller
     readonly property real headerHeight: Math.round(144 * Cache.PositionRatioY)
-    // The title bars' "همه" buttons by chart, for the show-all hint.
-    property var showAllButtons: ({})
 
     color: Cache.insideColor
     visible: controller.visible
+
+    // For the show-all hint.
+    ShowAllButtons {
+        id: showAllButtons
+    }
 
     HomeHeader {
         id: header
         width: parent.width
         height: screen.headerHeight
-        controller: screen.controller
+        controller: screen.controller.page
     }
 
     ListView {
@@ -31,8 +34,10 @@ Rectangle {
         topMargin: 15
         bottomMargin: 15
         boundsBehavior: Flickable.StopAtBounds
+        flickDeceleration: DesignMetrics.flickDeceleration
+        maximumFlickVelocity: DesignMetrics.maximumFlickVelocity
         clip: true
-        model: screen.controller.rows
+        model: screen.controller.page.rows
 
         delegate: Item {
             id: entry
@@ -56,27 +61,28 @@ Rectangle {
             Component {
                 id: sliderComponent
                 HomeSlider {
-                    controller: screen.controller
+                    controller: screen.controller.page
                     entries: entry.entries
                 }
             }
             Component {
                 id: titleBarComponent
                 TitleBar {
-                    controller: screen.controller
+                    controller: screen.controller.page
                     chartid: entry.chartid
                     title: entry.title
-                    Component.onCompleted: screen.showAllButtons[entry.chartid] = showAllButton
+                    Component.onCompleted: showAllButtons.attach(entry.chartid, showAllButton)
+                    Component.onDestruction: showAllButtons.detach(entry.chartid, showAllButton)
                 }
             }
             Component {
                 id: rowComponent
                 ChartRow {
-                    controller: screen.controller
+                    controller: screen.controller.page
                     chartid: entry.chartid
                     entries: entry.entries
                     startAtEnd: entry.startAtEnd
-                    showAllButton: screen.showAllButtons[entry.chartid] || null
+                    showAllButton: showAllButtons.byChart[entry.chartid] ?? null
                 }
             }
         }

@@ -5,15 +5,12 @@
 InstalledItemPlayer::InstalledItemPlayer(const QString &itemid)
     : m_player(new Player(itemid))
     , m_itemid(itemid) {
-    m_player->addEventListener(MyEvent::playerBack,
-                               [this](const MyEvent &) { Q_EMIT playerBack(); });
+    connect(m_player, &Player::playerBack, this, &ItemPlayer::playerBack);
 }
 
 InstalledItemPlayer::~InstalledItemPlayer() {
-    if (m_player) {
-        m_player->removeEventListeners(MyEvent::playerBack);
+    if (m_player)
         m_player->deleteLater();
-    }
 }
 
 PlayerFactory InstalledItemPlayer::factory() {

@@ -12,5 +12,5 @@ QuietButton {
     height: area.height
     downSkin: "downskin"
     downSkinCentre: Qt.rect(16, 16, 8, 8)
-    iconScale: area.width > 0 ? area.width / (144 * Cache.PositionRatioX) : 1
+    iconScale: Cache.ItemRatio
 }

@@ -2,22 +2,25 @@ import QtQuick
 import Pelorin
 import Pelorin.Engine
 
-// The track line with its knob and the elapsed and total times. The knob drags, the line
-// seeks where it is tapped; the controller refuses both while the child lock is on.
+// The track line with its knob and the elapsed and total times, bottom to top: the line, the
+// knob, then the two times, so that the knob resting at either end never hides them. The knob
+// drags, the line seeks where it is tapped; the controller refuses both while the child lock
+// is on.
 Item {
     id: bar
 
     required property PlayerController controller
+    readonly property playerLayout layout: controller.layout
 
     anchors.fill: parent
 
     Image {
         objectName: "trackLine"
         source: UiTheme.texture("track_bar")
-        x: bar.controller.trackLineRect.x
-        y: bar.controller.trackLineRect.y
-        width: bar.controller.trackLineRect.width
-        height: bar.controller.trackLineRect.height
+        x: bar.layout.trackLine.x
+        y: bar.layout.trackLine.y
+        width: bar.layout.trackLine.width
+        height: bar.layout.trackLine.height
         opacity: bar.controller.controlsOpacity
         smooth: true
 
@@ -26,32 +29,6 @@ Item {
             enabled: bar.controller.trackTouchable
             onPressed: mouse => bar.controller.trackLineTapped(parent.x + mouse.x)
         }
-    }
-
-    Text {
-        objectName: "elapsedTimeLabel"
-        text: bar.controller.elapsedText
-        x: bar.controller.elapsedLabelRect.x
-        y: bar.controller.elapsedLabelRect.y
-        width: bar.controller.elapsedLabelRect.width
-        height: bar.controller.elapsedLabelRect.height
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        font.pixelSize: Cache.SmallFontSize
-        color: Cache.textColor
-    }
-
-    Text {
-        objectName: "totalTimeLabel"
-        text: bar.controller.totalText
-        x: bar.controller.totalLabelRect.x
-        y: bar.controller.totalLabelRect.y
-        width: bar.controller.totalLabelRect.width
-        height: bar.controller.totalLabelRect.height
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        font.pixelSize: Cache.SmallFontSize
-        color: Cache.textColor
     }
 
     Image {
@@ -73,5 +50,17 @@ Item {
             // A drag whose release never reaches the knob ends at the player.
             onCanceled: bar.controller.playerTouchEnded()
         }
+    }
+
+    TimeLabel {
+        objectName: "totalTimeLabel"
+        text: bar.controller.totalText
+        area: bar.layout.totalTimeLabel
+    }
+
+    TimeLabel {
+        objectName: "elapsedTimeLabel"
+        text: bar.controller.elapsedText
+        area: bar.layout.elapsedTimeLabel
     }
 }

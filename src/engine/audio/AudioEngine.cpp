@@ -58,7 +58,7 @@ void AudioEngine::setNullOutputRequested(bool requested) {
 
 void AudioEngine::setNullOutput(bool null) {
     m_wantsDevice = !null;
-    if (!null && openDevice())
+    if (!null && (playsOnDevice() || openDevice()))
         return;
     if (!null) {
         // Silence is reported loudly: a missing device is a fault of the machine.

@@ -13,9 +13,11 @@ class SinkAudioOutput : public AudioOutput {
     Q_OBJECT
 
 public:
-    // The sink's buffer: what the sound server holds ahead of the listener, and so the delay
-    // between a sound starting in the mixer and being heard.
-    static constexpr qint64 BufferMs = 50;
+    // The latency asked of the sound server, stream buffer and device together: the delay
+    // between a sound starting in the mixer and being heard. PulseAudio grants about three
+    // quarters of it as the stream's buffer; QAudioSink refills in 20 ms periods and stalls
+    // for good below two of them, and underruns become frequent below 80 ms.
+    static constexpr qint64 BufferMs = 80;
 
     explicit SinkAudioOutput(QObject *parent = nullptr);
     ~SinkAudioOutput() override;

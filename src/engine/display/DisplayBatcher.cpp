@@ -85,22 +85,21 @@ DisplayVertex *DisplayBatcher::appendQuads(const QImage &page, const BlendMode &
     return batch.vertices.data() + firstVertex;
 }
 
-void DisplayBatcher::addTriangles(const QImage &page, const BlendMode &blend,
-                                  const std::vector<DisplayVertex> &vertices,
-                                  const std::vector<quint32> &indices) {
-    if (vertices.empty() || vertices.size() > size_t(maximumBatchVertices))
-        return;
-    DisplayBatch &batch = batchFor(page, blend, vertices.size());
-    const auto first = quint32(batch.vertices.size());
-    batch.vertices.insert(batch.vertices.end(), vertices.begin(), vertices.end());
-    // A triangle naming a vertex that does not exist is dropped whole.
-    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-        if (indices[i] < vertices.size() && indices[i + 1] < vertices.size() &&
-            indices[i + 2] < vertices.size()) {
-            for (size_t k = i; k < i + 3; ++k)
-                batch.indices.push_back(first + indices[k]);
-        }
-    }
+DisplayVertex *DisplayBatcher::appendTriangles(const QImage &page, const BlendMode &blend,
+                                               int vertexCount,
+                                               const std::vector<quint32> &triangles) {
+    if (vertexCount <= 0 || vertexCount > maximumBatchVertices)
+        return nullptr;
+    DisplayBatch &batch = batchFor(page, blend, size_t(vertexCount));
+    const size_t firstVertex = batch.vertices.size();
+    const size_t firstIndex = batch.indices.size();
+    batch.vertices.resize(firstVertex + size_t(vertexCount));
+    batch.indices.resize(firstIndex + triangles.size());
+    const auto base = quint32(firstVertex);
+    quint32 *index = batch.indices.data() + firstIndex;
+    for (quint32 corner : triangles)
+        *index++ = base + corner;
+    return batch.vertices.data() + firstVertex;
 }
 
 void DisplayBatcher::clear() {

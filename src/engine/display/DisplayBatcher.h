@@ -62,10 +62,11 @@ public:
     // Room for `count` quads (at most maximumQuadsPerBatch) of one page and blend, indexed like
     // addQuad; the caller writes four corners per quad from the returned vertex on.
     DisplayVertex *appendQuads(const QImage &page, const BlendMode &blend, int count);
-    // Indexed triangles (indices relative to `vertices`), for meshes.
-    void addTriangles(const QImage &page, const BlendMode &blend,
-                      const std::vector<DisplayVertex> &vertices,
-                      const std::vector<quint32> &indices);
+    // Room for `vertexCount` vertices of one page and blend drawn as `triangles` (indices
+    // relative to the first of them, all below vertexCount), for meshes; the caller writes the
+    // vertices. Null when a mesh exceeds what one batch may hold.
+    DisplayVertex *appendTriangles(const QImage &page, const BlendMode &blend, int vertexCount,
+                                   const std::vector<quint32> &triangles);
 
     // Forgets the geometry but keeps the storage for the next frame.
     void clear();

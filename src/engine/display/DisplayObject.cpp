@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 bool nearlyEqual(qreal a, qreal b) {
@@ -21,64 +22,66 @@ DisplayObject::~DisplayObject() {
 }
 
 void DisplayObject::invalidateMatrix() {
+    // A setter changes one component of the matrix last set, so the others must be known.
+    ensureComponents();
     m_matrixValid = false;
 }
 
 void DisplayObject::setX(qreal x) {
-    m_x = x;
     invalidateMatrix();
+    m_x = x;
 }
 
 void DisplayObject::setY(qreal y) {
-    m_y = y;
     invalidateMatrix();
+    m_y = y;
 }
 
 void DisplayObject::setPosition(qreal x, qreal y) {
+    invalidateMatrix();
     m_x = x;
     m_y = y;
-    invalidateMatrix();
 }
 
 void DisplayObject::setScaleX(qreal scale) {
-    m_scaleX = scale;
     invalidateMatrix();
+    m_scaleX = scale;
 }
 
 void DisplayObject::setScaleY(qreal scale) {
-    m_scaleY = scale;
     invalidateMatrix();
+    m_scaleY = scale;
 }
 
 void DisplayObject::setScale(qreal scale) {
+    invalidateMatrix();
     m_scaleX = scale;
     m_scaleY = scale;
-    invalidateMatrix();
 }
 
 void DisplayObject::setRotation(qreal radians) {
-    m_rotation = radians;
     invalidateMatrix();
+    m_rotation = radians;
 }
 
 void DisplayObject::setSkewX(qreal radians) {
-    m_skewX = radians;
     invalidateMatrix();
+    m_skewX = radians;
 }
 
 void DisplayObject::setSkewY(qreal radians) {
-    m_skewY = radians;
     invalidateMatrix();
+    m_skewY = radians;
 }
 
 void DisplayObject::setPivotX(qreal pivot) {
-    m_pivotX = pivot;
     invalidateMatrix();
+    m_pivotX = pivot;
 }
 
 void DisplayObject::setPivotY(qreal pivot) {
-    m_pivotY = pivot;
     invalidateMatrix();
+    m_pivotY = pivot;
 }
 
 void DisplayObject::setAlpha(qreal alpha) {
@@ -136,9 +139,16 @@ QTransform DisplayObject::transformationMatrix() const {
 }
 
 void DisplayObject::setTransformationMatrix(const QTransform &matrix) {
-    const qreal a = matrix.m11(), b = matrix.m12(), c = matrix.m21(), d = matrix.m22();
-    m_x = matrix.dx();
-    m_y = matrix.dy();
+    m_matrix = matrix;
+    m_matrixValid = true;
+    m_componentsValid = false;
+}
+
+void DisplayObject::decomposeMatrix() const {
+    m_componentsValid = true;
+    const qreal a = m_matrix.m11(), b = m_matrix.m12(), c = m_matrix.m21(), d = m_matrix.m22();
+    m_x = m_matrix.dx();
+    m_y = m_matrix.dy();
     m_pivotX = 0;
     m_pivotY = 0;
     m_scaleX = std::hypot(a, b);
@@ -154,8 +164,6 @@ void DisplayObject::setTransformationMatrix(const QTransform &matrix) {
         m_skewX = angleY;
         m_skewY = angleX;
     }
-    m_matrix = matrix;
-    m_matrixValid = true;
 }
 
 QTransform DisplayObject::transformationMatrixTo(const DisplayObject *targetSpace) const {
@@ -226,6 +234,13 @@ void DisplayObject::draw(DisplayBatcher &batcher, const RenderState &parentState
         return;
     RenderState state;
     state.matrix = transformationMatrix() * parentState.matrix;
+    // Beyond this no vertex lands anywhere drawable, and float vertices would turn to NaN.
+    constexpr qreal MaxEntry = 1e15;
+    const qreal entries[] = {state.matrix.m11(), state.matrix.m12(), state.matrix.m21(),
+                             state.matrix.m22(), state.matrix.dx(),  state.matrix.dy()};
+    if (!std::all_of(std::begin(entries), std::end(entries),
+                     [](qreal v) { return std::abs(v) <= MaxEntry; }))
+        return;
     ColorTransform own = m_colorTransform;
     own.alphaMultiplier *= float(m_alpha);
     state.colour = own.concatenated(parentState.colour);

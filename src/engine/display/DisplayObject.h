@@ -29,25 +29,52 @@ public:
     explicit DisplayObject(QObject *parent = nullptr);
     ~DisplayObject() override;
 
-    qreal x() const { return m_x; }
+    qreal x() const {
+        ensureComponents();
+        return m_x;
+    }
     void setX(qreal x);
-    qreal y() const { return m_y; }
+    qreal y() const {
+        ensureComponents();
+        return m_y;
+    }
     void setY(qreal y);
     void setPosition(qreal x, qreal y);
-    qreal scaleX() const { return m_scaleX; }
+    qreal scaleX() const {
+        ensureComponents();
+        return m_scaleX;
+    }
     void setScaleX(qreal scale);
-    qreal scaleY() const { return m_scaleY; }
+    qreal scaleY() const {
+        ensureComponents();
+        return m_scaleY;
+    }
     void setScaleY(qreal scale);
     void setScale(qreal scale);
-    qreal rotation() const { return m_rotation; }
+    qreal rotation() const {
+        ensureComponents();
+        return m_rotation;
+    }
     void setRotation(qreal radians);
-    qreal skewX() const { return m_skewX; }
+    qreal skewX() const {
+        ensureComponents();
+        return m_skewX;
+    }
     void setSkewX(qreal radians);
-    qreal skewY() const { return m_skewY; }
+    qreal skewY() const {
+        ensureComponents();
+        return m_skewY;
+    }
     void setSkewY(qreal radians);
-    qreal pivotX() const { return m_pivotX; }
+    qreal pivotX() const {
+        ensureComponents();
+        return m_pivotX;
+    }
     void setPivotX(qreal pivot);
-    qreal pivotY() const { return m_pivotY; }
+    qreal pivotY() const {
+        ensureComponents();
+        return m_pivotY;
+    }
     void setPivotY(qreal pivot);
 
     qreal alpha() const { return m_alpha; }
@@ -73,7 +100,8 @@ public:
     // Local space to the parent's space.
     QTransform transformationMatrix() const;
     // Sets position, scale, skew and rotation from a matrix (the pivot becomes 0); the matrix is
-    // kept exactly.
+    // kept exactly, and taken apart into those components only when one of them is read or
+    // set, so that figures moved by matrices every frame never pay for it.
     void setTransformationMatrix(const QTransform &matrix);
     // Local space to the space of `targetSpace` (nullptr: the space of the topmost ancestor's
     // parent, i.e. stage units when the tree hangs in a DisplayView).
@@ -119,11 +147,16 @@ protected:
 private:
     friend class DisplayObjectContainer;
     void invalidateMatrix();
+    void ensureComponents() const {
+        if (!m_componentsValid)
+            decomposeMatrix();
+    }
+    void decomposeMatrix() const;
 
-    qreal m_x = 0, m_y = 0;
-    qreal m_scaleX = 1, m_scaleY = 1;
-    qreal m_rotation = 0, m_skewX = 0, m_skewY = 0;
-    qreal m_pivotX = 0, m_pivotY = 0;
+    mutable qreal m_x = 0, m_y = 0;
+    mutable qreal m_scaleX = 1, m_scaleY = 1;
+    mutable qreal m_rotation = 0, m_skewX = 0, m_skewY = 0;
+    mutable qreal m_pivotX = 0, m_pivotY = 0;
     qreal m_alpha = 1;
     bool m_visible = true;
     bool m_touchable = true;
@@ -134,4 +167,5 @@ private:
     DisplayObjectContainer *m_parent = nullptr;
     mutable QTransform m_matrix;
     mutable bool m_matrixValid = true;
+    mutable bool m_componentsValid = true;
 };

@@ -102,5 +102,6 @@ QSGNode *DisplayView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {
     m_root->draw(m_batcher, RenderState());
     node->update(window(), m_batcher);
     m_lastBatchCount = m_batcher.batchCount();
+    ++m_paintCount;
     return node;
 }

@@ -9,6 +9,8 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
+
 class QQuickWindow;
 
 // The Qt Quick item that shows a display tree. The tree is laid out in stage units
@@ -54,6 +56,8 @@ public:
 
     // Number of batches (draw calls) of the last painted frame.
     int lastBatchCount() const { return m_lastBatchCount; }
+    // Frames in which the tree was drawn; a stopped view draws none.
+    int paintCount() const { return m_paintCount; }
 
 Q_SIGNALS:
     void enterFrame(double seconds);
@@ -78,4 +82,5 @@ private:
     QElapsedTimer m_frameTimer;
     DisplayBatcher m_batcher;
     int m_lastBatchCount = 0;
+    std::atomic_int m_paintCount = 0;
 };

@@ -7,22 +7,28 @@
 Animation::Animation(Armature &armature)
     : m_armature(armature) {}
 
-AnimationState *Animation::start(const QString &name, double frame, int playTimes, bool paused) {
+AnimationState *Animation::start(const QString &name, double frame, int playTimes, bool paused,
+                                 double fadeInTime) {
     const ArmatureData &data = m_armature.data();
     const AnimationData *animation = data.animation(name);
     if (!animation) {
         qCWarning(lcEngineSkeleton) << "armature" << data.name << "has no animation" << name;
         return nullptr;
     }
-    m_state = std::make_unique<AnimationState>(m_armature.m_owner, *animation, playTimes, frame);
-    m_state->setPaused(paused);
+    auto state =
+        std::make_unique<AnimationState>(m_armature.m_owner, data, *animation, playTimes, frame);
+    state->setPaused(paused);
+    const bool fades = fadeInTime > 0.0 && !m_states.empty();
+    if (fades) {
+        for (const auto &old : m_states)
+            old->fadeOut(fadeInTime);
+        removeFadedOut();
+        state->fadeIn(fadeInTime);
+    } else {
+        m_states.clear();
+    }
+    m_states.push_back(std::move(state));
     m_lastAnimationName = name;
-    m_boneTimelines.fill(nullptr, data.bones.size());
-    m_slotTimelines.fill(nullptr, data.slots.size());
-    for (const AnimationData::BoneTimeline &timeline : animation->boneTimelines)
-        m_boneTimelines[timeline.bone] = &timeline;
-    for (const AnimationData::SlotTimeline &timeline : animation->slotTimelines)
-        m_slotTimelines[timeline.slot] = &timeline;
     m_armature.m_poseDirty = true;
     // Nested figures that know the same animation follow their parent, as the public
     // runtimes of this format do.
@@ -32,15 +38,20 @@ AnimationState *Animation::start(const QString &name, double frame, int playTime
             !(child->animation()->lastAnimationName() == name && child->animation()->isPlaying()))
             child->animation()->fadeIn(name);
     }
-    return m_state.get();
+    return m_states.back().get();
+}
+
+void Animation::removeFadedOut() {
+    std::erase_if(m_states, [](const auto &state) { return state->isFadedOut(); });
 }
 
 AnimationState *Animation::play(const QString &name, int playTimes) {
     if (name.isEmpty()) {
-        if (m_state && m_state->isPaused()) {
-            m_state->setPaused(false);
+        AnimationState *last = lastAnimationState();
+        if (last && last->isPaused()) {
+            last->setPaused(false);
             m_armature.m_poseDirty = true;
-            return m_state.get();
+            return last;
         }
         const QString fallback = m_armature.defaultAnimationName();
         return fallback.isEmpty() ? nullptr : start(fallback, 0.0, playTimes, false);
@@ -62,23 +73,27 @@ AnimationState *Animation::gotoAndStopByFrame(const QString &name, double frame)
 }
 
 AnimationState *Animation::fadeIn(const QString &name, double fadeInTime, int playTimes) {
-    Q_UNUSED(fadeInTime);
-    return start(name, 0.0, playTimes, false);
+    const AnimationData *animation = m_armature.data().animation(name);
+    const double seconds = fadeInTime < 0.0 && animation ? animation->fadeInTime : fadeInTime;
+    return start(name, 0.0, playTimes, false, seconds);
 }
 
 void Animation::stop(const QString &name) {
-    if (m_state && (name.isEmpty() || name == m_state->name())) {
-        m_state->setPaused(true);
+    AnimationState *last = lastAnimationState();
+    if (last && (name.isEmpty() || name == last->name())) {
+        last->setPaused(true);
         m_armature.m_poseDirty = true;
     }
 }
 
 bool Animation::isPlaying() const {
-    return m_state && !m_state->isCompleted() && !m_state->isPaused();
+    const AnimationState *last = lastAnimationState();
+    return last && !last->isCompleted() && !last->isPaused();
 }
 
 bool Animation::isCompleted() const {
-    return m_state && m_state->isCompleted();
+    const AnimationState *last = lastAnimationState();
+    return last && last->isCompleted();
 }
 
 QStringList Animation::animationNames() const {

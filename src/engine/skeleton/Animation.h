@@ -8,11 +8,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class Armature;
 
-// Playback control of one armature. One animation plays at a time: every play replaces the
-// current state. Fades switch at once (no cross-fade).
+// Playback control of one armature. Plays replace what the armature was playing at once;
+// fadeIn() cross-fades from it instead: the states it replaces fade out over the same time,
+// and the pose is their weighted blend until they are gone.
 class Animation {
 public:
     explicit Animation(Armature &armature);
@@ -25,6 +27,8 @@ public:
                                       int playTimes = -1);
     // Shows the pose at `frame` and holds it.
     AnimationState *gotoAndStopByFrame(const QString &name, double frame = 0.0);
+    // `fadeInTime` −1 takes the animation's; the first animation of an armature, and a time of
+    // 0 or less, start at once.
     AnimationState *fadeIn(const QString &name, double fadeInTime = -1.0, int playTimes = -1);
     // Holds the current pose; an empty name or the current animation's name stops it.
     void stop(const QString &name = {});
@@ -32,19 +36,23 @@ public:
     bool isPlaying() const;
     bool isCompleted() const;
     QString lastAnimationName() const { return m_lastAnimationName; }
-    AnimationState *lastAnimationState() const { return m_state.get(); }
+    AnimationState *lastAnimationState() const {
+        return m_states.empty() ? nullptr : m_states.back().get();
+    }
+    // Every state that still shapes the pose, the newest last.
+    const std::vector<std::unique_ptr<AnimationState>> &states() const { return m_states; }
     QStringList animationNames() const;
     bool hasAnimation(const QString &name) const;
 
 private:
     friend class Armature;
 
-    AnimationState *start(const QString &name, double frame, int playTimes, bool paused);
+    AnimationState *start(const QString &name, double frame, int playTimes, bool paused,
+                          double fadeInTime = 0.0);
+    // Drops the states whose fade-out has ended.
+    void removeFadedOut();
 
     Armature &m_armature;
-    std::unique_ptr<AnimationState> m_state;
+    std::vector<std::unique_ptr<AnimationState>> m_states;
     QString m_lastAnimationName;
-    // Per bone and per slot of the armature, the playing animation's timeline or nullptr.
-    QList<const AnimationData::BoneTimeline *> m_boneTimelines;
-    QList<const AnimationData::SlotTimeline *> m_slotTimelines;
 };

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 struct AnimationData {
     // Offsets from the setup pose: translation and rotation/skew add, scale multiplies.
     struct BoneTimeline {
@@ -22,6 +24,26 @@ struct AnimationData {
         int slot = 0;
         QList<DisplayKey> display;
         QList<TweenKey> color;
+    };
+    // Vertex offsets of one mesh display, in the mesh's deform layout (MeshData::deformSize).
+    struct DeformKey {
+        double start = 0.0;
+        double length = 0.0;
+        KeyEasing easing;
+    };
+    struct DeformTimeline {
+        int slot = 0;
+        // Index into the slot's display list.
+        int display = 0;
+        int size = 0;
+        QList<DeformKey> keys;
+        // keys.size() × size floats, key after key.
+        std::vector<float> values;
+    };
+    // values[0] = weight (tweened), values[1] = bendPositive as 0 or 1 (stepped).
+    struct IkTimeline {
+        int constraint = 0;
+        QList<TweenKey> keys;
     };
     struct ZOrderKey {
         double start = 0.0;
@@ -42,6 +64,8 @@ struct AnimationData {
     double fadeInTime = 0.0;
     QList<BoneTimeline> boneTimelines;
     QList<SlotTimeline> slotTimelines;
+    QList<DeformTimeline> deformTimelines;
+    QList<IkTimeline> ikTimelines;
     QList<ZOrderKey> zOrder;
     // Sorted by start; the animation's own frames merged with the actions of bone and slot keys.
     QList<ActionKey> actionKeys;

@@ -1,5 +1,6 @@
 #include "engine/skeleton/AnimationState.h"
 
+#include "engine/skeleton/ArmatureData.h"
 #include "engine/skeleton/DragonBonesData.h"
 
 #include <algorithm>
@@ -18,7 +19,8 @@ constexpr int MaxLoopsPerStep = 2;
 } // namespace
 
 AnimationState::AnimationState(std::shared_ptr<const DragonBonesData> owner,
-                               const AnimationData &data, int playTimes, double startFrame)
+                               const ArmatureData &armature, const AnimationData &data,
+                               int playTimes, double startFrame)
     : m_owner(std::move(owner))
     , m_data(&data)
     , m_playTimes(data.durationFrames <= 1 ? 1 : (playTimes < 0 ? data.playTimes : playTimes))
@@ -27,6 +29,59 @@ AnimationState::AnimationState(std::shared_ptr<const DragonBonesData> owner,
     m_time = std::clamp(frame, 0.0, double(data.durationFrames)) / data.frameRate;
     if (m_playTimes > 0)
         m_time = std::min(m_time, m_playTimes * m_duration);
+    m_timelines.bones.assign(size_t(armature.bones.size()), nullptr);
+    m_timelines.slots.assign(size_t(armature.slots.size()), nullptr);
+    m_timelines.constraints.assign(size_t(armature.ikConstraints.size()), nullptr);
+    for (const AnimationData::BoneTimeline &timeline : data.boneTimelines)
+        m_timelines.bones[size_t(timeline.bone)] = &timeline;
+    for (const AnimationData::SlotTimeline &timeline : data.slotTimelines)
+        m_timelines.slots[size_t(timeline.slot)] = &timeline;
+    for (const AnimationData::IkTimeline &timeline : data.ikTimelines)
+        m_timelines.constraints[size_t(timeline.constraint)] = &timeline;
+    m_cursors.bones.assign(m_timelines.bones.size() * 3, 0);
+    m_cursors.slots.assign(m_timelines.slots.size() * 2, 0);
+    m_cursors.constraints.assign(m_timelines.constraints.size(), 0);
+    m_cursors.deforms.assign(size_t(data.deformTimelines.size()), 0);
+}
+
+void AnimationState::fadeIn(double seconds) {
+    if (!(seconds > 0.0) || !std::isfinite(seconds)) {
+        m_fade = Fade::None;
+        m_weight = 1.0;
+        return;
+    }
+    m_fade = Fade::In;
+    m_fadeTime = seconds;
+    m_fadeElapsed = 0.0;
+    m_fadeFrom = 0.0;
+    m_weight = 0.0;
+}
+
+void AnimationState::fadeOut(double seconds) {
+    m_fade = Fade::Out;
+    m_fadeTime = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+    m_fadeElapsed = 0.0;
+    m_fadeFrom = m_weight;
+    if (m_fadeTime <= 0.0)
+        m_weight = 0.0;
+}
+
+double AnimationState::advanceFade(double seconds) {
+    const double step = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+    if (m_fade == Fade::None)
+        return step;
+    m_fadeElapsed += step;
+    const double progress = m_fadeTime > 0.0 ? std::min(1.0, m_fadeElapsed / m_fadeTime) : 1.0;
+    if (m_fade == Fade::Out) {
+        m_weight = m_fadeFrom * (1.0 - progress);
+        return 0.0;
+    }
+    m_weight = progress;
+    if (progress < 1.0)
+        return 0.0;
+    m_fade = Fade::None;
+    // The playhead starts on the step that completes the fade, as the reference runtimes do.
+    return step;
 }
 
 double AnimationState::currentFrame() const {

@@ -2,12 +2,16 @@
 
 #include "engine/EngineLogging.h"
 #include "engine/display/DisplayObjectContainer.h"
+#include "engine/display/Mesh.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/Bone.h"
 #include "engine/skeleton/DragonBonesData.h"
+#include "engine/skeleton/IkSolver.h"
 #include "engine/skeleton/Slot.h"
 #include "engine/skeleton/TimelineSampler.h"
 #include "engine/skeleton/WorldClock.h"
+
+#include <algorithm>
 
 Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureData &data,
                    Armature *parent, Slot *parentSlot)
@@ -30,6 +34,8 @@ Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureD
         m_drawOrderIndices.append(int(m_drawOrderIndices.size()));
     }
     m_drawOrder = m_slots;
+    m_ikWeights.assign(size_t(data.ikConstraints.size()), 1.0);
+    m_ikBendPositive.assign(size_t(data.ikConstraints.size()), true);
 }
 
 Armature::~Armature() {
@@ -63,6 +69,14 @@ Bone *Armature::getBone(const QString &name) const {
 }
 
 void Armature::initialize() {
+    for (Slot *slot : m_slots) {
+        for (Slot::DisplayEntry &entry : slot->m_displays) {
+            if (entry.mesh)
+                m_meshEntries.push_back(&entry);
+        }
+        if (!slot->childArmatures().isEmpty())
+            m_nestingSlots.push_back(slot);
+    }
     for (Slot *slot : m_slots)
         setDisplayIndex(*slot, slot->data().displayIndex);
     m_poseDirty = true;
@@ -88,6 +102,7 @@ void Armature::setDisplayIndex(Slot &slot, int index) {
         return;
     slot.m_displayIndex = index;
     slot.m_colorDirty = true;
+    slot.m_transformDirty = true;
     m_orderDirty = true;
     startNested(slot);
 }
@@ -106,83 +121,227 @@ void Armature::setDrawOrder(const QList<int> &order) {
     m_orderDirty = true;
 }
 
+namespace {
+
+// `cursors`: the bone's three key cursors.
+TransformData sampleBone(const AnimationData::BoneTimeline &timeline, double frame, bool wraps,
+                         qsizetype *cursors) {
+    TransformData offset;
+    double values[2];
+    if (TimelineSampler::sample(timeline.translate, frame, wraps, 2, false, values, cursors)) {
+        offset.x = values[0];
+        offset.y = values[1];
+    }
+    if (TimelineSampler::sample(timeline.rotate, frame, wraps, 2, true, values, cursors + 1)) {
+        offset.rotation = values[0];
+        offset.skew = values[1];
+    }
+    if (TimelineSampler::sample(timeline.scale, frame, wraps, 2, false, values, cursors + 2)) {
+        offset.scaleX = values[0];
+        offset.scaleY = values[1];
+    }
+    return offset;
+}
+
+// The state that decides the slots: the heaviest, the newest of equals.
+AnimationState *dominantState(const std::vector<std::unique_ptr<AnimationState>> &states) {
+    AnimationState *dominant = nullptr;
+    for (const auto &state : states) {
+        if (!dominant || state->weight() >= dominant->weight())
+            dominant = state.get();
+    }
+    return dominant;
+}
+
+} // namespace
+
+void Armature::updateBonePoses() {
+    const auto &states = m_animation->m_states;
+    // One state at full weight, the usual case, needs no blending.
+    if (states.size() == 1 && states.front()->weight() >= 1.0) {
+        AnimationState &state = *states.front();
+        const double frame = state.currentFrame();
+        const bool wraps = state.wraps();
+        qsizetype *cursors = state.cursors().bones.data();
+        for (qsizetype i = 0; i < m_bones.size(); ++i) {
+            const AnimationData::BoneTimeline *timeline = state.timelines().bones[size_t(i)];
+            std::as_const(m_bones)[i]->setOffset(
+                timeline ? sampleBone(*timeline, frame, wraps, cursors + 3 * i) : TransformData());
+        }
+        return;
+    }
+    // Offsets add by weight; a scale factor f counts as 1 + w·(f − 1).
+    for (qsizetype i = 0; i < m_bones.size(); ++i) {
+        TransformData blend;
+        for (const auto &state : states) {
+            const AnimationData::BoneTimeline *timeline = state->timelines().bones[size_t(i)];
+            if (!timeline)
+                continue;
+            const TransformData pose = sampleBone(*timeline, state->currentFrame(), state->wraps(),
+                                                  state->cursors().bones.data() + 3 * i);
+            const double w = state->weight();
+            blend.x += w * pose.x;
+            blend.y += w * pose.y;
+            blend.rotation += w * pose.rotation;
+            blend.skew += w * pose.skew;
+            blend.scaleX += w * (pose.scaleX - 1.0);
+            blend.scaleY += w * (pose.scaleY - 1.0);
+        }
+        std::as_const(m_bones)[i]->setOffset(blend);
+    }
+}
+
+void Armature::updateDeforms() {
+    for (Slot::DisplayEntry *entry : std::as_const(m_meshEntries))
+        entry->geometryDirty = entry->geometryDirty || entry->deformed;
+    std::vector<Slot::DisplayEntry *> touched;
+    for (const auto &state : m_animation->m_states) {
+        const double frame = state->currentFrame();
+        const bool wraps = state->wraps();
+        const float weight = float(state->weight());
+        const auto &timelines = state->data().deformTimelines;
+        for (qsizetype t = 0; t < timelines.size(); ++t) {
+            const AnimationData::DeformTimeline &timeline = timelines[t];
+            Slot::DisplayEntry &entry =
+                std::as_const(m_slots)[timeline.slot]->m_displays[size_t(timeline.display)];
+            if (!entry.mesh || int(entry.deform.size()) != timeline.size)
+                continue;
+            if (std::find(touched.begin(), touched.end(), &entry) == touched.end()) {
+                touched.push_back(&entry);
+                std::fill(entry.deform.begin(), entry.deform.end(), 0.0f);
+            }
+            TimelineSampler::accumulateDeform(timeline, frame, wraps, weight, entry.deform.data(),
+                                              &state->cursors().deforms[size_t(t)]);
+            entry.geometryDirty = true;
+        }
+    }
+    for (Slot::DisplayEntry *entry : std::as_const(m_meshEntries)) {
+        const bool deformed = std::find(touched.begin(), touched.end(), entry) != touched.end();
+        if (!deformed && entry->deformed)
+            std::fill(entry->deform.begin(), entry->deform.end(), 0.0f);
+        entry->deformed = deformed;
+    }
+}
+
 void Armature::updatePose() {
     if (!m_poseDirty)
         return;
-    const AnimationState *state = m_animation->m_state.get();
+    const auto &states = m_animation->m_states;
+    AnimationState *state = dominantState(states);
     const double frame = state ? state->currentFrame() : 0.0;
     const bool wraps = state && state->wraps();
-    const auto &boneTimelines = std::as_const(m_animation->m_boneTimelines);
-    const auto &slotTimelines = std::as_const(m_animation->m_slotTimelines);
-    for (qsizetype i = 0; i < m_bones.size(); ++i) {
-        TransformData offset;
-        const AnimationData::BoneTimeline *timeline = state ? boneTimelines[i] : nullptr;
-        if (timeline) {
-            double values[2];
-            if (TimelineSampler::sample(timeline->translate, frame, wraps, 2, false, values)) {
-                offset.x = values[0];
-                offset.y = values[1];
-            }
-            if (TimelineSampler::sample(timeline->rotate, frame, wraps, 2, true, values)) {
-                offset.rotation = values[0];
-                offset.skew = values[1];
-            }
-            if (TimelineSampler::sample(timeline->scale, frame, wraps, 2, false, values)) {
-                offset.scaleX = values[0];
-                offset.scaleY = values[1];
-            }
-        }
-        std::as_const(m_bones)[i]->setOffset(offset);
-    }
+    updateBonePoses();
     for (qsizetype i = 0; i < m_slots.size(); ++i) {
         Slot &slot = *std::as_const(m_slots)[i];
-        const AnimationData::SlotTimeline *timeline = state ? slotTimelines[i] : nullptr;
+        const AnimationData::SlotTimeline *timeline =
+            state ? state->timelines().slots[size_t(i)] : nullptr;
         int displayIndex = slot.data().displayIndex;
+        qsizetype *cursors = timeline ? &state->cursors().slots[size_t(2 * i)] : nullptr;
         if (timeline && !timeline->display.isEmpty())
-            displayIndex = timeline->display[TimelineSampler::activeKey(timeline->display, frame)]
-                               .displayIndex;
+            displayIndex =
+                timeline->display[TimelineSampler::activeKey(timeline->display, frame, cursors)]
+                    .displayIndex;
         if (timeline && !timeline->color.isEmpty()) {
             SlotColorData color;
             TimelineSampler::sample(timeline->color, frame, wraps, SlotColorData::ChannelCount,
-                                    false, color.values.data());
+                                    false, color.values.data(), cursors + 1);
             slot.setColor(color);
-        } else {
+            slot.m_setupColor = false;
+        } else if (!slot.m_setupColor) {
             slot.setColor(slot.data().color);
+            slot.m_setupColor = true;
         }
         setDisplayIndex(slot, displayIndex);
+    }
+    updateDeforms();
+    const QList<IkConstraintData> &constraints = m_data->ikConstraints;
+    for (qsizetype i = 0; i < constraints.size(); ++i) {
+        const AnimationData::IkTimeline *timeline =
+            state ? state->timelines().constraints[size_t(i)] : nullptr;
+        double values[2] = {constraints[i].weight, constraints[i].bendPositive ? 1.0 : 0.0};
+        if (timeline) {
+            qsizetype *cursor = &state->cursors().constraints[size_t(i)];
+            TimelineSampler::sample(timeline->keys, frame, wraps, 1, false, values, cursor);
+            values[1] =
+                timeline->keys[TimelineSampler::activeKey(timeline->keys, frame, cursor)].values[1];
+        }
+        m_ikWeights[size_t(i)] = std::clamp(values[0], 0.0, 1.0);
+        m_ikBendPositive[size_t(i)] = values[1] > 0.5;
     }
     QList<int> order;
     if (state && !state->data().zOrder.isEmpty()) {
         const QList<AnimationData::ZOrderKey> &keys = state->data().zOrder;
-        order = keys[TimelineSampler::activeKey(keys, frame)].drawOrder;
+        order = keys[TimelineSampler::activeKey(keys, frame, &state->cursors().zOrder)].drawOrder;
     }
     setDrawOrder(order);
-    // A completed or stopped state holds its pose, so it needs no further evaluation.
-    m_poseDirty = state && !state->isCompleted() && !state->isPaused();
+    // Completed or stopped states hold their pose, so it needs no further evaluation.
+    m_poseDirty = std::any_of(states.cbegin(), states.cend(), [](const auto &s) {
+        return s->isFading() || (!s->isCompleted() && !s->isPaused());
+    });
     updateTransforms();
 }
 
+void Armature::applyConstraints() {
+    const QList<IkConstraintData> &constraints = m_data->ikConstraints;
+    for (qsizetype i = 0; i < constraints.size(); ++i) {
+        const IkConstraintData &ik = constraints[i];
+        const double weight = m_ikWeights[size_t(i)];
+        if (weight <= 0.0)
+            continue;
+        const QTransform &targetMatrix = std::as_const(m_bones)[ik.target]->globalTransform();
+        const QPointF target(targetMatrix.dx(), targetMatrix.dy());
+        Bone &bone = *std::as_const(m_bones)[ik.bone];
+        QTransform boneMatrix = bone.globalTransform();
+        if (ik.root == ik.bone) {
+            IkSolver::aimOne(boneMatrix, target, weight);
+        } else {
+            Bone &root = *std::as_const(m_bones)[ik.root];
+            QTransform rootMatrix = root.globalTransform();
+            const Bone *above = root.parent();
+            const bool mirrored = above && above->globalTransform().determinant() < 0.0;
+            IkSolver::aimTwo(rootMatrix, boneMatrix, bone.data().length, target,
+                             m_ikBendPositive[size_t(i)], mirrored, weight);
+            root.setGlobalTransform(rootMatrix);
+        }
+        bone.setGlobalTransform(boneMatrix);
+        for (int dependent : ik.dependents)
+            std::as_const(m_bones)[dependent]->updateGlobalTransform();
+    }
+}
+
 void Armature::updateTransforms() {
+    // Constraints rewrite matrices after the pass, so with any the pass cannot skip a bone.
+    const bool always = !m_data->ikConstraints.isEmpty();
+    bool anyChanged = false;
     for (Bone *bone : std::as_const(m_bones))
-        bone->updateGlobalTransform();
+        anyChanged = bone->updateIfChanged(always) || anyChanged;
+    applyConstraints();
     if (!m_displayAlive)
         return;
     for (Slot *slot : std::as_const(m_slots)) {
-        const Slot::DisplayEntry *entry = slot->shownEntry();
+        Slot::DisplayEntry *entry = slot->shownEntry();
         if (!entry || !entry->object)
             continue;
+        const bool moved = slot->m_transformDirty || slot->m_parent->worldChanged();
+        slot->m_transformDirty = false;
         DisplayObject *object = entry->object.data();
-        object->setTransformationMatrix(
-            TransformData::then(entry->local, slot->m_parent->globalTransform()));
+        if (entry->mesh && entry->data->mesh.skinned) {
+            if (moved)
+                object->setTransformationMatrix(QTransform());
+            if (anyChanged || moved || entry->geometryDirty)
+                Slot::updateMesh(*entry, m_bones);
+        } else {
+            if (moved)
+                object->setTransformationMatrix(
+                    TransformData::then(entry->local, slot->m_parent->globalTransform()));
+            if (entry->mesh && entry->geometryDirty)
+                Slot::updateMesh(*entry, m_bones);
+        }
+        entry->geometryDirty = false;
         if (!slot->m_colorDirty)
             continue;
         slot->m_colorDirty = false;
         const SlotColorData &color = slot->m_color;
-        if (entry->armature) {
-            // Only the alpha reaches a nested armature, through the display tree.
-            object->setAlpha(color.alphaMultiplier());
-            continue;
-        }
         ColorTransform transform;
         transform.alphaMultiplier = float(color.alphaMultiplier());
         transform.redMultiplier = float(color.redMultiplier());
@@ -229,7 +388,12 @@ void Armature::runActions(const QList<ActionData> &actions, Armature &target) {
         const double frame = data && action.time > 0.0 ? action.time * data->frameRate : 0.0;
         switch (action.type) {
         case ActionData::Type::Play:
-            animation.gotoAndPlayByFrame(action.name, frame, action.playTimes);
+            // Without a start time, as the reference runtimes do: a fade over the animation's
+            // own fadeInTime (none for the first animation an armature plays).
+            if (action.time < 0.0)
+                animation.fadeIn(action.name, -1.0, action.playTimes);
+            else
+                animation.gotoAndPlayByFrame(action.name, frame, action.playTimes);
             break;
         case ActionData::Type::FadeIn:
             animation.fadeIn(action.name, -1.0, action.playTimes);
@@ -292,15 +456,26 @@ void Armature::advanceTime(double seconds) {
         return;
     const QPointer<Armature> self(this);
     QList<AnimationState::Event> events;
-    AnimationState *state = m_animation->m_state.get();
+    AnimationState *state = m_animation->lastAnimationState();
     const QString animationName = state ? state->name() : QString();
-    if (state && !state->isCompleted() && !state->isPaused()) {
-        state->advance(seconds, events);
+    // Fading states hold their playheads; the newest one plays on once it is fully in.
+    double playhead = seconds;
+    for (const auto &each : m_animation->m_states) {
+        if (!each->isFading())
+            continue;
+        m_poseDirty = true;
+        const double left = each->advanceFade(seconds);
+        if (each.get() == state)
+            playhead = left;
+    }
+    m_animation->removeFadedOut();
+    if (state && playhead > 0.0 && !state->isCompleted() && !state->isPaused()) {
+        state->advance(playhead, events);
         m_poseDirty = true;
     }
     updatePose();
     placeDisplays();
-    for (Slot *slot : std::as_const(m_slots)) {
+    for (Slot *slot : std::as_const(m_nestingSlots)) {
         if (Armature *child = slot->childArmature()) {
             child->advanceTime(seconds);
             if (!self || m_disposed)

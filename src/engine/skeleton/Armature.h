@@ -13,10 +13,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/skeleton/Slot.h"
+#include "engine/skeleton/WorldClock.h"
+
 class Animation;
 class Bone;
-class Slot;
-#include "engine/skeleton/WorldClock.h"
 struct DragonBonesData;
 
 // A built armature. Its display is a container holding the shown display of every slot in
@@ -75,6 +76,9 @@ private:
     // Shows the setup pose and starts the nested armatures shown at build.
     void initialize();
     void updatePose();
+    void updateBonePoses();
+    void updateDeforms();
+    void applyConstraints();
     void updateTransforms();
     void setDisplayIndex(Slot &slot, int index);
     void setDrawOrder(const QList<int> &order);
@@ -98,6 +102,13 @@ private:
     QList<Slot *> m_slots;
     QList<Slot *> m_drawOrder;
     QList<int> m_drawOrderIndices;
+    // The slots with a nested armature among their displays, in setup order.
+    std::vector<Slot *> m_nestingSlots;
+    // Every mesh display of every slot, shown or not.
+    std::vector<Slot::DisplayEntry *> m_meshEntries;
+    // Per IK constraint, this frame's weight and bend.
+    std::vector<double> m_ikWeights;
+    std::vector<bool> m_ikBendPositive;
     bool m_setupOrder = true;
     QPointer<WorldClock> m_clock;
     bool m_poseDirty = true;

@@ -8,7 +8,27 @@ Bone::Bone(const BoneData &data, Bone *parent)
     updateGlobalTransform();
 }
 
+namespace {
+
+// Past this a bone's space cannot be drawn; bounding it keeps the products below it finite.
+constexpr double MaxEntry = 1e9;
+
+bool drawable(const QTransform &m) {
+    return std::abs(m.m11()) <= MaxEntry && std::abs(m.m12()) <= MaxEntry &&
+           std::abs(m.m21()) <= MaxEntry && std::abs(m.m22()) <= MaxEntry &&
+           std::abs(m.dx()) <= MaxEntry && std::abs(m.dy()) <= MaxEntry;
+}
+
+} // namespace
+
 void Bone::updateGlobalTransform() {
+    computeGlobalTransform();
+    // NaN fails the comparison too. What hangs on the bone collapses to a point.
+    if (!drawable(m_global))
+        m_global = QTransform(0, 0, 0, 0, 0, 0);
+}
+
+void Bone::computeGlobalTransform() {
     const TransformData &setup = m_data->transform;
     TransformData local;
     local.x = setup.x + m_offset.x;
@@ -22,22 +42,38 @@ void Bone::updateGlobalTransform() {
         return;
     }
     const QTransform &parent = m_parent->m_global;
-    const auto parentRotation = [&parent] { return std::atan2(parent.m12(), parent.m11()); };
+    // The parent's rotation as the direction of its x axis.
+    const auto parentAxis = [&parent](double &cosine, double &sine) {
+        const double length = std::sqrt(parent.m11() * parent.m11() + parent.m12() * parent.m12());
+        cosine = length > 0.0 ? parent.m11() / length : 1.0;
+        sine = length > 0.0 ? parent.m12() / length : 0.0;
+    };
     if (m_data->inheritScale) {
-        if (!m_data->inheritRotation)
-            local.rotation -= parentRotation();
-        m_global = TransformData::then(local.matrix(), parent);
+        QTransform own;
+        if (m_data->inheritRotation) {
+            own = local.matrix();
+        } else {
+            double cosine, sine;
+            parentAxis(cosine, sine);
+            own = local.matrixTurned(cosine, -sine);
+        }
+        m_global = TransformData::then(own, parent);
         if (!m_data->inheritTranslation)
             m_global.setMatrix(m_global.m11(), m_global.m12(), 0, m_global.m21(), m_global.m22(), 0,
                                local.x, local.y, 1);
         return;
     }
     if (m_data->inheritTranslation) {
-        const QPointF position = parent.map(QPointF(local.x, local.y));
-        local.x = position.x();
-        local.y = position.y();
+        const double x = parent.m11() * local.x + parent.m21() * local.y + parent.dx();
+        const double y = parent.m12() * local.x + parent.m22() * local.y + parent.dy();
+        local.x = x;
+        local.y = y;
     }
-    if (m_data->inheritRotation)
-        local.rotation += parentRotation();
-    m_global = local.matrix();
+    if (!m_data->inheritRotation) {
+        m_global = local.matrix();
+        return;
+    }
+    double cosine, sine;
+    parentAxis(cosine, sine);
+    m_global = local.matrixTurned(cosine, sine);
 }

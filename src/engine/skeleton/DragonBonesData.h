@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One parsed skeleton file: its armatures share the file's nested-armature namespace.
 struct DragonBonesData {
@@ -13,4 +14,13 @@ struct DragonBonesData {
     QList<ArmatureData> armatures;
 
     const ArmatureData *armature(const QString &armatureName) const;
+
+    // What the runtime could not play as the data asks, one human-readable line per problem
+    // and armature: the parts it repaired, skipped or drew differently.
+    QStringList problems() const { return m_problems; }
+    // Records and logs a problem once; later reports of the same line are dropped.
+    void reportProblem(const QString &armatureName, const QString &problem);
+
+private:
+    QStringList m_problems;
 };

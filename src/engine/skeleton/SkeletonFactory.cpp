@@ -2,6 +2,7 @@
 
 #include "engine/EngineLogging.h"
 #include "engine/display/Image.h"
+#include "engine/display/Mesh.h"
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/Bone.h"
 #include "engine/skeleton/SkeletonParser.h"
@@ -30,18 +31,8 @@ std::optional<BlendMode> blendModeOf(SlotData::BlendMode mode) {
     return std::nullopt;
 }
 
-// Image space to display space: the pivot on the display's origin, or for a mesh (drawn without
-// deformation) the drawn part stretched over the mesh's setup shape.
+// Image space to display space: the pivot on the display's origin.
 QTransform imagePlacement(const DisplayData &display, const Texture &texture) {
-    const QRectF quad = texture.quadRect();
-    if (display.type == DisplayData::Type::Mesh && display.meshBounds.width() > 0 &&
-        display.meshBounds.height() > 0) {
-        qCInfo(lcEngineSkeleton) << "mesh" << display.name << "is drawn as its undeformed texture";
-        const QRectF &shape = display.meshBounds;
-        return QTransform::fromTranslate(-quad.x(), -quad.y()) *
-               QTransform::fromScale(shape.width() / quad.width(), shape.height() / quad.height()) *
-               QTransform::fromTranslate(shape.x(), shape.y());
-    }
     return QTransform::fromTranslate(-display.pivot.x() * texture.frameWidth(),
                                      -display.pivot.y() * texture.frameHeight());
 }
@@ -164,8 +155,26 @@ Armature *SkeletonFactory::build(Build &context, const ArmatureData &data, Armat
                 continue;
             }
             switch (display->type) {
-            case DisplayData::Type::Image:
             case DisplayData::Type::Mesh: {
+                const std::shared_ptr<const Texture> texture =
+                    getTexture(display->path, context.dataName);
+                if (!texture || display->mesh.triangles.empty()) {
+                    qCWarning(lcEngineSkeleton) << "armature" << data.name << "slot" << slot->name()
+                                                << "cannot draw mesh" << display->path;
+                    break;
+                }
+                const MeshData &mesh = display->mesh;
+                auto *object = new Mesh(texture, mesh.uvs, mesh.triangles);
+                object->setName(slot->name());
+                object->setBlendMode(blendModeOf(slot->data().blendMode));
+                entry.object = object;
+                entry.mesh = object;
+                entry.deform.assign(size_t(mesh.deformSize()), 0.0f);
+                // Skinned vertices come out in armature space, so the mesh sits at the origin.
+                entry.local = mesh.skinned ? QTransform() : display->transform.matrix();
+                break;
+            }
+            case DisplayData::Type::Image: {
                 const std::shared_ptr<const Texture> texture =
                     getTexture(display->path, context.dataName);
                 if (!texture) {

@@ -15,7 +15,7 @@ double SkeletonJson::number(const QJsonValue &value, double fallback) {
         if (ok)
             result = parsed;
     }
-    return std::isfinite(result) ? result : fallback;
+    return std::isfinite(result) ? std::clamp(result, -MaxMagnitude, MaxMagnitude) : fallback;
 }
 
 double SkeletonJson::number(const QJsonObject &object, QLatin1String key, double fallback) {

@@ -9,6 +9,8 @@
 // means the default.
 class SkeletonJson {
 public:
+    // Finite and within ±MaxMagnitude: beyond that no figure is drawable, and products of such
+    // numbers through a chain of bones would overflow into infinities and NaN.
     static double number(const QJsonObject &object, QLatin1String key, double fallback);
     static double number(const QJsonValue &value, double fallback);
     static int integer(const QJsonObject &object, QLatin1String key, int fallback);
@@ -18,4 +20,5 @@ public:
     // Clamped range for frame counts, so that absurd values cannot overflow the time arithmetic.
     static int frames(const QJsonObject &object, QLatin1String key, int fallback);
     static constexpr int MaxFrames = 10'000'000;
+    static constexpr double MaxMagnitude = 1e6;
 };

@@ -1,16 +1,17 @@
 #include "engine/skeleton/SkeletonParser.h"
 
-#include "engine/EngineLogging.h"
+#include "engine/skeleton/Bone.h"
 #include "engine/skeleton/SkeletonJson.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPolygonF>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numbers>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +38,16 @@ int frameRateOf(const QJsonObject &object, int fallback) {
 
 struct Failure {
     QString message;
+};
+
+// What parsing one armature needs besides its JSON: where problems go, and the sorted index
+// of each bone in the JSON's own order (weights and bone poses count in that order).
+struct ArmatureContext {
+    DragonBonesData &data;
+    ArmatureData &armature;
+    QList<int> jsonBones;
+
+    void problem(const QString &text) const { data.reportProblem(armature.name, text); }
 };
 
 std::optional<ActionData::Type> verb(const QString &name) {
@@ -204,6 +215,12 @@ QList<TweenKey> tweenTimeline(const QJsonArray &frames, int durationFrames, Valu
         keys.append(tweenKey);
     }
     setLengths(keys, durationFrames);
+    // Keys that all hold one value (and ask for no extra turns) say the same as their first.
+    const bool constant = std::all_of(keys.cbegin(), keys.cend(), [&](const TweenKey &k) {
+        return k.values == keys.first().values && std::abs(k.clockwise) <= 1;
+    });
+    if (constant && keys.size() > 1)
+        keys.resize(1);
     return keys;
 }
 
@@ -300,7 +317,112 @@ QList<int> drawOrder(const QJsonArray &pairs, int slotCount) {
     return order;
 }
 
-AnimationData parseAnimation(const QJsonObject &object, const ArmatureData &armature) {
+// One deform key's offsets in the mesh's deform layout: per vertex, or per influence (in the
+// influence's bone space) for a skinned mesh. Floats outside the key's range are 0.
+void deformValues(const QJsonObject &frame, const MeshData &mesh, float *out) {
+    const QJsonValue raw =
+        frame.contains(key("vertices")) ? frame.value(key("vertices")) : frame.value(key("value"));
+    const QJsonArray values = raw.toArray();
+    const qsizetype offset = std::max(0, SkeletonJson::integer(frame, key("offset"), 0));
+    const auto at = [&](qsizetype index) {
+        const qsizetype i = index - offset;
+        return i >= 0 && i < values.size() ? float(SkeletonJson::number(values.at(i), 0.0)) : 0.0f;
+    };
+    if (!mesh.skinned) {
+        for (qsizetype i = 0; i < qsizetype(mesh.vertices.size()); ++i)
+            out[i] = at(i);
+        return;
+    }
+    size_t influence = 0;
+    for (int vertex = 0; vertex < mesh.vertexCount(); ++vertex) {
+        const float dx = at(2 * vertex), dy = at(2 * vertex + 1);
+        for (int k = 0; k < mesh.influenceCounts[size_t(vertex)]; ++k, ++influence) {
+            const MeshData::Influence &pull = mesh.influences[influence];
+            out[2 * influence] = pull.a * dx + pull.c * dy;
+            out[2 * influence + 1] = pull.b * dx + pull.d * dy;
+        }
+    }
+}
+
+void parseDeformTimelines(const QJsonObject &object, const ArmatureContext &context,
+                          AnimationData &animation) {
+    const ArmatureData &armature = context.armature;
+    const int duration = animation.durationFrames;
+    for (const QJsonValue &value : array(object, "ffd")) {
+        const QJsonObject timeline = value.toObject();
+        const QString slotName = SkeletonJson::string(timeline, key("slot"));
+        const QString displayName = SkeletonJson::string(timeline, key("name"));
+        const int slot = armature.slotIndex(slotName);
+        int display = -1;
+        if (slot >= 0) {
+            const auto &displays = armature.slots[slot].displays;
+            for (qsizetype i = 0; i < displays.size() && display < 0; ++i) {
+                if (displays[i] && displays[i]->type == DisplayData::Type::Mesh &&
+                    displays[i]->name == displayName)
+                    display = int(i);
+            }
+        }
+        if (display < 0) {
+            context.problem(
+                u"animation \"%1\" deforms mesh \"%2\" of slot \"%3\", which does not exist"_s.arg(
+                    animation.name, displayName, slotName));
+            continue;
+        }
+        const MeshData &mesh = armature.slots[slot].displays[display]->mesh;
+        AnimationData::DeformTimeline deform;
+        deform.slot = slot;
+        deform.display = display;
+        deform.size = mesh.deformSize();
+        const QList<KeyStart> starts = keyStarts(array(timeline, "frame"), duration);
+        deform.values.resize(size_t(starts.size()) * size_t(deform.size));
+        bool tooLong = false;
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            const QJsonObject &frame = starts[i].frame;
+            deform.keys.append({starts[i].start, 0.0, KeyEasing::fromJson(frame)});
+            deformValues(frame, mesh, deform.values.data() + i * deform.size);
+            const qsizetype end = std::max(0, SkeletonJson::integer(frame, key("offset"), 0)) +
+                                  array(frame, "vertices").size();
+            tooLong = tooLong || end > qsizetype(mesh.vertices.size());
+        }
+        if (tooLong)
+            context.problem(
+                u"animation \"%1\" deforms mesh \"%2\" of slot \"%3\" past its last vertex; the rest is ignored"_s
+                    .arg(animation.name, displayName, slotName));
+        setLengths(deform.keys, duration);
+        if (!deform.keys.isEmpty())
+            animation.deformTimelines.append(std::move(deform));
+    }
+}
+
+std::array<double, TweenKey::MaxValues> ikValues(const QJsonObject &frame) {
+    return {std::clamp(SkeletonJson::number(frame, key("weight"), 1.0), 0.0, 1.0),
+            SkeletonJson::boolean(frame, key("bendPositive"), true) ? 1.0 : 0.0};
+}
+
+void parseIkTimelines(const QJsonObject &object, const ArmatureContext &context,
+                      AnimationData &animation) {
+    const QList<IkConstraintData> &constraints = context.armature.ikConstraints;
+    for (const QJsonValue &value : array(object, "ik")) {
+        const QJsonObject timeline = value.toObject();
+        const QString name = SkeletonJson::string(timeline, key("name"));
+        const auto found = std::find_if(constraints.cbegin(), constraints.cend(),
+                                        [&](const IkConstraintData &c) { return c.name == name; });
+        if (found == constraints.cend()) {
+            context.problem(
+                u"animation \"%1\" has a timeline for unknown IK constraint \"%2\""_s.arg(
+                    animation.name, name));
+            continue;
+        }
+        AnimationData::IkTimeline ik{
+            int(found - constraints.cbegin()),
+            tweenTimeline(array(timeline, "frame"), animation.durationFrames, ikValues)};
+        if (!ik.keys.isEmpty())
+            animation.ikTimelines.append(ik);
+    }
+}
+
+AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &context) {
+    const ArmatureData &armature = context.armature;
     AnimationData animation;
     animation.name = SkeletonJson::string(object, key("name"));
     animation.frameRate = armature.frameRate;
@@ -308,7 +430,12 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureData &arma
     animation.playTimes = std::max(0, SkeletonJson::integer(object, key("playTimes"), 1));
     if (animation.durationFrames == 1)
         animation.playTimes = 1;
-    animation.fadeInTime = std::max(0.0, SkeletonJson::number(object, key("fadeInTime"), 0.0));
+    animation.fadeInTime = SkeletonJson::number(object, key("fadeInTime"), 0.0);
+    if (animation.fadeInTime < 0.0) {
+        context.problem(u"animation \"%1\" has a negative fadeInTime, played without a fade"_s.arg(
+            animation.name));
+        animation.fadeInTime = 0.0;
+    }
     const int duration = animation.durationFrames;
 
     for (const KeyStart &start : keyStarts(array(object, "frame"), duration))
@@ -319,10 +446,14 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureData &arma
         const QString boneName = SkeletonJson::string(timeline, key("name"));
         const int bone = armature.boneIndex(boneName);
         if (bone < 0) {
-            qCWarning(lcEngineSkeleton) << "animation" << animation.name
-                                        << "skips the timeline of unknown bone" << boneName;
+            context.problem(u"animation \"%1\" has a timeline for unknown bone \"%2\""_s.arg(
+                animation.name, boneName));
             continue;
         }
+        if (SkeletonJson::has(timeline, key("scale")) || SkeletonJson::has(timeline, key("offset")))
+            context.problem(
+                u"animation \"%1\" stretches or shifts the timeline of bone \"%2\", played unstretched"_s
+                    .arg(animation.name, boneName));
         AnimationData::BoneTimeline boneTimeline{bone, {}, {}, {}};
         const bool split = timeline.contains(key("translateFrame")) ||
                            timeline.contains(key("rotateFrame")) ||
@@ -351,8 +482,8 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureData &arma
         const QString slotName = SkeletonJson::string(timeline, key("name"));
         const int slot = armature.slotIndex(slotName);
         if (slot < 0) {
-            qCWarning(lcEngineSkeleton) << "animation" << animation.name
-                                        << "skips the timeline of unknown slot" << slotName;
+            context.problem(u"animation \"%1\" has a timeline for unknown slot \"%2\""_s.arg(
+                animation.name, slotName));
             continue;
         }
         AnimationData::SlotTimeline slotTimeline{slot, {}, {}};
@@ -383,12 +514,21 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureData &arma
         QList<int> order = drawOrder(array(start.frame, "zOrder"), int(armature.slots.size()));
         zOrderEntries += order.size();
         if (zOrderEntries > MaxZOrderEntries) {
-            qCWarning(lcEngineSkeleton)
-                << "animation" << animation.name << "drops a z-order timeline too large to hold";
+            context.problem(
+                u"animation \"%1\" has a z-order timeline too large to hold, dropped"_s.arg(
+                    animation.name));
             animation.zOrder.clear();
             break;
         }
         animation.zOrder.append({start.start, order});
+    }
+
+    parseDeformTimelines(object, context, animation);
+    parseIkTimelines(object, context, animation);
+    for (const char *unplayed : {"timeline", "surface", "path"}) {
+        if (!array(object, unplayed).isEmpty())
+            context.problem(u"animation \"%1\" has \"%2\" timelines, which are not played"_s.arg(
+                animation.name, QLatin1String(unplayed)));
     }
 
     std::stable_sort(animation.actionKeys.begin(), animation.actionKeys.end(),
@@ -396,9 +536,173 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureData &arma
     return animation;
 }
 
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    static Affine from(const QTransform &m) {
+        return {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
+    }
+    double determinant() const { return a * d - b * c; }
+    bool invertible() const {
+        return std::abs(determinant()) > 1e-12 && std::isfinite(determinant());
+    }
+    Affine inverted() const {
+        const double det = determinant();
+        return {
+            d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+    }
+    QPointF map(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+};
+
+Affine affineAt(const QJsonArray &numbers, qsizetype first) {
+    const auto n = [&](qsizetype i, double fallback) {
+        return SkeletonJson::number(numbers.at(first + i), fallback);
+    };
+    return {n(0, 1), n(1, 0), n(2, 0), n(3, 1), n(4, 0), n(5, 0)};
+}
+
+// Setup-pose matrices of the bones in armature space, the bind pose of a bone that a skinned
+// mesh names without giving its pose.
+QList<Affine> setupMatrices(const ArmatureData &armature) {
+    std::vector<std::unique_ptr<Bone>> bones;
+    QList<Affine> matrices;
+    for (const BoneData &data : armature.bones) {
+        bones.push_back(std::make_unique<Bone>(
+            data, data.parent >= 0 ? bones[size_t(data.parent)].get() : nullptr));
+        matrices.append(Affine::from(bones.back()->globalTransform()));
+    }
+    return matrices;
+}
+
+void parseSkinning(const QJsonObject &object, const ArmatureContext &context, const QString &where,
+                   MeshData &mesh) {
+    const QJsonArray weights = array(object, "weights");
+    const Affine slotPose = affineAt(array(object, "slotPose"), 0);
+    QHash<int, Affine> bonePoses;
+    const QJsonArray poses = array(object, "bonePose");
+    for (qsizetype i = 0; i + 6 < poses.size(); i += 7)
+        bonePoses.insert(int(SkeletonJson::number(poses.at(i), -1.0)), affineAt(poses, i + 1));
+    const QList<Affine> setup = setupMatrices(context.armature);
+    mesh.skinned = true;
+    bool missingBone = false, missingPose = false, countMismatch = false;
+    qsizetype at = 0;
+    for (int vertex = 0; vertex < mesh.vertexCount(); ++vertex) {
+        const QPointF point =
+            slotPose.map(mesh.vertices[size_t(2 * vertex)], mesh.vertices[size_t(2 * vertex + 1)]);
+        int count = at < weights.size() ? int(SkeletonJson::number(weights.at(at++), 0.0)) : 0;
+        if (at >= weights.size() && vertex + 1 < mesh.vertexCount())
+            countMismatch = true;
+        count = std::clamp(count, 0, int((weights.size() - at) / 2));
+        std::vector<MeshData::Influence> pulls;
+        double total = 0.0;
+        for (int k = 0; k < count; ++k, at += 2) {
+            const int jsonBone = int(SkeletonJson::number(weights.at(at), -1.0));
+            const double weight = SkeletonJson::number(weights.at(at + 1), 0.0);
+            if (jsonBone < 0 || jsonBone >= context.jsonBones.size()) {
+                missingBone = true;
+                continue;
+            }
+            const int bone = context.jsonBones[jsonBone];
+            Affine pose = bonePoses.value(jsonBone, setup[bone]);
+            if (!bonePoses.contains(jsonBone) || !pose.invertible()) {
+                missingPose = true;
+                pose = setup[bone];
+            }
+            if (!pose.invertible())
+                continue;
+            const Affine inverse = pose.inverted();
+            const QPointF local = inverse.map(point.x(), point.y());
+            // Deltas turn through the linear parts only: slot pose, then the bone's inverse.
+            const Affine linear{inverse.a * slotPose.a + inverse.c * slotPose.b,
+                                inverse.b * slotPose.a + inverse.d * slotPose.b,
+                                inverse.a * slotPose.c + inverse.c * slotPose.d,
+                                inverse.b * slotPose.c + inverse.d * slotPose.d};
+            pulls.push_back({bone, float(weight), float(local.x()), float(local.y()),
+                             float(linear.a), float(linear.b), float(linear.c), float(linear.d)});
+            total += weight;
+        }
+        if (pulls.empty()) {
+            // Held where the slot pose puts it, on the armature's first bone.
+            const Affine inverse =
+                setup.isEmpty() || !setup[0].invertible() ? Affine{} : setup[0].inverted();
+            const QPointF local = inverse.map(point.x(), point.y());
+            pulls.push_back({0, 1.0f, float(local.x()), float(local.y())});
+            total = 1.0;
+        }
+        if (missingBone && total > 0.0 && std::abs(total - 1.0) > 1e-3) {
+            for (MeshData::Influence &pull : pulls)
+                pull.weight = float(pull.weight / total);
+        }
+        mesh.influenceCounts.push_back(int(pulls.size()));
+        mesh.influences.insert(mesh.influences.end(), pulls.begin(), pulls.end());
+    }
+    if (at != weights.size())
+        countMismatch = true;
+    if (missingBone)
+        context.problem(
+            u"%1 has weights naming bones that do not exist; they are left out"_s.arg(where));
+    if (missingPose)
+        context.problem(
+            u"%1 has weights on bones without a usable bonePose; their setup pose is used"_s.arg(
+                where));
+    if (countMismatch)
+        context.problem(u"%1 has weights that disagree with its vertex count"_s.arg(where));
+}
+
+void parseMesh(const QJsonObject &object, const ArmatureContext &context, const QString &slotName,
+               DisplayData &display) {
+    const QString where = u"mesh \"%1\" of slot \"%2\""_s.arg(display.name, slotName);
+    MeshData &mesh = display.mesh;
+    const QJsonArray vertices = array(object, "vertices");
+    for (qsizetype i = 0; i + 1 < vertices.size(); i += 2) {
+        mesh.vertices.push_back(float(SkeletonJson::number(vertices.at(i), 0.0)));
+        mesh.vertices.push_back(float(SkeletonJson::number(vertices.at(i + 1), 0.0)));
+    }
+    if (mesh.vertices.empty()) {
+        context.problem(SkeletonJson::has(object, key("share"))
+                            ? u"%1 shares another mesh's geometry, which is not played"_s.arg(where)
+                            : u"%1 has no vertices"_s.arg(where));
+        return;
+    }
+    const int count = mesh.vertexCount();
+    const QJsonArray uvs = array(object, "uvs");
+    // Exporters round region edges a hair past 0 and 1; sampling clamps those anyway.
+    constexpr double UvTolerance = 0.01;
+    bool outside = false;
+    for (qsizetype i = 0; i < 2 * count; ++i) {
+        const double uv = SkeletonJson::number(uvs.at(i), 0.0);
+        outside = outside || uv < -UvTolerance || uv > 1.0 + UvTolerance;
+        mesh.uvs.push_back(float(std::clamp(uv, 0.0, 1.0)));
+    }
+    if (uvs.size() != 2 * count)
+        context.problem(
+            u"%1 has %2 UV numbers for %3 vertices"_s.arg(where).arg(uvs.size()).arg(count));
+    if (outside)
+        context.problem(u"%1 has UVs outside 0–1, clamped to its region"_s.arg(where));
+    const QJsonArray triangles = array(object, "triangles");
+    bool pastEnd = triangles.size() % 3 != 0;
+    for (qsizetype i = 0; i + 2 < triangles.size(); i += 3) {
+        quint32 corners[3];
+        bool valid = true;
+        for (int k = 0; k < 3; ++k) {
+            const double index = SkeletonJson::number(triangles.at(i + k), -1.0);
+            valid = valid && index >= 0 && index < count;
+            corners[k] = valid ? quint32(index) : 0;
+        }
+        if (valid)
+            mesh.triangles.insert(mesh.triangles.end(), std::begin(corners), std::end(corners));
+        pastEnd = pastEnd || !valid;
+    }
+    if (pastEnd)
+        context.problem(
+            u"%1 has triangles indexing past its vertices; they are not drawn"_s.arg(where));
+    if (!array(object, "weights").isEmpty())
+        parseSkinning(object, context, where, mesh);
+}
+
 std::optional<DisplayData> parseDisplay(const QJsonValue &value,
                                         const QList<ActionData> &slotActions,
-                                        const QString &slotName) {
+                                        const QString &slotName, const ArmatureContext &context) {
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
@@ -415,8 +719,8 @@ std::optional<DisplayData> parseDisplay(const QJsonValue &value,
     } else if (typeName == u"boundingBox" || typeNumber == 3) {
         display.type = DisplayData::Type::BoundingBox;
     } else {
-        qCWarning(lcEngineSkeleton)
-            << "slot" << slotName << "skips a display of unknown type" << type;
+        context.problem(u"slot \"%1\" has a display of unknown type %2, not shown"_s.arg(
+            slotName, type.isString() ? type.toString() : QString::number(type.toDouble())));
         return std::nullopt;
     }
     display.name = SkeletonJson::string(object, key("name"));
@@ -428,20 +732,15 @@ std::optional<DisplayData> parseDisplay(const QJsonValue &value,
     display.pivot = QPointF(SkeletonJson::number(pivot, key("x"), 0.5),
                             SkeletonJson::number(pivot, key("y"), 0.5));
     display.actions = parseActionList(object.value(key("actions")), false);
-    if (display.type == DisplayData::Type::Mesh) {
-        const QJsonArray vertices = array(object, "vertices");
-        QPolygonF shape;
-        for (qsizetype i = 0; i + 1 < vertices.size(); i += 2)
-            shape.append(QPointF(SkeletonJson::number(vertices.at(i), 0.0),
-                                 SkeletonJson::number(vertices.at(i + 1), 0.0)));
-        display.meshBounds = shape.boundingRect();
-    }
+    if (display.type == DisplayData::Type::Mesh)
+        parseMesh(object, context, slotName, display);
     if (display.actions.isEmpty() && display.type == DisplayData::Type::Armature)
         display.actions = slotActions;
     return display;
 }
 
-std::optional<Failure> parseBones(const QJsonArray &values, ArmatureData &armature) {
+std::optional<Failure> parseBones(const QJsonArray &values, ArmatureData &armature,
+                                  QList<int> &jsonBones) {
     struct Raw {
         BoneData data;
         QString parent;
@@ -488,6 +787,8 @@ std::optional<Failure> parseBones(const QJsonArray &values, ArmatureData &armatu
         if (placed.size() == before)
             return Failure{u"bones of armature \"%1\" form a parent cycle"_s.arg(armature.name)};
     }
+    for (const Raw &bone : raw)
+        jsonBones.append(placed.value(bone.data.name));
     return std::nullopt;
 }
 
@@ -534,8 +835,9 @@ std::optional<Failure> parseSlots(const QJsonArray &values, bool explicitZ, Arma
     return std::nullopt;
 }
 
-void parseSkin(const QJsonArray &skins, ArmatureData &armature,
+void parseSkin(const QJsonArray &skins, const ArmatureContext &context,
                const QHash<QString, QList<ActionData>> &slotActions) {
+    ArmatureData &armature = context.armature;
     QJsonObject chosen = skins.at(0).toObject();
     for (const QJsonValue &value : skins) {
         const QString name = SkeletonJson::string(value.toObject(), key("name"));
@@ -549,32 +851,99 @@ void parseSkin(const QJsonArray &skins, ArmatureData &armature,
         const QString slotName = SkeletonJson::string(entry, key("name"));
         const int slot = armature.slotIndex(slotName);
         if (slot < 0) {
-            qCWarning(lcEngineSkeleton)
-                << "skin skips unknown slot" << slotName << "of" << armature.name;
+            context.problem(u"the skin has displays for unknown slot \"%1\""_s.arg(slotName));
             continue;
         }
         QList<std::optional<DisplayData>> &displays = armature.slots[slot].displays;
         displays.clear();
         for (const QJsonValue &display : array(entry, "display"))
-            displays.append(parseDisplay(display, slotActions.value(slotName), slotName));
+            displays.append(parseDisplay(display, slotActions.value(slotName), slotName, context));
+    }
+}
+
+// Bones hanging below `root`, parent-first, leaving out `skip` itself (its transform is the
+// constraint's result) but not its children.
+QList<int> bonesBelow(const ArmatureData &armature, int root, int skip) {
+    QList<bool> below(armature.bones.size(), false);
+    below[root] = true;
+    QList<int> dependents;
+    for (qsizetype i = root + 1; i < armature.bones.size(); ++i) {
+        const int parent = armature.bones[i].parent;
+        if (parent >= 0 && below[parent]) {
+            below[i] = true;
+            if (i != skip)
+                dependents.append(int(i));
+        }
+    }
+    return dependents;
+}
+
+void parseIk(const QJsonArray &values, const ArmatureContext &context) {
+    ArmatureData &armature = context.armature;
+    for (const QJsonValue &value : values) {
+        const QJsonObject object = value.toObject();
+        IkConstraintData ik;
+        ik.name = SkeletonJson::string(object, key("name"));
+        const QString boneName = SkeletonJson::string(object, key("bone"));
+        const QString targetName = SkeletonJson::string(object, key("target"));
+        ik.bone = armature.boneIndex(boneName);
+        ik.target = armature.boneIndex(targetName);
+        if (ik.bone < 0 || ik.target < 0) {
+            context.problem(
+                u"IK constraint \"%1\" names bone \"%2\" or target \"%3\", which do not exist"_s
+                    .arg(ik.name, boneName, targetName));
+            continue;
+        }
+        const int chain = SkeletonJson::integer(object, key("chain"), 0);
+        const int parent = armature.bones[ik.bone].parent;
+        ik.root = chain > 0 && parent >= 0 ? parent : ik.bone;
+        if (chain > 1 || (chain == 1 && parent < 0))
+            context.problem(
+                u"IK constraint \"%1\" asks for a chain of %2 bones; %3 are bent"_s.arg(ik.name)
+                    .arg(chain + 1)
+                    .arg(ik.root == ik.bone ? 1 : 2));
+        ik.bendPositive = SkeletonJson::boolean(object, key("bendPositive"), true);
+        ik.weight = std::clamp(SkeletonJson::number(object, key("weight"), 1.0), 0.0, 1.0);
+        // A target that moves with the chain would chase itself.
+        for (int bone = ik.target; bone >= 0; bone = armature.bones[bone].parent) {
+            if (bone == ik.root || bone == ik.bone) {
+                ik.root = -1;
+                break;
+            }
+        }
+        if (ik.root < 0) {
+            context.problem(
+                u"IK constraint \"%1\" has its target \"%2\" inside its own chain; it is not applied"_s
+                    .arg(ik.name, targetName));
+            continue;
+        }
+        ik.dependents = bonesBelow(armature, ik.root, ik.bone);
+        armature.ikConstraints.append(ik);
     }
 }
 
 std::optional<Failure> parseArmature(const QJsonObject &object, int fileFrameRate, bool explicitZ,
-                                     ArmatureData &armature) {
+                                     DragonBonesData &data, ArmatureData &armature) {
     armature.name = SkeletonJson::string(object, key("name"));
     armature.frameRate = frameRateOf(object, fileFrameRate);
-    if (auto failure = parseBones(array(object, "bone"), armature))
+    ArmatureContext context{data, armature, {}};
+    if (auto failure = parseBones(array(object, "bone"), armature, context.jsonBones))
         return failure;
     QHash<QString, QList<ActionData>> slotActions;
     if (auto failure = parseSlots(array(object, "slot"), explicitZ, armature, slotActions))
         return failure;
-    parseSkin(array(object, "skin"), armature, slotActions);
+    parseIk(array(object, "ik"), context);
+    parseSkin(array(object, "skin"), context, slotActions);
+    for (const char *unplayed : {"path", "constraint"}) {
+        if (!array(object, unplayed).isEmpty())
+            context.problem(
+                u"has \"%1\" constraints, which are not played"_s.arg(QLatin1String(unplayed)));
+    }
     for (const QJsonValue &value : array(object, "animation")) {
-        AnimationData animation = parseAnimation(value.toObject(), armature);
+        AnimationData animation = parseAnimation(value.toObject(), context);
         if (armature.animation(animation.name)) {
-            qCWarning(lcEngineSkeleton) << "armature" << armature.name
-                                        << "keeps the first animation named" << animation.name;
+            context.problem(
+                u"has two animations named \"%1\"; the first is played"_s.arg(animation.name));
             continue;
         }
         armature.animations.append(animation);
@@ -582,9 +951,6 @@ std::optional<Failure> parseArmature(const QJsonObject &object, int fileFrameRat
     armature.defaultActions = parseActionList(object.value(key("defaultActions")), false);
     if (armature.defaultActions.isEmpty())
         armature.defaultActions = parseActionList(object.value(key("actions")), false);
-    if (!object.value(key("ik")).toArray().isEmpty())
-        qCInfo(lcEngineSkeleton) << "armature" << armature.name
-                                 << "has IK constraints, drawn without them";
     return std::nullopt;
 }
 
@@ -670,11 +1036,11 @@ std::optional<DragonBonesData> SkeletonParser::parse(const QJsonDocument &docume
         if (!value.isObject())
             return fail(u"skeleton has an armature that is not an object"_s);
         ArmatureData armature;
-        if (auto failure = parseArmature(value.toObject(), data.frameRate, explicitZ, armature))
+        if (auto failure =
+                parseArmature(value.toObject(), data.frameRate, explicitZ, data, armature))
             return fail(failure->message);
         if (data.armature(armature.name)) {
-            qCWarning(lcEngineSkeleton)
-                << "skeleton" << data.name << "keeps the first armature named" << armature.name;
+            data.reportProblem(armature.name, u"appears twice; the first is played"_s);
             continue;
         }
         data.armatures.append(armature);

@@ -13,6 +13,7 @@
 class Armature;
 class Bone;
 class DisplayObject;
+class Mesh;
 
 // A slot of a built armature: which of its displays shows, with what colour, where.
 // Display objects not currently shown belong to the slot; the shown one belongs to the
@@ -38,7 +39,8 @@ public:
     // Every nested armature of the display list, shown or not.
     QList<Armature *> childArmatures() const;
     const SlotColorData &color() const { return m_color; }
-    // Matrix of the shown display in armature space (display transform, then the bone).
+    // Matrix of the shown display in armature space (display transform, then the bone; the
+    // identity for a skinned mesh, whose vertices are in armature space already).
     QTransform globalTransform() const;
 
 private:
@@ -49,11 +51,21 @@ private:
         const DisplayData *data = nullptr;
         QPointer<DisplayObject> object;
         QPointer<Armature> armature;
+        // The object when it is a mesh; valid while `object` is.
+        Mesh *mesh = nullptr;
         // Display space to bone space, including an image's pivot offset.
         QTransform local;
+        // A mesh's deform offsets (MeshData::deformSize floats), all 0 without a deform.
+        std::vector<float> deform;
+        bool deformed = false;
+        bool geometryDirty = true;
     };
     const DisplayEntry *shownEntry() const;
+    DisplayEntry *shownEntry();
     void setColor(const SlotColorData &color);
+    // Writes the shown mesh's vertices: its own plus deform for a plain mesh (in display
+    // space), or the weighted bone matrices for a skinned one (in armature space).
+    static void updateMesh(DisplayEntry &entry, const QList<Bone *> &bones);
 
     const SlotData *m_data;
     Bone *m_parent;
@@ -62,6 +74,10 @@ private:
     int m_displayIndex = -1;
     SlotColorData m_color;
     bool m_colorDirty = true;
+    // The colour is the setup colour, so a state without a colour timeline has nothing to set.
+    bool m_setupColor = true;
+    // The shown display changed, so its matrix must be set even if the bone stood still.
+    bool m_transformDirty = true;
     // The display object currently placed in the armature's container, if any.
     QPointer<DisplayObject> m_placed;
 };

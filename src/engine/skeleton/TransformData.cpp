@@ -5,12 +5,44 @@
 #include <cmath>
 #include <numbers>
 
+namespace {
+
+// Directions of the x axis (rotation) and the y axis (rotation + skew), each sine and cosine
+// computed together.
+struct Axes {
+    double cosX, sinX, cosY, sinY;
+};
+
+Axes axesOf(double rotation, double skew) {
+    Axes axes;
+    axes.cosX = std::cos(rotation);
+    axes.sinX = std::sin(rotation);
+    if (skew == 0.0) {
+        axes.cosY = axes.cosX;
+        axes.sinY = axes.sinX;
+    } else {
+        const double angle = rotation + skew;
+        axes.cosY = std::cos(angle);
+        axes.sinY = std::sin(angle);
+    }
+    return axes;
+}
+
+} // namespace
+
 QTransform TransformData::matrix() const {
-    const double cosR = std::cos(rotation);
-    const double sinR = std::sin(rotation);
-    const double cosRK = skew == 0.0 ? cosR : std::cos(rotation + skew);
-    const double sinRK = skew == 0.0 ? sinR : std::sin(rotation + skew);
-    return QTransform(scaleX * cosR, scaleX * sinR, -scaleY * sinRK, scaleY * cosRK, x, y);
+    const Axes axes = axesOf(rotation, skew);
+    return QTransform(scaleX * axes.cosX, scaleX * axes.sinX, -scaleY * axes.sinY,
+                      scaleY * axes.cosY, x, y);
+}
+
+QTransform TransformData::matrixTurned(double turnCos, double turnSin) const {
+    const Axes axes = axesOf(rotation, skew);
+    const double cosX = axes.cosX * turnCos - axes.sinX * turnSin;
+    const double sinX = axes.sinX * turnCos + axes.cosX * turnSin;
+    const double cosY = axes.cosY * turnCos - axes.sinY * turnSin;
+    const double sinY = axes.sinY * turnCos + axes.cosY * turnSin;
+    return QTransform(scaleX * cosX, scaleX * sinX, -scaleY * sinY, scaleY * cosY, x, y);
 }
 
 QTransform TransformData::then(const QTransform &a, const QTransform &b) {
@@ -20,10 +52,8 @@ QTransform TransformData::then(const QTransform &a, const QTransform &b) {
                       a.dx() * b.m12() + a.dy() * b.m22() + b.dy());
 }
 
-double TransformData::normalizeAngle(double radians) {
+double TransformData::wrapAngle(double radians) {
     constexpr double pi = std::numbers::pi;
-    if (radians > -pi && radians <= pi)
-        return radians;
     double result = std::fmod(radians + pi, 2.0 * pi);
     if (result <= 0.0)
         result += 2.0 * pi;

@@ -16,12 +16,23 @@ struct TransformData {
     // QTransform maps (u, v) to (m11·u + m21·v + dx, m12·u + m22·v + dy), so m11..m22 are the
     // a, b, c, d of the format's matrix and "A then B" is A * B.
     QTransform matrix() const;
+    // The matrix with the rotation increased by the angle of cosine `turnCos` and sine
+    // `turnSin`: how a bone takes its parent's rotation without measuring it as an angle.
+    QTransform matrixTurned(double turnCos, double turnSin) const;
 
     // "a then b" for affine matrices, without QTransform's type classification on every
     // product (this runs per bone and per slot every frame).
     static QTransform then(const QTransform &a, const QTransform &b);
 
+    bool operator==(const TransformData &) const = default;
+
     static TransformData fromJson(const QJsonObject &object);
-    // An angle brought into (−π, π].
-    static double normalizeAngle(double radians);
+    // An angle brought into (−π, π]; most already are, so that test stays inline.
+    static double normalizeAngle(double radians) {
+        constexpr double pi = 3.14159265358979323846;
+        return radians > -pi && radians <= pi ? radians : wrapAngle(radians);
+    }
+
+private:
+    static double wrapAngle(double radians);
 };

@@ -21,8 +21,7 @@ Item {
             required property bool centred
             required property color overlayColor
 
-            width: popUpLayer.width
-            height: popUpLayer.height
+            anchors.fill: parent
 
             Rectangle {
                 anchors.fill: parent
@@ -37,8 +36,8 @@ Item {
 
             Loader {
                 id: loader
-                x: slot.centred && item ? Math.round((popUpLayer.width - item.width) / 2) : 0
-                y: slot.centred && item ? Math.round((popUpLayer.height - item.height) / 2) : 0
+                x: slot.centred && item ? Math.round((slot.width - (item as Item).width) / 2) : 0
+                y: slot.centred && item ? Math.round((slot.height - (item as Item).height) / 2) : 0
                 Component.onCompleted: setSource(slot.view, {
                                                      "controller": slot.controller
                                                  })

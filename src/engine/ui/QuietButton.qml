@@ -16,8 +16,8 @@ T.AbstractButton {
     property int fontSize: 15
 
     spacing: 6
-    implicitWidth: row.implicitWidth + leftPadding + rightPadding
-    implicitHeight: Math.max(row.implicitHeight, 1) + topPadding + bottomPadding
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(implicitContentHeight, 1) + topPadding + bottomPadding
 
     background: NineSlice {
         skin: button.downSkin
@@ -25,9 +25,12 @@ T.AbstractButton {
         visible: button.down && button.downSkin.length > 0
     }
 
+    // The row keeps its own size, centred in what the button gives it.
     contentItem: Item {
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
+
         Row {
-            id: row
             anchors.centerIn: parent
             spacing: button.iconName.length > 0 && button.text.length > 0 ? button.spacing : 0
             layoutDirection: Qt.RightToLeft

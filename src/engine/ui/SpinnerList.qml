@@ -28,16 +28,20 @@ Basic.Tumbler {
         }
     }
 
+    // The delegate reaches the list through its attached property only.
+    font.pixelSize: fontSize
+    palette.text: textColor
+
     delegate: Text {
         required property string modelData
         required property int index
 
         text: modelData
         textFormat: Text.PlainText
-        font.pixelSize: list.fontSize
-        color: list.textColor
+        font.pixelSize: T.Tumbler.tumbler.font.pixelSize
+        color: T.Tumbler.tumbler.palette.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        opacity: 1.0 - Math.abs(T.Tumbler.displacement) / (list.visibleItemCount / 2 + 0.5)
+        opacity: 1.0 - Math.abs(T.Tumbler.displacement) / (T.Tumbler.tumbler.visibleItemCount / 2 + 0.5)
     }
 }

@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Templates as T
 import Pelorin.Engine
 
-// An on/off switch with the text of its state beside the thumb. Right to left: on puts the
-// thumb at the left end. `toggled()` comes only from the user, so a view that binds `checked`
-// to its controller's state before reacting to `toggled()` changes nothing by opening.
-T.AbstractButton {
+// The kit's switch: a pill with the text of its state beside the thumb. It reads right to
+// left: on puts the thumb at the left end, and dragging the thumb leftwards switches it on.
+// `toggled()` comes only from the user, so a view that binds `checked` to its controller's
+// state before reacting to `toggled()` changes nothing by opening.
+T.Switch {
     id: toggle
 
     property string checkedText
@@ -15,59 +16,67 @@ T.AbstractButton {
     property int fontSize: 11
     property color checkedColor: "#8022FA"
     property color uncheckedColor: "#9E9E9E"
+    readonly property color stateColor: checked ? checkedColor : uncheckedColor
+    // Only the user's moves slide the thumb; the position it opens with is shown at once.
+    property bool touched: false
 
-    checkable: true
-    implicitHeight: Math.max(stateText.implicitHeight, fontSize) * 2
+    onPressed: touched = true
+
+    implicitHeight: Math.max(implicitContentHeight, fontSize) * 2
     implicitWidth: Math.max(checkedMetrics.advanceWidth, uncheckedMetrics.advanceWidth) + implicitHeight * 1.6
+    // The state text fills the side the thumb leaves free.
+    padding: 0
+    leftPadding: checked ? height : 0
+    rightPadding: checked ? 0 : height
 
     TextMetrics {
         id: checkedMetrics
         text: toggle.checkedText
-        font: stateText.font
+        font.pixelSize: toggle.fontSize
     }
     TextMetrics {
         id: uncheckedMetrics
         text: toggle.uncheckedText
-        font: stateText.font
+        font.pixelSize: toggle.fontSize
     }
 
-    contentItem: Item {}
-
-    background: Rectangle {
+    // The track is drawn mirrored, so that the thumb follows a dragging finger.
+    indicator: Rectangle {
+        z: -1
+        transform: Scale {
+            origin.x: toggle.width / 2
+            xScale: -1
+        }
+        width: toggle.width
+        height: toggle.height
         radius: height / 2
-        color: Qt.rgba(toggle.checked ? toggle.checkedColor.r : toggle.uncheckedColor.r,
-                       toggle.checked ? toggle.checkedColor.g : toggle.uncheckedColor.g,
-                       toggle.checked ? toggle.checkedColor.b : toggle.uncheckedColor.b, 0.18)
+        color: Qt.rgba(toggle.stateColor.r, toggle.stateColor.g, toggle.stateColor.b, 0.18)
         border.width: 1
-        border.color: toggle.checked ? toggle.checkedColor : toggle.uncheckedColor
+        border.color: toggle.stateColor
 
         Rectangle {
-            id: thumb
             width: parent.height - 6
             height: width
             radius: width / 2
             y: 3
-            x: toggle.checked ? 3 : parent.width - width - 3
-            color: toggle.checked ? toggle.checkedColor : toggle.uncheckedColor
+            x: 3 + toggle.position * (parent.width - width - 6)
+            color: toggle.stateColor
 
             Behavior on x {
+                enabled: toggle.touched && !toggle.down
                 NumberAnimation {
                     duration: 120
                 }
             }
         }
+    }
 
-        Text {
-            id: stateText
-            text: UiTheme.rightToLeft(toggle.checked ? toggle.checkedText : toggle.uncheckedText)
-            textFormat: Text.PlainText
-            font.pixelSize: toggle.fontSize
-            color: toggle.checked ? toggle.checkedTextColor : toggle.uncheckedTextColor
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            height: parent.height
-            x: toggle.checked ? thumb.width + 6 : 0
-            width: parent.width - thumb.width - 6
-        }
+    contentItem: Text {
+        text: UiTheme.rightToLeft(toggle.checked ? toggle.checkedText : toggle.uncheckedText)
+        textFormat: Text.PlainText
+        font.pixelSize: toggle.fontSize
+        color: toggle.checked ? toggle.checkedTextColor : toggle.uncheckedTextColor
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
     }
 }

@@ -1,0 +1,213 @@
+#include "elements/panelscreens/ItemFlow.h"
+
+#include "core/Cache.h"
+#include "core/Database.h"
+#include "core/DownloadManager.h"
+#include "core/PackageManager.h"
+#include "core/events/MyEvent.h"
+#include "elements/panels/ChartPanel.h"
+#include "elements/panels/ItemPanel.h"
+#include "engine/ui/PopUpManager.h"
+#include "platform/Analytics.h"
+#include "platform/FileStorage.h"
+#include "utils/Logging.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString PackageFolder = u"cache/"_s;
+
+std::optional<QVariantMap> storedItem(Database &db, const QString &itemid) {
+    const auto result = db.getItem(itemid);
+    if (!result || !result->data || result->data->isEmpty())
+        return std::nullopt;
+    return result->data->first();
+}
+
+} // namespace
+
+ItemFlow::ItemFlow(const Services &services, QObject *parent)
+    : QObject(parent)
+    , m_db(services.db)
+    , m_api(services.api)
+    , m_downloads(services.downloads)
+    , m_installer(services.installer)
+    , m_popUps(services.popUps)
+    , m_tutor(services.tutor) {
+    connect(&m_downloads, &DownloadManager::progress, this, &ItemFlow::onDownloadProgress);
+    connect(&m_downloads, &DownloadManager::ioError, this, [this](const QString &message) {
+        qCWarning(lcDownload) << "package download failed:" << message;
+        if (m_itemPanel)
+            backToPanel();
+        Q_EMIT failed();
+    });
+    connect(&m_installer, &PackageManager::complete, this, &ItemFlow::onInstalled);
+    connect(&m_installer, &PackageManager::ioError, this, &ItemFlow::onInstallFailed);
+}
+
+ItemFlow::~ItemFlow() {
+    dropPlayer();
+}
+
+ItemPanel *ItemFlow::itemPanel() const {
+    return m_itemPanel;
+}
+
+void ItemFlow::setState(State state) {
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged(state);
+}
+
+void ItemFlow::choose(const QString &itemid) {
+    if (itemid.isEmpty() || m_itemPanel || m_player)
+        return;
+    auto *panel = new ItemPanel(itemid, m_db, m_api, m_tutor, this);
+    m_itemPanel = panel;
+    connect(panel, &Panel::close, this, &ItemFlow::closeItemPanel);
+    connect(panel, &ItemPanel::itemPlay, this, &ItemFlow::play);
+    m_popUps.addPopUp(panel, ItemPanel::view());
+    setState(State::PanelOpen);
+}
+
+void ItemFlow::refreshInfo() {
+    if (m_itemPanel)
+        m_itemPanel->refreshInfo();
+}
+
+void ItemFlow::play(const QString &itemid) {
+    if (itemid.isEmpty())
+        return;
+    const auto item = storedItem(m_db, itemid);
+    if (!item)
+        return;
+    if (MyEvent::status(item->value(u"status"_s).toString()) != MyEvent::Status::ready) {
+        if (!m_itemPanel || busy())
+            return;
+        m_itemPanel->gotoDownloadMode();
+        fetch(itemid);
+        return;
+    }
+    if (m_player)
+        return;
+    if (!m_playerFactory) {
+        qCWarning(lcPlayer) << "no player to play" << itemid;
+        return;
+    }
+    openPlayer(itemid, item->value(u"type"_s).toString());
+}
+
+void ItemFlow::fetch(const QString &itemid) {
+    if (m_installer.isInstalling(itemid)) {
+        setState(State::Installing);
+        return;
+    }
+    // A package whose installation failed for a passing reason is still here: it is installed
+    // again rather than downloaded again.
+    if (QFileInfo(FileStorage::storagePath(PackageFolder + itemid)).isFile()) {
+        setState(State::Installing);
+        m_installer.installPackage(itemid);
+        return;
+    }
+    setState(State::Downloading);
+    m_downloads.download(itemid, PackageFolder, QString());
+}
+
+void ItemFlow::openPlayer(const QString &itemid, const QString &type) {
+    if (Cache::analytics)
+        Cache::analytics->logEvent(u"select_content"_s,
+                                   {{u"item_id"_s, itemid}, {u"content_type"_s, type}});
+    m_player = m_playerFactory(itemid);
+    if (m_itemPanel) {
+        m_popUps.removePopUp(m_itemPanel, true);
+        m_itemPanel.clear();
+    }
+    m_belowPlayer = qobject_cast<ChartPanel *>(m_popUps.topmost());
+    m_popUps.addPopUp(m_player->controller(), m_player->view(), true, false);
+    connect(m_player.get(), &ItemPlayer::playerBack, this, &ItemFlow::onPlayerBack);
+    setState(State::Playing);
+    if (m_belowPlayer)
+        m_belowPlayer->setVisible(false);
+    Q_EMIT playerOpened(!m_belowPlayer);
+    m_player->LoadData();
+}
+
+void ItemFlow::closeItemPanel() {
+    // A running transfer ends and keeps its partial file; an installation under way finishes,
+    // and nothing is played.
+    m_downloads.stop();
+    if (!m_itemPanel)
+        return;
+    m_popUps.removePopUp(m_itemPanel, true);
+    m_itemPanel.clear();
+    setState(State::Idle);
+}
+
+void ItemFlow::backToPanel() {
+    m_itemPanel->exitDownloadMode();
+    setState(State::PanelOpen);
+}
+
+void ItemFlow::onDownloadProgress(qint64 bytesLoaded, qint64 bytesTotal) {
+    if (!m_itemPanel || bytesTotal <= 0)
+        return;
+    m_itemPanel->setProgress(double(bytesLoaded) / double(bytesTotal));
+    if (m_state == State::Downloading && bytesLoaded >= bytesTotal)
+        setState(State::Installing);
+}
+
+void ItemFlow::onInstalled(const QString &itemid) {
+    if (m_itemPanel && m_itemPanel->getItemid() == itemid)
+        play(itemid);
+}
+
+void ItemFlow::onInstallFailed(const QString &message, const QString &itemid) {
+    // The installer has already dealt with the package; with the panel closed there is nobody
+    // to tell.
+    if (!m_itemPanel || m_itemPanel->getItemid() != itemid || !busy())
+        return;
+    qCWarning(lcInstall) << "installation of item" << itemid << "failed:" << message;
+    backToPanel();
+    Q_EMIT failed();
+}
+
+void ItemFlow::onPlayerBack() {
+    if (!m_player)
+        return;
+    const QString itemid = m_player->getItemid();
+    const bool overHomeScreen = !m_belowPlayer;
+    Cache::InPlayer = false;
+    if (m_belowPlayer)
+        m_belowPlayer->setVisible(true);
+    m_belowPlayer.clear();
+    m_player->unload();
+    // The player is the sender of this event and goes now: nothing of it runs afterwards.
+    dropPlayer();
+    setState(State::Idle);
+    Q_EMIT playerClosed(itemid, overHomeScreen);
+}
+
+void ItemFlow::reset() {
+    if (m_itemPanel)
+        m_downloads.stop();
+    m_itemPanel.clear();
+    if (m_player) {
+        Cache::InPlayer = false;
+        m_player->unload();
+        dropPlayer();
+    }
+    m_belowPlayer.clear();
+    setState(State::Idle);
+}
+
+void ItemFlow::dropPlayer() {
+    if (!m_player)
+        return;
+    if (QObject *controller = m_player->controller())
+        m_popUps.removePopUp(controller, true);
+    m_player.reset();
+}

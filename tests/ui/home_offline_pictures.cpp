@@ -1,0 +1,225 @@
+// Pictures at an offline start: the application starts online once and sees the home page's
+// thumbnails; then a second process starts offline on the same storage folder, with the
+// content host gone. It shows what the first one saw, and the placeholder where a picture is
+// missing.
+
+#include "Pelorin.h"
+#include "core/Cache.h"
+#include "elements/Game.h"
+#include "elements/Root.h"
+#include "elements/home/HomePageModel.h"
+#include "elements/panelscreens/HomePanelScreen.h"
+#include "engine/ui/PopUpManager.h"
+#include "platform/FileStorage.h"
+#include "platform/LaunchOptions.h"
+#include "support/DevServer.h"
+#include "support/TestStorage.h"
+#include "utils/Configuration.h"
+
+#include <QDir>
+#include <QNetworkDiskCache>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// What the online start hands to the offline one.
+constexpr char StorageVariable[] = "PELORIN_TEST_OFFLINE_STORAGE";
+constexpr char DomainVariable[] = "PELORIN_TEST_OFFLINE_DOMAIN";
+constexpr char ContentHostVariable[] = "PELORIN_TEST_OFFLINE_CONTENT_HOST";
+// A thumbnail taken out of the picture cache, which must show the placeholder.
+constexpr char MissingVariable[] = "PELORIN_TEST_OFFLINE_MISSING";
+
+constexpr int ImageReady = 1;
+constexpr int ImageLoading = 2;
+constexpr int ImageError = 3;
+
+QList<QQuickItem *> shown(QQuickItem *root, const QString &objectName) {
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName && child->isVisible())
+            found << child;
+        found << shown(child, objectName);
+    }
+    return found;
+}
+
+// The application's start-up on the process's storage folder, up to a built home page.
+class Application {
+public:
+    Application() {
+        Cache::loadConfiguration();
+        EXPECT_TRUE(Pelorin::loadFont());
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->setOutputWarningsToStandardError(false);
+        QObject::connect(m_engine.get(), &QQmlEngine::warnings,
+                         [this](const QList<QQmlError> &w) { m_warnings += w; });
+        Pelorin *pelorin = Pelorin::instance();
+        EXPECT_TRUE(pelorin->start(*m_engine, QSize(4000, 4000)));
+        QSignalSpy phases(pelorin, &Pelorin::phaseChanged);
+        while (pelorin->phase() != Pelorin::Phase::MainSceneShown && phases.wait(20000)) {
+        }
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
+        if (!m_window || !Root::instance()->game())
+            return;
+        HomePageModel *rows = Root::instance()->game()->homeScreen()->rows();
+        QSignalSpy built(rows, &HomePageModel::countChanged);
+        while (rows->count() == 0 && built.wait(20000)) {
+        }
+    }
+
+    ~Application() {
+        PopUpManager::instance()->removeAllPopUps();
+        Root::instance()->showScene(QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_engine.reset();
+    }
+
+    bool started() const {
+        return m_window && Root::instance()->game() &&
+               Root::instance()->game()->homeScreen()->rows()->count() > 0;
+    }
+
+    // The thumbnails on screen once none of them is loading any more.
+    QList<QQuickItem *> settledThumbnails(const char *screenshot) {
+        const auto loading = [this] {
+            for (QQuickItem *image : shown(m_window->contentItem(), QStringLiteral("thumbnail"))) {
+                if (image->property("status").toInt() == ImageLoading)
+                    return true;
+            }
+            return false;
+        };
+        // Rows still placing themselves may start more loads meanwhile.
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !loading(); }, 20000));
+            // Lets the last pictures reach the scene graph.
+            (void)QTest::qWaitFor([] { return false; }, 300);
+        }
+        m_frame = m_window->grabWindow();
+        QDir().mkpath(QStringLiteral(PELORIN_BINARY_DIR "/screenshots"));
+        m_frame.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/") +
+                     QLatin1String(screenshot));
+        return shown(m_window->contentItem(), QStringLiteral("thumbnail"));
+    }
+
+    // The colour of the captured frame at a point of the window.
+    QColor colourAt(QPointF point) const { return m_frame.pixelColor(point.toPoint()); }
+
+    QList<QQmlError> takeWarnings() { return std::exchange(m_warnings, {}); }
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    QList<QQmlError> m_warnings;
+    QImage m_frame;
+};
+
+QString pictureCacheFolder() {
+    return FileStorage::storagePath(QStringLiteral("cache/pictures"));
+}
+
+TEST(HomeOfflinePictures, APictureSeenOnceShowsAtTheNextOfflineStart) {
+    TestStorage storage;
+    DevServer server(QStringLiteral(PELORIN_CATALOGUE_DIR));
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    Configuration::instance().setValue(ConfigKey::Domain, server.domain());
+    Configuration::instance().setValue(ConfigKey::ContentHost, server.localhostUrl().toString());
+    Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+
+    QStringList seen;
+    {
+        Application online;
+        ASSERT_TRUE(online.started());
+        const QList<QQuickItem *> thumbnails = online.settledThumbnails("home_online.png");
+        ASSERT_GE(thumbnails.size(), 3);
+        for (QQuickItem *thumbnail : thumbnails) {
+            EXPECT_EQ(thumbnail->property("status").toInt(), ImageReady);
+            seen << thumbnail->property("source").toUrl().toString();
+        }
+        for (const QQmlError &warning : online.takeWarnings())
+            ADD_FAILURE() << warning.toString().toStdString();
+    }
+
+    // Every picture seen is on disk; one is taken away again.
+    QNetworkDiskCache cache;
+    cache.setCacheDirectory(pictureCacheFolder());
+    for (const QString &url : std::as_const(seen))
+        EXPECT_TRUE(cache.metaData(QUrl(url)).isValid()) << url.toStdString();
+    const QString missing = seen.first();
+    ASSERT_TRUE(cache.remove(QUrl(missing)));
+    server.stop();
+
+    QProcess offline;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(StorageVariable), storage.path());
+    environment.insert(QLatin1String(DomainVariable), server.domain());
+    environment.insert(QLatin1String(ContentHostVariable), server.localhostUrl().toString());
+    environment.insert(QLatin1String(MissingVariable), missing);
+    offline.setProcessEnvironment(environment);
+    offline.setProcessChannelMode(QProcess::MergedChannels);
+    offline.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=HomeOfflinePictures.OfflineStart")});
+    ASSERT_TRUE(offline.waitForFinished(120000));
+    const QString output = QString::fromUtf8(offline.readAll());
+    EXPECT_EQ(offline.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"SKIPPED")) << output.toStdString();
+}
+
+// The second process of the test above; on its own it has nothing to start from.
+TEST(HomeOfflinePictures, OfflineStart) {
+    const QString storage = qEnvironmentVariable(StorageVariable);
+    if (storage.isEmpty())
+        GTEST_SKIP() << "the offline start of APictureSeenOnceShowsAtTheNextOfflineStart";
+    FileStorage::setApplicationStorageDirectory(storage);
+    LaunchOptions options;
+    options.offline = true;
+    LaunchOptions::setCurrent(options);
+    Configuration::instance().setValue(ConfigKey::Domain, qEnvironmentVariable(DomainVariable));
+    Configuration::instance().setValue(ConfigKey::ContentHost,
+                                       qEnvironmentVariable(ContentHostVariable));
+    Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+    const QString missing = qEnvironmentVariable(MissingVariable);
+
+    Application application;
+    ASSERT_TRUE(application.started());
+    const QList<QQuickItem *> thumbnails = application.settledThumbnails("home_offline.png");
+    ASSERT_GE(thumbnails.size(), 3);
+    int placeholders = 0;
+    for (QQuickItem *thumbnail : thumbnails) {
+        const QString source = thumbnail->property("source").toUrl().toString();
+        SCOPED_TRACE(source.toStdString());
+        const QList<QQuickItem *> placeholder = shown(thumbnail, QStringLiteral("placeholder"));
+        if (source != missing) {
+            EXPECT_EQ(thumbnail->property("status").toInt(), ImageReady);
+            EXPECT_TRUE(placeholder.isEmpty());
+            continue;
+        }
+        ++placeholders;
+        EXPECT_EQ(thumbnail->property("status").toInt(), ImageError);
+        ASSERT_EQ(placeholder.size(), 1);
+        // The soft colour fills the box; the type's icon stands in its middle.
+        const QRectF box = thumbnail->mapRectToScene(thumbnail->boundingRect());
+        const QColor soft = placeholder.first()->property("color").value<QColor>();
+        EXPECT_EQ(application.colourAt(QPointF(box.center().x(), box.top() + box.height() / 8)),
+                  soft);
+        EXPECT_NE(application.colourAt(box.center()), soft);
+    }
+    EXPECT_EQ(placeholders, 1);
+    // A picture that cannot load says so; anything else is a fault of the views.
+    for (const QQmlError &warning : application.takeWarnings()) {
+        if (!warning.description().startsWith(u"QML Image: Connection refused"))
+            ADD_FAILURE() << warning.toString().toStdString();
+    }
+}
+
+} // namespace
