@@ -4,7 +4,6 @@
 #include "core/Database.h"
 #include "platform/StoreBackend.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -158,11 +157,3 @@ BENCHMARK(BM_StoreLoginAnswer)->Arg(Empty)->Arg(AlreadyStored)->Unit(benchmark::
 BENCHMARK(BM_BarePreparedInserts)->Arg(Empty)->Arg(AlreadyStored)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
