@@ -17,6 +17,7 @@
 #include "engine/audio/Limiter.h"
 #include "engine/audio/Mp3Decoder.h"
 #include "engine/audio/SinkAudioOutput.h"
+#include "engine/display/DisplayView.h"
 #include "engine/gestures/GestureManager.h"
 #include "engine/skeleton/Armature.h"
 #include "engine/time/Timer.h"
@@ -193,6 +194,7 @@ protected:
             PopUpManager::instance()->removePopUp(player.get());
         }
         player.reset();
+        m_view.reset();
         PopUpManager::instance()->removeAllPopUps();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (s_server && !s_server->isRunning())
@@ -200,7 +202,7 @@ protected:
     }
 
     // The driven clocks follow real time: the engine's timers, and from the scene's start one
-    // displayed frame every 1/60 s for the animations.
+    // displayed frame of the player's view every 1/60 s for the animations.
     void pumpClocks() {
         const qint64 elapsed = m_pumped.elapsed();
         Timer::advanceManualClock(elapsed - m_timerMs);
@@ -210,7 +212,7 @@ protected:
         if (m_framesFrom < 0)
             m_framesFrom = elapsed;
         while (m_frames * 1000 / 60 < elapsed - m_framesFrom) {
-            player->onEnterFrame(Player::FrameStep);
+            m_view->advanceFrame(1.0 / 60);
             ++m_frames;
         }
     }
@@ -242,6 +244,8 @@ protected:
             return false;
         }
         player = std::make_unique<Player>(QStringLiteral("101"), item.path());
+        m_view = std::make_unique<DisplayView>();
+        player->attachView(m_view.get());
         player->LoadData();
         if (!runUntil([this] { return player->content() != nullptr; }, 10000)) {
             ADD_FAILURE() << "the scene was not built";
@@ -342,6 +346,7 @@ protected:
     SampleItem item;
     MonitorCapture capture{QLatin1String(SoundServer::SinkName) + QLatin1String(".monitor")};
     std::unique_ptr<Player> player;
+    std::unique_ptr<DisplayView> m_view;
     QTimer m_pump;
     QElapsedTimer m_pumped;
     qint64 m_timerMs = 0;
