@@ -4,7 +4,6 @@
 #include "core/Database.h"
 #include "platform/StoreBackend.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -121,11 +120,3 @@ BENCHMARK(BM_StoreLoginAnswer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePreparedInserts)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,7 +8,6 @@
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundChannel.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -140,11 +139,3 @@ void mixSixteenChannels(benchmark::State &state) {
 
 BENCHMARK(decodeTenMinutes)->Arg(44100)->Arg(22050)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mixSixteenChannels)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -48,5 +48,3 @@ BENCHMARK(BM_DrawQuads)
     ->Args({10000, 4})
     ->Unit(benchmark::kMicrosecond);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -4,7 +4,6 @@
 
 #include "core/PackageUnpacker.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -119,11 +118,3 @@ void BM_InstallAgainstUnzip(benchmark::State &state) {
 BENCHMARK(BM_InstallAgainstUnzip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -41,5 +41,3 @@ void BM_ParticleFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_ParticleFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -225,5 +225,3 @@ BENCHMARK(SuitSkinning)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorldClockAdvanceAndDraw)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -81,21 +81,17 @@ std::optional<Catalogue> Catalogue::load(const QString &folder, QString *error) 
     }
     for (const QJsonValue &value : root.value(u"charts").toArray()) {
         const QJsonObject object = value.toObject();
-        Chart chart;
-        chart.chartid = object.value(u"chartid").toString();
-        chart.name = object.value(u"name").toString();
-        chart.loginItems = object.value(u"loginItems").toInt(-1);
+        const CatalogueChart chart = CatalogueChart::fromJson(object);
         if (chart.chartid.isEmpty() || chart.name.isEmpty()) {
             *error = QStringLiteral("chart without chartid or name");
             return std::nullopt;
         }
-        for (const QJsonValue &id : object.value(u"items").toArray()) {
-            if (!catalogue.m_items.contains(id.toString())) {
+        for (const QString &id : chart.items) {
+            if (!catalogue.m_items.contains(id)) {
                 *error = QStringLiteral("chart ") + chart.chartid +
                          QStringLiteral(" names an unknown item");
                 return std::nullopt;
             }
-            chart.items.append(id.toString());
         }
         catalogue.m_charts.append(chart);
     }
@@ -116,7 +112,7 @@ QJsonObject Catalogue::catalogueItem(const QString &itemid, qint64 now) const {
 
 QJsonObject Catalogue::loginAnswer(qint64 now, qint64 previousLogin) const {
     QJsonArray charts;
-    for (const Chart &chart : m_charts) {
+    for (const CatalogueChart &chart : m_charts) {
         QJsonArray items;
         const qsizetype count = chart.loginItems < 0
                                     ? chart.items.size()
@@ -138,7 +134,7 @@ QJsonObject Catalogue::loginAnswer(qint64 now, qint64 previousLogin) const {
 
 std::optional<QJsonArray> Catalogue::chartItems(const QString &chartid, qsizetype offset,
                                                 qsizetype limit, qint64 now) const {
-    for (const Chart &chart : m_charts) {
+    for (const CatalogueChart &chart : m_charts) {
         if (chart.chartid != chartid)
             continue;
         QJsonArray items;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CatalogueChart.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,14 +15,6 @@
 // threads share it without locking.
 class Catalogue {
 public:
-    struct Chart {
-        QString chartid;
-        QString name;
-        QStringList items;
-        // How many of the chart's items the login answer carries; -1 for all of them.
-        int loginItems = -1;
-    };
-
     // Returns none and a message naming the bad member when the file is unreadable or
     // inconsistent (a chart naming an unknown item, an item of an unknown type…).
     static std::optional<Catalogue> load(const QString &folder, QString *error);
@@ -39,6 +33,6 @@ private:
 
     QString m_folder;
     QJsonObject m_update;
-    QList<Chart> m_charts;
+    QList<CatalogueChart> m_charts;
     QHash<QString, QJsonObject> m_items;
 };

@@ -13,6 +13,7 @@
 #include "platform/AndroidUtilities.h"
 #include "platform/FileStorage.h"
 #include "platform/LaunchOptions.h"
+#include "platform/MemoryPolicy.h"
 #include "utils/Configuration.h"
 #include "utils/Logging.h"
 
@@ -124,6 +125,7 @@ double Pelorin::splashScale() const {
 }
 
 bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
+    MemoryPolicy::returnLargeBlocksToSystem();
     // The service clients come first; asking them for the client key opens the database.
     ServiceClients::setUp();
 

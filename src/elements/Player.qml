@@ -97,11 +97,8 @@ Item {
         height: player.layout.countdownLabel.height
     }
 
-    Loader {
-        active: player.controller.toast !== null
-        sourceComponent: ChildLockNotice {
-            toast: player.controller.toast
-            row: player.layout.noticeRow
-        }
+    ChildLockNotice {
+        toast: player.controller.toast as ToastController
+        row: player.layout.noticeRow
     }
 }

@@ -5,8 +5,10 @@
 #include "engine/assets/AtlasImageProvider.h"
 #include "platform/FileStorage.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 std::unique_ptr<AssetManager> loadStageTextures() {
@@ -23,15 +25,52 @@ std::unique_ptr<AssetManager> loadStageTextures() {
     return assets;
 }
 
+void collectWarnings(QQmlEngine &engine, QList<QQmlError> &warnings) {
+    engine.setOutputWarningsToStandardError(false);
+    QObject::connect(&engine, &QQmlEngine::warnings,
+                     [&warnings](const QList<QQmlError> &w) { warnings += w; });
+}
+
 std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings) {
     auto engine = std::make_unique<QQmlEngine>();
     // Qt 6.4 does not look for modules at the root of the resources by itself.
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(assets));
-    engine->setOutputWarningsToStandardError(false);
-    QObject::connect(engine.get(), &QQmlEngine::warnings,
-                     [&warnings](const QList<QQmlError> &w) { warnings += w; });
+    collectWarnings(*engine, warnings);
     return engine;
+}
+
+std::unique_ptr<QQuickWindow> makeStageWindow(QQmlEngine &engine, const QByteArray &belowPopUps,
+                                              QString *error) {
+    const QByteArray qml = QByteArrayLiteral(R"(
+import QtQuick
+import Pelorin
+import Pelorin.Engine
+
+Window {
+    width: 1080
+    height: 1920
+    color: Cache.mainColor
+
+    Item {
+        objectName: "stage"
+        width: Cache.StageWidth
+        height: Cache.StageHeight
+        transformOrigin: Item.TopLeft
+        scale: width > 0 ? 1080 / width : 1
+)") + belowPopUps + QByteArrayLiteral(R"(
+        PopUpLayer {
+            anchors.fill: parent
+        }
+    }
+}
+)");
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/tests/Stage.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    if (!window && error)
+        *error = component.errorString();
+    return window;
 }
 
 QList<QQuickItem *> visualDescendants(QQuickItem *root) {

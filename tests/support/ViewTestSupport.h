@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QQmlError>
 #include <QString>
@@ -9,6 +10,7 @@
 class AssetManager;
 class QQmlEngine;
 class QQuickItem;
+class QQuickWindow;
 
 // Pieces that the view tests share: the texture set of the running scale factor, a QML engine
 // that serves it and collects warnings, and a look-up of items by object name.
@@ -16,9 +18,18 @@ class QQuickItem;
 // Loads "textures/<ScaleFactor>x" of the application folder; nullptr if it does not load.
 std::unique_ptr<AssetManager> loadStageTextures();
 
+// Appends every QML warning of `engine` to `warnings` instead of printing it.
+void collectWarnings(QQmlEngine &engine, QList<QQmlError> &warnings);
+
 // An engine that finds the application's QML modules, serves `assets` as "image://atlas" and
-// appends every QML warning to `warnings` instead of printing it.
+// collects its warnings in `warnings`.
 std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings);
+
+// A 1080 × 1920 window showing the stage ("stage": Cache.StageWidth × Cache.StageHeight scaled
+// to the window's width) with the pop-up layer on top; `belowPopUps` is QML placed under the
+// layer. nullptr, with the reason in *error, if it does not load.
+std::unique_ptr<QQuickWindow>
+makeStageWindow(QQmlEngine &engine, const QByteArray &belowPopUps = {}, QString *error = nullptr);
 
 // Views and loaders hang their items in the visual tree, not always in the object tree.
 QList<QQuickItem *> visualDescendants(QQuickItem *root);

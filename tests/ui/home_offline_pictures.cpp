@@ -70,7 +70,7 @@ public:
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
         if (!m_window || !Root::instance()->game())
             return;
-        HomePageModel *rows = Root::instance()->game()->homeScreen()->rows();
+        HomePageModel *rows = Root::instance()->game()->homeScreen()->page()->rows();
         QSignalSpy built(rows, &HomePageModel::countChanged);
         while (rows->count() == 0 && built.wait(20000)) {
         }
@@ -85,7 +85,7 @@ public:
 
     bool started() const {
         return m_window && Root::instance()->game() &&
-               Root::instance()->game()->homeScreen()->rows()->count() > 0;
+               Root::instance()->game()->homeScreen()->page()->rows()->count() > 0;
     }
 
     // The thumbnails on screen once none of them is loading any more.

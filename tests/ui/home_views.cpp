@@ -15,6 +15,7 @@
 #include "engine/ui/PopUpManager.h"
 #include "support/DevServer.h"
 #include "support/TestStorage.h"
+#include "support/ViewTestSupport.h"
 #include "utils/Configuration.h"
 
 #include <QDir>
@@ -69,9 +70,7 @@ public:
         ASSERT_TRUE(Pelorin::loadFont());
 
         engine = new QQmlApplicationEngine;
-        engine->setOutputWarningsToStandardError(false);
-        QObject::connect(engine, &QQmlEngine::warnings,
-                         [](const QList<QQmlError> &w) { warnings += w; });
+        collectWarnings(*engine, warnings);
         Pelorin *pelorin = Pelorin::instance();
         ASSERT_TRUE(pelorin->start(*engine, QSize(4000, 4000)));
         QSignalSpy phases(pelorin, &Pelorin::phaseChanged);
@@ -225,6 +224,34 @@ TEST_F(HomeViews, ChartPanelFillsItsGridFromTheService) {
     closeAll();
 }
 
+TEST_F(HomeViews, ATouchOnAChartPanelTileAsksForItsItem) {
+    home().openChartPanel(s("sleep"));
+    auto *panel = qobject_cast<ChartPanel *>(PopUpManager::instance()->topmost());
+    ASSERT_NE(panel, nullptr);
+    QSignalSpy filled(panel, &ChartPanel::filledChanged);
+    ASSERT_TRUE(panel->filled() || filled.wait(20000));
+    QQuickItem *grid = nullptr;
+    QQuickItem *tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        grid = shown(stage(), s("chartGrid")).value(0);
+        if (!grid)
+            return false;
+        for (QQuickItem *cell : grid->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (cell->property("record").toMap().contains(s("itemid")))
+                tile = cell;
+        }
+        return tile != nullptr;
+    }));
+    const QString itemid = tile->property("record").toMap().value(s("itemid")).toString();
+    QSignalSpy triggered(panel, &ChartPanel::triggered);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+    ASSERT_EQ(triggered.count(), 1);
+    EXPECT_EQ(triggered.value(0).value(0).toString(), itemid);
+    checkWarnings();
+    closeAll();
+}
+
 // The show-all hint of a chart row: its title bar goes out of the view and is destroyed while
 // the row stays, then comes back as a new title bar beside the same row.
 TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
@@ -235,7 +262,7 @@ TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
     // A view that keeps nothing beyond its edges recycles the title bar at once.
     page->setProperty("cacheBuffer", 0);
 
-    const HomePageModel &rows = *home().rows();
+    const HomePageModel &rows = *home().page()->rows();
     int rowIndex = -1;
     for (int i = 1; i < rows.count() && rowIndex < 0; ++i) {
         if (rows.row(i).kind == HomePageModel::Kind::ChartRow &&

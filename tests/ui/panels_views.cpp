@@ -36,24 +36,9 @@ namespace {
 // A 1080 × 1920 phone: a 360 × 640 stage drawn with the 3x textures, scaled three times.
 constexpr QSize Phone(1080, 1920);
 
-const char StageQml[] = R"(
-import QtQuick
-import Pelorin
-import Pelorin.Engine
-
-Window {
-    width: 1080
-    height: 1920
-    color: Cache.mainColor
-
-    Item {
-        objectName: "stage"
-        width: Cache.StageWidth
-        height: Cache.StageHeight
-        transformOrigin: Item.TopLeft
-        scale: width > 0 ? 1080 / width : 1
-
-        // What lies below the pop-ups: a plain screen, with a touch counter.
+// What lies below the pop-ups: a plain screen with a touch counter, and a control in the
+// bottom-left corner, where the player has its timer button.
+const char BelowPopUps[] = R"(
         Rectangle {
             objectName: "screen"
             property int touches: 0
@@ -64,8 +49,6 @@ Window {
                 onClicked: parent.touches++
             }
         }
-
-        // A control in the bottom-left corner, where the player has its timer button.
         Rectangle {
             objectName: "control"
             color: Cache.mainColor
@@ -75,12 +58,6 @@ Window {
             width: 48
             height: 48
         }
-
-        PopUpLayer {
-            anchors.fill: parent
-        }
-    }
-}
 )";
 
 class PanelViewTest : public testing::Test {
@@ -103,10 +80,9 @@ protected:
 
     void SetUp() override {
         engine = makeViewEngine(assets, warnings);
-        QQmlComponent component(engine.get());
-        component.setData(StageQml, QUrl(QStringLiteral("qrc:/tests/Stage.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+        QString error;
+        window = makeStageWindow(*engine, BelowPopUps, &error);
+        ASSERT_NE(window, nullptr) << error.toStdString();
         stage = findItem(window->contentItem(), QStringLiteral("stage"));
         ASSERT_NE(stage, nullptr);
     }

@@ -17,7 +17,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -30,30 +29,6 @@
 #include <memory>
 
 namespace {
-
-const char StageQml[] = R"(
-import QtQuick
-import Pelorin
-import Pelorin.Engine
-
-Window {
-    width: 1080
-    height: 1920
-    color: Cache.mainColor
-
-    Item {
-        objectName: "stage"
-        width: Cache.StageWidth
-        height: Cache.StageHeight
-        transformOrigin: Item.TopLeft
-        scale: 1080 / width
-
-        PopUpLayer {
-            anchors.fill: parent
-        }
-    }
-}
-)";
 
 // The player on a sample item of the 3x set, on a 360 × 640 stage shown on a 1080 × 1920 phone.
 class PlayerViewTest : public testing::Test {
@@ -71,10 +46,9 @@ protected:
 
     void SetUp() override {
         engine = makeViewEngine(assets, warnings);
-        QQmlComponent component(engine.get());
-        component.setData(StageQml, QUrl(QStringLiteral("qrc:/tests/PlayerStage.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+        QString error;
+        window = makeStageWindow(*engine, {}, &error);
+        ASSERT_NE(window, nullptr) << error.toStdString();
         stage = findItem(window->contentItem(), QStringLiteral("stage"));
         ASSERT_NE(stage, nullptr);
     }

@@ -4,6 +4,7 @@
 #include "elements/Root.h"
 #include "platform/FileStorage.h"
 #include "support/TestStorage.h"
+#include "support/ViewTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +24,7 @@ TEST(Startup, ReachesGameThroughSplashAndTexturesWithoutQmlWarnings) {
 
     QQmlApplicationEngine engine;
     QList<QQmlError> warnings;
-    engine.setOutputWarningsToStandardError(false);
-    QObject::connect(&engine, &QQmlEngine::warnings,
-                     [&](const QList<QQmlError> &w) { warnings += w; });
+    collectWarnings(engine, warnings);
 
     Pelorin *pelorin = Pelorin::instance();
     QList<Pelorin::Phase> phases;

@@ -4,6 +4,7 @@
 #include "engine/ui/PopUpManager.h"
 #include "engine/ui/UiTheme.h"
 #include "support/TestStorage.h"
+#include "support/ViewTestSupport.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -26,9 +27,7 @@ TEST(Window, HasThePopUpLayerTheThemeAndEscapeAsTheBackKey) {
 
     QQmlApplicationEngine engine;
     QList<QQmlError> warnings;
-    engine.setOutputWarningsToStandardError(false);
-    QObject::connect(&engine, &QQmlEngine::warnings,
-                     [&](const QList<QQmlError> &w) { warnings += w; });
+    collectWarnings(engine, warnings);
     Pelorin *pelorin = Pelorin::instance();
     const bool started = pelorin->start(engine, QSize(4000, 4000));
     for (const QQmlError &warning : warnings)

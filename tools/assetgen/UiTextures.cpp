@@ -1,7 +1,7 @@
 #include "UiTextures.h"
 
 #include "Art.h"
-#include "AtlasBuilder.h"
+#include "AtlasPacker.h"
 
 #include <QFont>
 #include <QLinearGradient>
@@ -473,12 +473,12 @@ constexpr int kFrames = 24;
 
 } // namespace
 
-void addAssetTextures(AtlasBuilder &atlas, int scale, const QString &persianFamily) {
+void addAssetTextures(AtlasPacker &atlas, int scale, const QString &persianFamily) {
     for (const Picture &picture : assetPictures(persianFamily))
         atlas.add(picture.name, render(picture.points, scale, picture.shadow, picture.draw));
 }
 
-void addLikeFrames(AtlasBuilder &atlas, int scale) {
+void addLikeFrames(AtlasPacker &atlas, int scale) {
     for (int k = 0; k < kFrames; ++k) {
         const qreal t = phase(k, kFrames);
         atlas.add(u"like_%1"_s.arg(k, 2, 10, QLatin1Char('0')),
@@ -509,7 +509,7 @@ void addLikeFrames(AtlasBuilder &atlas, int scale) {
     }
 }
 
-void addInstagramFrames(AtlasBuilder &atlas, int scale) {
+void addInstagramFrames(AtlasPacker &atlas, int scale) {
     for (int k = 0; k < kFrames; ++k) {
         const qreal t = phase(k, kFrames);
         atlas.add(u"instagram_%1"_s.arg(k, 2, 10, QLatin1Char('0')),

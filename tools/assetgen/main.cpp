@@ -1,9 +1,10 @@
 // Draws the application folder's pictures: the texture sets, the splash images and the
 // particle images, and copies the particle configurations next to them.
 
-#include "AtlasBuilder.h"
+#include "AtlasPacker.h"
 #include "Logotype.h"
 #include "ParticleTextures.h"
+#include "StarlingAtlas.h"
 #include "UiTextures.h"
 
 #include <QCommandLineParser>
@@ -82,15 +83,15 @@ int main(int argc, char *argv[]) {
     QString error;
     for (int scale = 1; scale <= 3; ++scale) {
         const QString textures = out + u"/textures/%1x"_s.arg(scale);
-        AtlasBuilder asset;
+        AtlasPacker asset;
         UiTextures::addAssetTextures(asset, scale, persian);
-        AtlasBuilder like;
+        AtlasPacker like;
         UiTextures::addLikeFrames(like, scale);
-        AtlasBuilder instagram;
+        AtlasPacker instagram;
         UiTextures::addInstagramFrames(instagram, scale);
-        if (!asset.write(textures, u"asset"_s, &error) ||
-            !like.write(textures, u"like"_s, &error) ||
-            !instagram.write(textures, u"instagram"_s, &error)) {
+        if (!writeStarlingAtlas(asset, textures, u"asset"_s, &error) ||
+            !writeStarlingAtlas(like, textures, u"like"_s, &error) ||
+            !writeStarlingAtlas(instagram, textures, u"instagram"_s, &error)) {
             qCCritical(lcAssetGen) << error;
             return 1;
         }

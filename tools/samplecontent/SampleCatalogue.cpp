@@ -1,6 +1,7 @@
 #include "SampleCatalogue.h"
 
-#include "AtlasBuilder.h"
+#include "AtlasJson.h"
+#include "AtlasPacker.h"
 #include "PackageWriter.h"
 #include "SceneArt.h"
 #include "SkeletonBuilder.h"
@@ -219,7 +220,7 @@ bool SampleCatalogue::writePackage(const SampleItem &item, int scale, const QStr
                                    const QList<QPair<QString, QByteArray>> &effects,
                                    QString *error) const {
     const SceneArt art(item, scale);
-    AtlasBuilder atlas;
+    AtlasPacker atlas;
     for (const QString &name : SceneArt::partNames())
         atlas.add(name, art.part(name));
     atlas.pack();
@@ -228,7 +229,7 @@ bool SampleCatalogue::writePackage(const SampleItem &item, int scale, const QStr
     package.add(u"1"_s, narration);
     package.add(u"2"_s, encodeImage(art.background(), "JPG", 88));
     package.add(u"3"_s, QJsonDocument(SkeletonBuilder(item, scale).build()).toJson());
-    package.add(u"4"_s, QJsonDocument(atlas.json(u"item"_s + item.itemid)).toJson());
+    package.add(u"4"_s, QJsonDocument(atlasJson(atlas, u"item"_s + item.itemid)).toJson());
     package.add(u"5"_s, encodeImage(atlas.image(), "PNG"));
     for (const auto &[name, bytes] : effects)
         package.add(name, bytes);
@@ -284,14 +285,8 @@ bool SampleCatalogue::write(const QString &folder, const SoundMaker &sounds, QSt
             {u"offerrate"_s, 1}});
     }
     QJsonArray charts;
-    for (const Chart &chart : m_charts) {
-        QJsonObject object{{u"chartid"_s, chart.chartid},
-                           {u"name"_s, chart.name},
-                           {u"items"_s, QJsonArray::fromStringList(chart.items)}};
-        if (chart.loginItems >= 0)
-            object.insert(u"loginItems"_s, chart.loginItems);
-        charts.append(object);
-    }
+    for (const CatalogueChart &chart : m_charts)
+        charts.append(chart.toJson());
     const QJsonObject catalogue{
         {u"update"_s, QJsonObject{{u"version"_s, u"1004002"_s}, {u"forceupdate"_s, u"false"_s}}},
         {u"charts"_s, charts},

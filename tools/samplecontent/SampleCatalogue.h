@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogueChart.h"
 #include "SampleItem.h"
 
 #include <QList>
@@ -12,13 +13,6 @@ class SoundMaker;
 // the development service serves (catalogue.json, img/, slides/, packages/<s>x/).
 class SampleCatalogue {
 public:
-    struct Chart {
-        QString chartid;
-        QString name;
-        QStringList items;
-        int loginItems = -1;
-    };
-
     SampleCatalogue();
 
     const QList<SampleItem> &items() const { return m_items; }
@@ -33,5 +27,5 @@ private:
                       QString *error) const;
 
     QList<SampleItem> m_items;
-    QList<Chart> m_charts;
+    QList<CatalogueChart> m_charts;
 };

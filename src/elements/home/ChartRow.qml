@@ -11,9 +11,12 @@ Item {
     required property string chartid
     required property EntryListModel entries
     required property bool startAtEnd
+    // The title bars' buttons by chart, for the show-all hint.
+    property ShowAllButtons showAllButtons
     // The title bar's "همه" button, where the show-all hint points; none while that title bar
     // is not built.
-    property Item showAllButton
+    readonly property Item showAllButton: showAllButtons ? showAllButtons.byChart[chartid] ?? null
+                                                         : null
 
     width: DesignMetrics.rowWidth
     height: DesignMetrics.rowHeight
@@ -35,19 +38,23 @@ Item {
         clip: false
         model: row.entries
 
+        // A tile reaches the row through the strip, which the row holds.
         delegate: Item {
+            id: cell
+
             required property var accessory
             required property var record
             width: DesignMetrics.tileWidth
-            height: strip.height - strip.topMargin - strip.bottomMargin
+            height: ListView.view.height - ListView.view.topMargin - ListView.view.bottomMargin
 
             ItemTileView {
                 anchors.right: parent.right
-                tile: parent.accessory
+                tile: cell.accessory
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: row.controller.itemChosen(parent.record)
+                onClicked: (cell.ListView.view.parent as ChartRow).controller.itemChosen(
+                               cell.record)
             }
         }
 

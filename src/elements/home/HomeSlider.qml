@@ -32,21 +32,25 @@ Item {
         model: slider.entries
         currentIndex: slider.controller.sliderPage
 
+        // A slide is as large as the strip and reaches the slider through it.
         delegate: Item {
+            id: slide
+
             required property var accessory
             required property var record
-            width: slider.slideWidth
-            height: slider.height
+            width: ListView.view.width
+            height: ListView.view.height
 
             RoundedImage {
                 objectName: "slide"
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
-                source: parent.accessory ? parent.accessory : ""
+                source: slide.accessory ? slide.accessory : ""
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: slider.controller.itemChosen(parent.record)
+                onClicked: (slide.ListView.view.parent as HomeSlider).controller.itemChosen(
+                               slide.record)
             }
         }
 

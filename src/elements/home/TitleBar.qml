@@ -11,6 +11,17 @@ Item {
     required property string chartid
     required property string title
     readonly property alias showAllButton: showAll
+    // Where the show-all hint looks for this bar's button; none for a bar on its own.
+    property ShowAllButtons showAllButtons
+
+    Component.onCompleted: {
+        if (showAllButtons)
+            showAllButtons.attach(chartid, showAll);
+    }
+    Component.onDestruction: {
+        if (showAllButtons)
+            showAllButtons.detach(chartid, showAll);
+    }
 
     width: DesignMetrics.rowWidth
     height: DesignMetrics.titleBarHeight

@@ -61,19 +61,23 @@ Rectangle {
         maximumFlickVelocity: DesignMetrics.maximumFlickVelocity
         model: panel.controller.entries
 
+        // A delegate reaches the panel through its view, which the panel holds.
         delegate: Item {
+            id: cell
+
             required property var accessory
             required property var record
-            width: grid.cellWidth
-            height: grid.cellHeight
+            width: (GridView.view as GridView).cellWidth
+            height: (GridView.view as GridView).cellHeight
 
             ItemTileView {
                 anchors.horizontalCenter: parent.horizontalCenter
-                tile: parent.accessory
+                tile: cell.accessory
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: panel.controller.itemTriggered(parent.record)
+                onClicked: (cell.GridView.view.parent as ChartPanel).controller.itemTriggered(
+                               cell.record)
             }
         }
     }

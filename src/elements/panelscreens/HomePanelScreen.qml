@@ -14,9 +14,7 @@ Rectangle {
     visible: controller.visible
 
     // For the show-all hint.
-    ShowAllButtons {
-        id: showAllButtons
-    }
+    readonly property ShowAllButtons showAllButtons: ShowAllButtons {}
 
     HomeHeader {
         id: header
@@ -48,41 +46,38 @@ Rectangle {
             required property var entries
             required property bool startAtEnd
 
-            width: page.width
-            height: loader.item ? loader.item.height : 0
+            width: ListView.view.width
+            height: loader.height
 
+            // The row reaches the screen through the page's list, which the screen holds; what
+            // it shows takes its values once, as the row's data never change.
             Loader {
                 id: loader
                 anchors.horizontalCenter: parent.horizontalCenter
-                sourceComponent: entry.kind === "slider" ? sliderComponent
-                               : entry.kind === "titleBar" ? titleBarComponent : rowComponent
-            }
-
-            Component {
-                id: sliderComponent
-                HomeSlider {
-                    controller: screen.controller.page
-                    entries: entry.entries
-                }
-            }
-            Component {
-                id: titleBarComponent
-                TitleBar {
-                    controller: screen.controller.page
-                    chartid: entry.chartid
-                    title: entry.title
-                    Component.onCompleted: showAllButtons.attach(entry.chartid, showAllButton)
-                    Component.onDestruction: showAllButtons.detach(entry.chartid, showAllButton)
-                }
-            }
-            Component {
-                id: rowComponent
-                ChartRow {
-                    controller: screen.controller.page
-                    chartid: entry.chartid
-                    entries: entry.entries
-                    startAtEnd: entry.startAtEnd
-                    showAllButton: showAllButtons.byChart[entry.chartid] ?? null
+                Component.onCompleted: {
+                    const screen = entry.ListView.view.parent as HomePanelScreen;
+                    const page = screen.controller.page;
+                    if (entry.kind === "slider") {
+                        setSource("../home/HomeSlider.qml", {
+                                      "controller": page,
+                                      "entries": entry.entries
+                                  });
+                    } else if (entry.kind === "titleBar") {
+                        setSource("../home/TitleBar.qml", {
+                                      "controller": page,
+                                      "chartid": entry.chartid,
+                                      "title": entry.title,
+                                      "showAllButtons": screen.showAllButtons
+                                  });
+                    } else {
+                        setSource("../home/ChartRow.qml", {
+                                      "controller": page,
+                                      "chartid": entry.chartid,
+                                      "entries": entry.entries,
+                                      "startAtEnd": entry.startAtEnd,
+                                      "showAllButtons": screen.showAllButtons
+                                  });
+                    }
                 }
             }
         }

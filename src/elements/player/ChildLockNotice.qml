@@ -3,14 +3,15 @@ import Pelorin
 import Pelorin.Engine
 
 // The child lock's notice: a toast on the purple skin, centred on the stage's width and on the
-// child-lock button's row.
+// child-lock button's row, while there is a toast to show.
 Item {
     id: notice
 
-    required property ToastController toast
+    property ToastController toast
     property rect row
 
     objectName: "toast"
+    visible: toast !== null
     width: message.implicitWidth + 20
     height: row.height
     x: (Cache.StageWidth - width) / 2
@@ -26,7 +27,7 @@ Item {
     Text {
         id: message
         anchors.centerIn: parent
-        text: UiTheme.rightToLeft(notice.toast.message)
+        text: notice.toast ? UiTheme.rightToLeft(notice.toast.message) : ""
         textFormat: Text.PlainText
         font.pixelSize: Cache.NormalFontSize
         color: Cache.insideColor

@@ -47,7 +47,16 @@ struct SkeletonFactory::Build {
 
 const DragonBonesData *SkeletonFactory::parseDragonBonesData(const QJsonDocument &document,
                                                              const QString &name, QString *error) {
-    std::optional<DragonBonesData> data = SkeletonParser::parse(document, error);
+    return addDragonBonesData(SkeletonParser::parse(document, error), name);
+}
+
+const DragonBonesData *SkeletonFactory::parseDragonBonesData(const QByteArray &json,
+                                                             const QString &name, QString *error) {
+    return addDragonBonesData(SkeletonParser::parse(json, error), name);
+}
+
+const DragonBonesData *SkeletonFactory::addDragonBonesData(std::optional<DragonBonesData> data,
+                                                           const QString &name) {
     if (!data)
         return nullptr;
     const QString key = name.isEmpty() ? data->name : name;
@@ -56,47 +65,28 @@ const DragonBonesData *SkeletonFactory::parseDragonBonesData(const QJsonDocument
     return shared.get();
 }
 
-const DragonBonesData *SkeletonFactory::parseDragonBonesData(const QByteArray &json,
-                                                             const QString &name, QString *error) {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        if (error)
-            *error = QStringLiteral("skeleton JSON is malformed at offset %1: %2")
-                         .arg(parseError.offset)
-                         .arg(parseError.errorString());
-        return nullptr;
-    }
-    return parseDragonBonesData(document, name, error);
-}
-
 const TextureAtlasData *SkeletonFactory::parseTextureAtlasData(const QJsonDocument &document,
                                                                const QImage &image,
                                                                const QString &name,
                                                                QString *error) {
-    std::optional<TextureAtlasData> atlas = TextureAtlasData::fromJson(document, image, error);
-    if (!atlas)
-        return nullptr;
-    const QString key = name.isEmpty() ? atlas->name() : name;
-    auto shared = std::make_shared<const TextureAtlasData>(std::move(*atlas));
-    m_atlases[key].append(shared);
-    return shared.get();
+    return addTextureAtlasData(TextureAtlasData::fromJson(document, image, error), name);
 }
 
 const TextureAtlasData *SkeletonFactory::parseTextureAtlasData(const QByteArray &json,
                                                                const QImage &image,
                                                                const QString &name,
                                                                QString *error) {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        if (error)
-            *error = QStringLiteral("atlas JSON is malformed at offset %1: %2")
-                         .arg(parseError.offset)
-                         .arg(parseError.errorString());
+    return addTextureAtlasData(TextureAtlasData::fromJson(json, image, error), name);
+}
+
+const TextureAtlasData *SkeletonFactory::addTextureAtlasData(std::optional<TextureAtlasData> atlas,
+                                                             const QString &name) {
+    if (!atlas)
         return nullptr;
-    }
-    return parseTextureAtlasData(document, image, name, error);
+    const QString key = name.isEmpty() ? atlas->name() : name;
+    auto shared = std::make_shared<const TextureAtlasData>(std::move(*atlas));
+    m_atlases[key].append(shared);
+    return shared.get();
 }
 
 const DragonBonesData *SkeletonFactory::getDragonBonesData(const QString &name) const {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Armature;
 class Slot;
@@ -53,6 +54,11 @@ public:
     void clear(bool disposeTextures = true);
 
 private:
+    const DragonBonesData *addDragonBonesData(std::optional<DragonBonesData> data,
+                                              const QString &name);
+    const TextureAtlasData *addTextureAtlasData(std::optional<TextureAtlasData> atlas,
+                                                const QString &name);
+
     struct Build;
     Armature *build(Build &context, const ArmatureData &data, Armature *parent, Slot *parentSlot,
                     int depth) const;

@@ -3,6 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+std::optional<QJsonDocument> SkeletonJson::document(const QByteArray &json, QStringView what,
+                                                    QString *error) {
+    QJsonParseError parseError;
+    QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error == QJsonParseError::NoError)
+        return document;
+    if (error)
+        *error = QStringLiteral("%1 JSON is malformed at offset %2: %3")
+                     .arg(what)
+                     .arg(parseError.offset)
+                     .arg(parseError.errorString());
+    return std::nullopt;
+}
+
 double SkeletonJson::number(const QJsonValue &value, double fallback) {
     double result = fallback;
     if (value.isDouble()) {

@@ -998,15 +998,8 @@ bool supportedVersion(const QString &version) {
 } // namespace
 
 std::optional<DragonBonesData> SkeletonParser::parse(const QByteArray &json, QString *error) {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        if (error)
-            *error = u"skeleton JSON is malformed at offset %1: %2"_s.arg(parseError.offset)
-                         .arg(parseError.errorString());
-        return std::nullopt;
-    }
-    return parse(document, error);
+    const std::optional<QJsonDocument> document = SkeletonJson::document(json, u"skeleton", error);
+    return document ? parse(*document, error) : std::nullopt;
 }
 
 std::optional<DragonBonesData> SkeletonParser::parse(const QJsonDocument &document,

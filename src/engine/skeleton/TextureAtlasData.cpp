@@ -10,15 +10,8 @@ using namespace Qt::StringLiterals;
 
 std::optional<TextureAtlasData> TextureAtlasData::fromJson(const QByteArray &json,
                                                            const QImage &image, QString *error) {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        if (error)
-            *error = u"atlas JSON is malformed at offset %1: %2"_s.arg(parseError.offset)
-                         .arg(parseError.errorString());
-        return std::nullopt;
-    }
-    return fromJson(document, image, error);
+    const std::optional<QJsonDocument> document = SkeletonJson::document(json, u"atlas", error);
+    return document ? fromJson(*document, image, error) : std::nullopt;
 }
 
 std::optional<TextureAtlasData> TextureAtlasData::fromJson(const QJsonDocument &document,
