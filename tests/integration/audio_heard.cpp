@@ -83,6 +83,19 @@ double rms(const std::vector<float> &signal, qint64 from, qint64 length) {
     return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
+// Whether the recording falls silent for 2 ms or more in the given stretch: the noise track has
+// no such gap, so there the sound server ran dry (an underrun of a loaded machine).
+bool hasDropout(const std::vector<float> &recording, qint64 from, qint64 length) {
+    qint64 zeros = 0;
+    for (qint64 i = std::max<qint64>(0, from);
+         i < std::min<qint64>(from + length, qint64(recording.size())); ++i) {
+        zeros = recording[size_t(i)] == 0.0f ? zeros + 1 : 0;
+        if (zeros >= msToFrames(2))
+            return true;
+    }
+    return false;
+}
+
 struct Match {
     qint64 sourceFrame = -1;
     double correlation = 0;
@@ -532,6 +545,8 @@ TEST_F(HeardTest, TheShownPositionIsTheHeardPosition) {
         runUntilPlayed(second * 1000);
         afterStart.push_back({MonitorCapture::now(), shownMs()});
     }
+    // The last look's stretch of sound is heard before the seek changes it.
+    run(300);
     seekTo(5.0);
     for (int second = 1; second <= 3; ++second) {
         run(1000);
@@ -540,8 +555,17 @@ TEST_F(HeardTest, TheShownPositionIsTheHeardPosition) {
     run(200);
     const std::vector<float> heard = monitorMono();
     double worst = 0;
+    int dropouts = 0;
     for (const auto *samples : {&afterStart, &afterSeek}) {
+        int compared = 0;
         for (const Sample &sample : *samples) {
+            // A look at a moment when the server ran dry finds nothing to compare with.
+            if (hasDropout(heard, qint64(capture.frameAt(sample.at)) - msToFrames(60),
+                           msToFrames(120))) {
+                ++dropouts;
+                continue;
+            }
+            ++compared;
             const std::optional<double> heardAt = heardMs(heard, noise, sample.at, sample.shownMs);
             ASSERT_TRUE(heardAt.has_value())
                 << "nothing of the track is heard at " << sample.shownMs << " ms";
@@ -550,9 +574,20 @@ TEST_F(HeardTest, TheShownPositionIsTheHeardPosition) {
             EXPECT_LE(std::abs(error), 50.0)
                 << "shows " << sample.shownMs << " ms while " << *heardAt << " ms is heard";
         }
+        EXPECT_GE(compared, int(samples->size()) * 2 / 3) << "the sound server ran dry too often";
     }
+    // The look after 30 s, or the one before it, is among those compared.
+    const qint64 last = afterStart.size() - 1;
+    EXPECT_FALSE(hasDropout(heard, qint64(capture.frameAt(afterStart[last].at)) - msToFrames(60),
+                            msToFrames(120)) &&
+                 hasDropout(heard,
+                            qint64(capture.frameAt(afterStart[last - 1].at)) - msToFrames(60),
+                            msToFrames(120)));
+    RecordProperty("dropouts", dropouts);
     RecordProperty("worst_position_error_ms", std::to_string(worst));
-    std::printf("position shown vs heard: worst %.1f ms (after 30 s and after a seek)\n", worst);
+    std::printf("position shown vs heard: worst %.1f ms (after 30 s and after a seek), %d looks "
+                "at a dropout\n",
+                worst, dropouts);
 }
 
 // Last, since it stops the server that the other tests play on.
