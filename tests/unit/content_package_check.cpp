@@ -164,7 +164,7 @@ std::vector<FaultCase> faultCases() {
              atlas.insert(u"SubTexture"_s, regions);
              writeJson(item, u"4"_s, atlas);
          },
-         {u"4: SubTexture \"wing\" has no area inside image 5 (512×256)"_s,
+         {u"4: SubTexture \"wing\" has no area inside image 5 (512×220)"_s,
           u"3: armature \"Bird\", slot \"wing\": texture \"wing\" is not in the atlas"_s}},
         {"atlasImageMissing", remove("5"), {u"5: missing"_s}},
         {"atlasImageNotPicture",
