@@ -104,6 +104,8 @@ public:
     Q_INVOKABLE void backButtonClicked();
     void showChildLockToast(const QString &message = {});
     void unload();
+    // One displayed frame; the display view calls it, and so can a test that drives frames.
+    void onEnterFrame(double seconds);
 
     // The controls.
     Q_INVOKABLE void playClicked();
@@ -161,8 +163,6 @@ private:
     void onFileLoaded(ItemFile file, const QVariant &result);
     void registerAtlas();
     void buildScene();
-    // One displayed frame.
-    void onEnterFrame(double seconds);
     void onContentLoaded();
     void showHint();
     void onProgress();

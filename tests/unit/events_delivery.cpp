@@ -1,11 +1,8 @@
-// The delivery rules the code relies on, once, in one table: listeners hear an event in the
-// order they connected; a listener removed while an event is delivered hears nothing more of
-// it; a sender destroyed by one of its listeners delivers to nobody after that.
-//
-// The player's own events still travel through EventDispatcher, which keeps these rules itself;
-// every other event is a Qt signal, whose rules the home screen's paths below depend on.
+// The delivery rules the code relies on, once, in one table, on the paths that rely on them:
+// listeners hear an event in the order they connected; a listener removed while an event is
+// delivered (its context destroyed by an earlier listener) hears nothing of it; a sender
+// destroyed by one of its listeners delivers to nobody after that.
 
-#include "core/events/EventDispatcher.h"
 #include "elements/home/EntryListModel.h"
 #include "elements/panels/ItemPanel.h"
 #include "elements/panelscreens/ItemFlow.h"
@@ -69,49 +66,6 @@ TEST_P(DeliveryTest, ListenersHearWhatTheRulesSay) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, DeliveryTest,
     testing::Values(
-        DeliveryCase{"DispatcherCallsListenersInTheOrderTheyCame",
-                     [](DeliveryTest &) {
-                         EventDispatcher player;
-                         QStringList heard;
-                         for (const char *name : {"first", "second", "third"})
-                             player.addEventListener(MyEvent::playerBack, [&heard, name](auto &) {
-                                 heard << QLatin1String(name);
-                             });
-                         player.dispatchEvent(MyEvent(MyEvent::playerBack));
-                         return heard;
-                     },
-                     {s("first"), s("second"), s("third")}},
-        DeliveryCase{"DispatcherSkipsAListenerRemovedDuringDelivery",
-                     [](DeliveryTest &) {
-                         EventDispatcher player;
-                         QStringList heard;
-                         EventDispatcher::ListenerId second = 0;
-                         player.addEventListener(MyEvent::playerBack, [&](auto &) {
-                             heard << s("first");
-                             player.removeEventListener(second);
-                         });
-                         second = player.addEventListener(MyEvent::playerBack,
-                                                          [&](auto &) { heard << s("second"); });
-                         player.addEventListener(MyEvent::playerBack,
-                                                 [&](auto &) { heard << s("third"); });
-                         player.dispatchEvent(MyEvent(MyEvent::playerBack));
-                         return heard;
-                     },
-                     {s("first"), s("third")}},
-        DeliveryCase{"DispatcherDestroyedDuringDeliveryStops",
-                     [](DeliveryTest &) {
-                         auto *player = new EventDispatcher;
-                         QStringList heard;
-                         player->addEventListener(MyEvent::playerBack, [&](auto &) {
-                             heard << s("first");
-                             delete player;
-                         });
-                         player->addEventListener(MyEvent::playerBack,
-                                                  [&](auto &) { heard << s("second"); });
-                         player->dispatchEvent(MyEvent(MyEvent::playerBack));
-                         return heard;
-                     },
-                     {s("first")}},
         // The page connected before the flow: by the time the installed item plays, the screen
         // below already shows it ready.
         DeliveryCase{"AnInstalledItemIsReadyOnThePageBeforeItPlays",

@@ -3,7 +3,6 @@
 #include <QMetaEnum>
 #include <QObject>
 #include <QString>
-#include <QVariant>
 
 #include <optional>
 
@@ -14,9 +13,6 @@
 // is API::loginSuccess(), "close" is Panel::close(), "ioError" is DownloadManager::ioError()),
 // with its data as typed arguments. The enumerators below are the events' own names, so that a
 // record of events reads like the documents that describe them.
-//
-// The player still sends "contentLoaded" and "playerBack" through EventDispatcher, with an
-// instance of this type as the carrier (type, msg, data).
 class MyEvent {
     Q_GADGET
 
@@ -64,17 +60,6 @@ public:
     static QString statusName(Status status) { return QString::fromLatin1(keyOf(status)); }
     static std::optional<Status> status(const QString &status) { return valueOf<Status>(status); }
 
-    explicit MyEvent(Type type, QString msg = {}, QVariant data = {}, bool bubbles = false)
-        : m_type(type)
-        , m_msg(std::move(msg))
-        , m_data(std::move(data))
-        , m_bubbles(bubbles) {}
-
-    Type type() const { return m_type; }
-    const QString &msg() const { return m_msg; }
-    const QVariant &data() const { return m_data; }
-    bool bubbles() const { return m_bubbles; }
-
 private:
     template <typename E>
     static const char *keyOf(E value) {
@@ -90,9 +75,4 @@ private:
         }
         return std::nullopt;
     }
-
-    Type m_type;
-    QString m_msg;
-    QVariant m_data;
-    bool m_bubbles;
 };
