@@ -49,6 +49,14 @@ QJsonObject loginAnswer() {
                        {QStringLiteral("lastlogintime"), QStringLiteral("1500000000;1499990000")}};
 }
 
+// Argument 0: every iteration stores into emptied tables (a first login). Argument 1: the same
+// catalogue is stored again over itself (the login of every later start).
+enum Catalogue { Empty = 0, AlreadyStored = 1 };
+
+void emptyTables(sqlite3 *db) {
+    sqlite3_exec(db, "DELETE FROM item; DELETE FROM chart", nullptr, nullptr, nullptr);
+}
+
 // The application's path: the login handler storing the answer through Database.
 void BM_StoreLoginAnswer(benchmark::State &state) {
     QTemporaryDir dir;
@@ -56,9 +64,29 @@ void BM_StoreLoginAnswer(benchmark::State &state) {
     Database db(dir.filePath(QStringLiteral("db")), kPassphrase, kRunning);
     Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
     API api(db, bazaar, kRunning);
+    // A second connection empties the tables between iterations, outside the timing.
+    sqlite3 *other = nullptr;
+    sqlite3_open(dir.filePath(QStringLiteral("db")).toUtf8().constData(), &other);
+    const QByteArray key = Database::deriveKey(kPassphrase);
+    sqlite3_key(other, key.constData(), int(key.size()));
     const API::Data answer = QJsonValue(loginAnswer());
-    for (auto _ : state)
+    api.loginSuccess(answer, QVariant());
+    for (auto _ : state) {
+        if (state.range(0) == Empty) {
+            state.PauseTiming();
+            emptyTables(other);
+            state.ResumeTiming();
+        }
         api.loginSuccess(answer, QVariant());
+    }
+    // A login that failed would look fast: the catalogue must be there.
+    sqlite3_stmt *count = nullptr;
+    sqlite3_prepare_v2(other, "SELECT count(*) FROM item", -1, &count, nullptr);
+    if (sqlite3_step(count) != SQLITE_ROW ||
+        sqlite3_column_int(count, 0) != kCharts * kItemsPerChart)
+        state.SkipWithError("the catalogue was not stored");
+    sqlite3_finalize(count);
+    sqlite3_close(other);
     state.SetItemsProcessed(state.iterations() * kCharts * kItemsPerChart);
 }
 
@@ -80,7 +108,7 @@ void BM_BarePreparedInserts(benchmark::State &state) {
     sqlite3_stmt *chart = nullptr;
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO chart VALUES (?1, ?2, ?3)", -1, &chart, nullptr);
     const QJsonArray charts = loginAnswer().value(u"charts").toArray();
-    for (auto _ : state) {
+    const auto storeAll = [&] {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (const QJsonValue &entry : charts) {
             const QJsonObject c = entry.toObject();
@@ -109,6 +137,15 @@ void BM_BarePreparedInserts(benchmark::State &state) {
             sqlite3_reset(chart);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    };
+    storeAll();
+    for (auto _ : state) {
+        if (state.range(0) == Empty) {
+            state.PauseTiming();
+            emptyTables(db);
+            state.ResumeTiming();
+        }
+        storeAll();
     }
     sqlite3_finalize(item);
     sqlite3_finalize(chart);
@@ -116,7 +153,7 @@ void BM_BarePreparedInserts(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kCharts * kItemsPerChart);
 }
 
-BENCHMARK(BM_StoreLoginAnswer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BarePreparedInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreLoginAnswer)->Arg(Empty)->Arg(AlreadyStored)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePreparedInserts)->Arg(Empty)->Arg(AlreadyStored)->Unit(benchmark::kMillisecond);
 
 } // namespace

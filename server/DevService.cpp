@@ -324,11 +324,23 @@ void DevService::package(const httplib::Request &request, httplib::Response &res
     // "/items/2x/57": the scale folder and the item id.
     const QString scale = path.section(u'/', 2, 2);
     const QString itemid = path.section(u'/', 3, 3);
-    const auto given = credentials(request);
-    const auto expected = BasicCredentials::parse("Basic " + m_settings.downloadCredential);
-    if (!given || !expected || given->user != expected->user ||
-        given->password != expected->password) {
-        refuse(request, response);
+    if (m_settings.anonymousPackages) {
+        if (request.has_header("Authorization")) {
+            sendError(request, response, 400, u"credentials sent to the content host"_s);
+            return;
+        }
+    } else {
+        const auto given = credentials(request);
+        const auto expected = BasicCredentials::parse("Basic " + m_settings.downloadCredential);
+        if (!given || !expected || given->user != expected->user ||
+            given->password != expected->password) {
+            refuse(request, response);
+            return;
+        }
+    }
+    if (!m_settings.redirectPackages.isEmpty()) {
+        response.status = 302;
+        response.set_header("Location", m_settings.redirectPackages.toStdString() + request.target);
         return;
     }
     const auto fault = requestFault(request, m_packageFault);

@@ -12,6 +12,10 @@ std::optional<FaultMode> FaultMode::parse(const QString &text) {
         mode.kind = Kind::BadRangeStart;
         return mode;
     }
+    if (text == u"not-modified") {
+        mode.kind = Kind::NotModified;
+        return mode;
+    }
     if (text == u"cut") {
         mode.kind = Kind::Cut;
         return mode;

@@ -50,6 +50,12 @@ RangeOutcome parseRange(const std::string &header, qint64 total, ByteRange *rang
     return RangeOutcome::Partial;
 }
 
+// A strong validator: it changes whenever the file's size or modification time does.
+std::string entityTag(const QFileInfo &info) {
+    return '"' + std::to_string(info.size()) + '-' +
+           std::to_string(info.lastModified().toMSecsSinceEpoch()) + '"';
+}
+
 QString httpDate(const QDateTime &time) {
     return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")) +
            QStringLiteral(" GMT");
@@ -106,8 +112,15 @@ void FileResponder::respond(const httplib::Request &request, httplib::Response &
     }
     const qint64 total = info.size();
     const QDateTime modified = info.lastModified().toUTC();
-    response.set_header("Last-Modified", httpDate(modified).toStdString());
+    const std::string lastModified = httpDate(modified).toStdString();
+    const std::string etag = entityTag(info);
+    response.set_header("Last-Modified", lastModified);
+    response.set_header("ETag", etag);
     response.set_header("Accept-Ranges", "bytes");
+    if (fault.kind == FaultMode::Kind::NotModified) {
+        response.status = 304;
+        return;
+    }
 
     if (request.has_header("If-Modified-Since")) {
         const auto since = parseHttpDate(request.get_header_value("If-Modified-Since"));
@@ -120,7 +133,12 @@ void FileResponder::respond(const httplib::Request &request, httplib::Response &
 
     ByteRange range{0, total - 1};
     RangeOutcome outcome = RangeOutcome::Whole;
-    if (request.has_header("Range") && fault.kind != FaultMode::Kind::IgnoreRange)
+    // A Range under If-Range applies only while the file is still the one the validator names;
+    // otherwise the whole (new) file is sent.
+    const bool sameFile = !request.has_header("If-Range") ||
+                          request.get_header_value("If-Range") == etag ||
+                          request.get_header_value("If-Range") == lastModified;
+    if (request.has_header("Range") && sameFile && fault.kind != FaultMode::Kind::IgnoreRange)
         outcome = parseRange(request.get_header_value("Range"), total, &range);
     if (outcome == RangeOutcome::Unsatisfiable) {
         response.status = 416;

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 std::optional<ServiceSettings> ServiceSettings::parse(const QStringList &arguments,
                                                       QString *error) {
@@ -39,10 +40,19 @@ std::optional<ServiceSettings> ServiceSettings::parse(const QStringList &argumen
         QStringLiteral("faults"),
         QStringLiteral("Fault applied to every package download (see README)."),
         QStringLiteral("MODE"));
+    const QCommandLineOption redirect(
+        QStringLiteral("redirect-packages"),
+        QStringLiteral("Answer package requests with a redirect to BASE plus their path."),
+        QStringLiteral("BASE"));
+    const QCommandLineOption anonymous(
+        QStringLiteral("anonymous-packages"),
+        QStringLiteral("Serve packages without authentication; refuse requests carrying an "
+                       "Authorization header."));
     const QCommandLineOption now(QStringLiteral("now"),
                                  QStringLiteral("Fixed service clock, seconds of Unix time."),
                                  QStringLiteral("SECONDS"));
-    parser.addOptions({port, catalogue, record, cert, key, config, log, faults, now});
+    parser.addOptions(
+        {port, catalogue, record, cert, key, config, log, faults, redirect, anonymous, now});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -78,6 +88,12 @@ std::optional<ServiceSettings> ServiceSettings::parse(const QStringList &argumen
         *error = QStringLiteral("--faults: unknown fault mode ") + settings.faults;
         return std::nullopt;
     }
+    settings.redirectPackages = parser.value(redirect);
+    if (parser.isSet(redirect) && !QUrl(settings.redirectPackages).isValid()) {
+        *error = QStringLiteral("--redirect-packages needs an address");
+        return std::nullopt;
+    }
+    settings.anonymousPackages = parser.isSet(anonymous);
     if (parser.isSet(now)) {
         const qint64 value = parser.value(now).toLongLong(&ok);
         if (!ok || value < 0) {

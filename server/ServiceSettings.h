@@ -15,6 +15,12 @@ struct ServiceSettings {
     QString keyFile;
     QString logFile;
     QString faults;
+    // Package requests are answered with a redirect to this base address (the same path
+    // below it), as a service whose packages live on a content host elsewhere.
+    QString redirectPackages;
+    // Packages are served without authentication, and a request that carries an
+    // Authorization header is refused: a content host that must never see the credential.
+    bool anonymousPackages = false;
     std::optional<qint64> fixedNow;
     QString guestKey;
     QByteArray downloadCredential;

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QQmlApplicationEngine>
@@ -104,6 +105,26 @@ Pelorin *Pelorin::create(QQmlEngine *, QJSEngine *) {
 
 Pelorin::Pelorin() = default;
 Pelorin::~Pelorin() = default;
+
+bool Pelorin::claimDataFolder(QString *error) {
+    if (!FileStorage::checkStorageDirectory(error))
+        return false;
+    // Held until the process ends; a lock left by a process that died is taken over.
+    static QLockFile lock(FileStorage::storagePath(QStringLiteral("db.lock")));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return true;
+    qint64 pid = 0;
+    QString host, application;
+    lock.getLockInfo(&pid, &host, &application);
+    *error = lock.error() == QLockFile::LockFailedError
+                 ? QStringLiteral("the data folder %1 is in use by another Pelorin (process %2)")
+                       .arg(FileStorage::applicationStorageDirectory())
+                       .arg(pid)
+                 : QStringLiteral("the data folder %1 cannot be locked")
+                       .arg(FileStorage::applicationStorageDirectory());
+    return false;
+}
 
 bool Pelorin::loadFont() {
     const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/IranSans.ttf"));

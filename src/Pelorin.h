@@ -42,6 +42,10 @@ public:
     AssetManager *assets() const { return m_assets.get(); }
 
     static bool loadFont();
+    // Checks that the data folder can hold the database and the downloads, and takes it for
+    // this process: a second instance on the same folder would share the database file.
+    // False with a message for the user (naming the folder) otherwise.
+    static bool claimDataFolder(QString *error);
 
 Q_SIGNALS:
     void splashChanged();

@@ -67,6 +67,8 @@ int main(int argc, char **argv) {
         return fail(error);
     if (!options->dataDir.isEmpty())
         FileStorage::setApplicationStorageDirectory(options->dataDir);
+    if (!Pelorin::claimDataFolder(&error))
+        return fail(error);
     DiagnosticLog::install(FileStorage::storagePath(QStringLiteral("pelorin.log")));
     Cache::loadConfiguration();
 

@@ -150,9 +150,10 @@ QNetworkRequest API::buildRequest(const QString &action, const Variables &variab
     request.setRawHeader(authorization.name, authorization.value);
     // Setting this header ourselves stops Qt from inflating bodies; Inflater does it.
     request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("gzip,deflate"));
-    // The credentials travel with every request: they must never follow a redirect elsewhere.
+    // Redirects are followed by hand (HttpReply's rules): the credentials travel with every
+    // request, and never to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::SameOriginRedirectPolicy);
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(TransferTimeoutMs);
     request.setSslConfiguration(m_ssl);
     return request;
@@ -161,9 +162,13 @@ QNetworkRequest API::buildRequest(const QString &action, const Variables &variab
 void API::request(const QString &action, const Variables &variables, Callback successCallback,
                   Callback failureCallback, const QString &requestMethod, bool userAuth,
                   const QVariant &params) {
-    const QNetworkRequest networkRequest = buildRequest(action, variables, userAuth);
-    qCInfo(lcApi).noquote() << requestMethod << loggedAddress(networkRequest.url());
-    QNetworkReply *reply = m_network->sendCustomRequest(networkRequest, requestMethod.toLatin1());
+    send(Exchange{buildRequest(action, variables, userAuth), requestMethod.toLatin1(),
+                  std::move(successCallback), std::move(failureCallback), params});
+}
+
+void API::send(Exchange exchange) {
+    qCInfo(lcApi).noquote() << exchange.method << loggedAddress(exchange.request.url());
+    QNetworkReply *reply = m_network->sendCustomRequest(exchange.request, exchange.method);
     auto oversized = std::make_shared<bool>(false);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply, oversized](qint64 received) {
         if (received > MaxBodySize && !*oversized) {
@@ -176,16 +181,28 @@ void API::request(const QString &action, const Variables &variables, Callback su
             qCWarning(lcApi) << "TLS error:" << error.errorString();
     });
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, oversized, successCallback = std::move(successCallback),
-             failureCallback = std::move(failureCallback),
-             params] { complete(reply, *oversized, successCallback, failureCallback, params); });
+            [this, reply, oversized, exchange = std::move(exchange)]() mutable {
+                complete(reply, *oversized, exchange);
+            });
 }
 
-void API::complete(QNetworkReply *reply, bool oversized, const Callback &successCallback,
-                   const Callback &failureCallback, const QVariant &params) {
+void API::complete(QNetworkReply *reply, bool oversized, Exchange &exchange) {
     reply->deleteLater();
     const QString address = loggedAddress(reply->url());
     const int status = HttpReply::status(*reply);
+    if (const auto target = HttpReply::redirectTarget(*reply);
+        target && reply->error() == QNetworkReply::NoError) {
+        const auto next = HttpReply::redirected(exchange.request, *target);
+        if (next && ++exchange.redirects <= HttpReply::MaxRedirects) {
+            exchange.request = *next;
+            send(std::move(exchange));
+        } else {
+            qCWarning(lcApi).noquote() << "failed:" << address << "redirect to"
+                                       << loggedAddress(*target) << "not followed";
+            failed(exchange, std::nullopt);
+        }
+        return;
+    }
     const Inflater::Result decoded =
         Inflater::decode(reply->rawHeader("Content-Encoding"), reply->readAll(), MaxBodySize);
     if (decoded.body && !decoded.body->isEmpty())
@@ -194,8 +211,8 @@ void API::complete(QNetworkReply *reply, bool oversized, const Callback &success
 
     if (HttpReply::succeeded(*reply) && !oversized && decoded.body) {
         const Data data = parseBody(*decoded.body);
-        if (successCallback)
-            successCallback(data, params);
+        if (exchange.successCallback)
+            exchange.successCallback(data, exchange.params);
         return;
     }
 
@@ -205,10 +222,13 @@ void API::complete(QNetworkReply *reply, bool oversized, const Callback &success
         qCWarning(lcApi).noquote() << "failed:" << address << Inflater::describe(decoded.failure);
     else
         qCWarning(lcApi).noquote() << "failed:" << address << "status" << status << reply->error();
+    failed(exchange, decoded.body ? parseBody(*decoded.body) : std::nullopt);
+}
+
+void API::failed(const Exchange &exchange, const Data &data) {
     Q_EMIT noInternet();
-    const Data data = decoded.body ? parseBody(*decoded.body) : std::nullopt;
-    if (failureCallback)
-        failureCallback(data, params);
+    if (exchange.failureCallback)
+        exchange.failureCallback(data, exchange.params);
 }
 
 API::Data API::parseBody(const QByteArray &body) {
@@ -273,21 +293,29 @@ void API::loginSuccess(const Data &data, const QVariant &) {
     }
     const Stored stored = storeLogin(data->toObject());
     if (stored == Stored::Failed) {
-        // Nothing half-stored: a write that failed undoes the whole answer.
-        m_database.rollback();
+        // Nothing half-stored: a write that failed undoes the whole answer (unless SQLite has
+        // already done so after an I/O error).
+        if (m_database.inTransaction())
+            m_database.rollback();
         qCWarning(lcApi) << "login answer could not be stored; the stored catalogue stays";
         Q_EMIT loginFailure();
         return;
     }
-    // Listeners read the new rows through the same connection before the commit.
+    // The outcome is announced once the answer is on disk: the home screen must never show a
+    // catalogue that a failed commit (a full disk) has not kept.
+    if (!m_database.commit()) {
+        // A failed commit may have ended the transaction itself (SQLite does on some I/O
+        // errors); one still open is undone here.
+        if (m_database.inTransaction())
+            m_database.rollback();
+        qCWarning(lcApi) << "login answer could not be committed; the stored catalogue stays";
+        Q_EMIT loginFailure();
+        return;
+    }
     if (stored == Stored::ForceUpdate)
         Q_EMIT forceUpdate();
     else
         Q_EMIT loginSuccess();
-    if (!m_database.commit()) {
-        qCWarning(lcApi) << "login answer could not be committed";
-        m_database.rollback();
-    }
 }
 
 API::Stored API::storeLogin(const QJsonObject &answer) {
@@ -322,6 +350,13 @@ bool API::storeUpdate(const QJsonValue &update, bool *forceUpdate) {
     int version = 0;
     bool forced = false;
     for (auto it = members.begin(); it != members.end(); ++it) {
+        // The device's identity and the file's own version are the application's to write.
+        if (it.key() == QLatin1String(SettingKey::ClientKey) ||
+            it.key() == QLatin1String(SettingKey::DbVersion)) {
+            qCWarning(lcApi) << "login answer: update member" << it.key()
+                             << "names a setting of the device's own; it is not stored";
+            continue;
+        }
         const auto text = settingText(it.value());
         if (!text) {
             qCWarning(lcApi) << "login answer: update member" << it.key() << "has no value";
@@ -441,7 +476,8 @@ void API::chartSuccess(const Data &data, const QVariant &) {
         }
     }
     if (!m_database.commit()) {
-        m_database.rollback();
+        if (m_database.inTransaction())
+            m_database.rollback();
         qCWarning(lcApi) << "chart answer could not be committed";
         return;
     }

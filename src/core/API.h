@@ -87,8 +87,18 @@ private:
     void request(const QString &action, const Variables &variables, Callback successCallback,
                  Callback failureCallback, const QString &requestMethod, bool userAuth,
                  const QVariant &params);
-    void complete(QNetworkReply *reply, bool oversized, const Callback &successCallback,
-                  const Callback &failureCallback, const QVariant &params);
+    struct Exchange {
+        QNetworkRequest request;
+        QByteArray method;
+        Callback successCallback;
+        Callback failureCallback;
+        QVariant params;
+        int redirects = 0;
+    };
+    void send(Exchange exchange);
+    void complete(QNetworkReply *reply, bool oversized, Exchange &exchange);
+    // The failure path: NO_INTERNET, then the failure callback with the parsed error body.
+    void failed(const Exchange &exchange, const Data &data);
     QString encodedClientKey();
     Stored storeLogin(const QJsonObject &answer);
     bool storeUpdate(const QJsonValue &update, bool *forceUpdate);

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <iterator>
+
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
@@ -84,27 +86,36 @@ public:
 
     int step() { return sqlite3_step(m_statement); }
 
+    QVariant column(int i) const {
+        switch (sqlite3_column_type(m_statement, i)) {
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(m_statement, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_statement, i);
+        case SQLITE_NULL:
+            return {};
+        default:
+            return QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(m_statement, i)),
+                sqlite3_column_bytes(m_statement, i));
+        }
+    }
+
+    // The index of a result column, or -1.
+    int columnIndex(const char *name) const {
+        const int columns = sqlite3_column_count(m_statement);
+        for (int i = 0; i < columns; ++i) {
+            if (qstrcmp(sqlite3_column_name(m_statement, i), name) == 0)
+                return i;
+        }
+        return -1;
+    }
+
     QVariantMap row() const {
         QVariantMap values;
         const int columns = sqlite3_column_count(m_statement);
-        for (int i = 0; i < columns; ++i) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(m_statement, i));
-            switch (sqlite3_column_type(m_statement, i)) {
-            case SQLITE_INTEGER:
-                values.insert(name, qint64(sqlite3_column_int64(m_statement, i)));
-                break;
-            case SQLITE_FLOAT:
-                values.insert(name, sqlite3_column_double(m_statement, i));
-                break;
-            case SQLITE_NULL:
-                values.insert(name, QVariant());
-                break;
-            default:
-                values.insert(name, QString::fromUtf8(reinterpret_cast<const char *>(
-                                                          sqlite3_column_text(m_statement, i)),
-                                                      sqlite3_column_bytes(m_statement, i)));
-            }
-        }
+        for (int i = 0; i < columns; ++i)
+            values.insert(QString::fromUtf8(sqlite3_column_name(m_statement, i)), column(i));
         return values;
     }
 
@@ -130,20 +141,22 @@ QByteArray Database::deriveKey(const QString &passphrase) {
     return key;
 }
 
-Database::Database(const QString &path, const QString &passphrase, int runningVersion)
+Database::Database(const QString &path, const QString &passphrase, int runningVersion,
+                   int busyTimeoutMs)
     : m_path(path)
     , m_key(deriveKey(passphrase))
-    , m_runningVersion(runningVersion) {
+    , m_runningVersion(runningVersion)
+    , m_busyTimeoutMs(busyTimeoutMs) {
     if (!QFile::exists(m_path)) {
         m_opening = openConnection() && createSchema() ? Opening::Created : Opening::Failed;
-    } else if (openConnection() && migrate()) {
-        // migrate() tells whether a migration ran through m_opening.
     } else {
-        qCWarning(lcDb) << "database cannot be opened, decrypted or migrated; creating it anew";
-        closeConnection();
-        QFile::remove(m_path);
-        QFile::remove(m_path + QStringLiteral("-journal"));
-        m_opening = openConnection() && createSchema() ? Opening::Recreated : Opening::Failed;
+        const bool opened = openConnection();
+        if (!opened && !isDamageCode())
+            keepUnusable();
+        else if (!opened || isDamaged())
+            recreate();
+        else if (!migrate()) // on success, it tells through m_opening whether one ran
+            isDamageCode() ? recreate() : keepUnusable();
     }
     if (m_opening == Opening::Failed) {
         qCCritical(lcDb) << "no usable database; settings and catalogue will not be kept";
@@ -155,14 +168,34 @@ Database::~Database() {
     closeConnection();
 }
 
+void Database::keepUnusable() {
+    // Locked by another process, no space, no permission: the file may be perfectly good, and
+    // deleting it would lose the client key and every installed item's status.
+    qCWarning(lcDb) << "database cannot be used now:"
+                    << (m_lastError ? sqlite3_errstr(m_lastError) : "cannot open")
+                    << "; the file is left as it is";
+    m_opening = Opening::Failed;
+}
+
+void Database::recreate() {
+    qCWarning(lcDb) << "database is not readable with its key or is damaged; creating it anew";
+    closeConnection();
+    QFile::remove(m_path);
+    QFile::remove(m_path + QStringLiteral("-journal"));
+    m_opening = openConnection() && createSchema() ? Opening::Recreated : Opening::Failed;
+}
+
 bool Database::openConnection() {
+    m_lastError = 0;
     const QByteArray path = QFile::encodeName(m_path);
-    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    const int opened = sqlite3_open_v2(path.constData(), &m_db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (opened != SQLITE_OK) {
         qCWarning(lcDb) << "cannot open" << m_path << sqlite3_errmsg(m_db);
         closeConnection();
         return false;
     }
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     // The key goes in by length: it starts with a zero byte.
     if (sqlite3_key(m_db, m_key.constData(), int(m_key.size())) != SQLITE_OK) {
         closeConnection();
@@ -175,7 +208,81 @@ bool Database::openConnection() {
         closeConnection();
         return false;
     }
-    return exec("PRAGMA cipher_page_size = 1024") && exec("PRAGMA auto_vacuum = NONE");
+    return pinCipherSettings() && exec("PRAGMA auto_vacuum = NONE");
+}
+
+bool Database::pinCipherSettings() {
+    // The values files have been written with (SQLCipher 3 defaults, 1024-byte pages). Another
+    // release's defaults must not decide how an existing file is read. Releases that do not
+    // know a setting ignore it; those are the ones where it has the value given here anyway.
+    struct Setting {
+        const char *statement;
+        const char *query;
+        const char *value;
+    };
+    static const Setting settings[] = {
+        {"PRAGMA cipher_page_size = 1024", "PRAGMA cipher_page_size", "1024"},
+        {"PRAGMA kdf_iter = 64000", "PRAGMA kdf_iter", "64000"},
+        {"PRAGMA fast_kdf_iter = 2", "PRAGMA fast_kdf_iter", "2"},
+        {"PRAGMA cipher_use_hmac = ON", "PRAGMA cipher_use_hmac", "1"},
+        {"PRAGMA cipher_hmac_pgno = le", "PRAGMA cipher_hmac_pgno", "le"},
+        {"PRAGMA cipher_hmac_salt_mask = \"x'3a'\"", "PRAGMA cipher_hmac_salt_mask", "3a"},
+        {"PRAGMA cipher_hmac_algorithm = HMAC_SHA1", "PRAGMA cipher_hmac_algorithm", "HMAC_SHA1"},
+        {"PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1", "PRAGMA cipher_kdf_algorithm",
+         "PBKDF2_HMAC_SHA1"},
+        {"PRAGMA cipher_plaintext_header_size = 0", "PRAGMA cipher_plaintext_header_size", "0"},
+    };
+    for (const Setting &setting : settings) {
+        if (!exec(setting.statement))
+            return false;
+        // A release that reports another value than the one set would read the file wrongly.
+        const auto reported = query(setting.query, {});
+        if (!reported)
+            return false;
+        if (reported->data) {
+            const QString value = reported->data->first().first().toString();
+            if (value.compare(QLatin1String(setting.value), Qt::CaseInsensitive) != 0) {
+                qCCritical(lcDb) << "cipher setting" << setting.query << "is" << value
+                                 << "instead of" << setting.value;
+                m_lastError = SQLITE_MISUSE;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Database::isDamageCode() const {
+    // SQLCipher answers a wrong key, and SQLite a file that is no database, with NOTADB.
+    return m_lastError == SQLITE_NOTADB || m_lastError == SQLITE_CORRUPT ||
+           m_lastError == SQLITE_FORMAT;
+}
+
+bool Database::isDamaged() {
+    if (!m_db)
+        return false;
+    const auto tables = query("SELECT name FROM sqlite_master WHERE type = 'table'", {});
+    if (!tables)
+        return isDamageCode();
+    QStringList names;
+    if (tables->data) {
+        for (const QVariantMap &row : *tables->data)
+            names.append(row.value(QStringLiteral("name")).toString());
+    }
+    for (const char *table : {"item", "chart", "setting"}) {
+        if (!names.contains(QLatin1String(table))) {
+            qCWarning(lcDb) << "the database has no table" << table;
+            return true;
+        }
+    }
+    const auto check = query("PRAGMA quick_check", {});
+    if (!check)
+        return isDamageCode();
+    const bool intact =
+        check->data && check->data->size() == 1 && check->data->first().first().toString() == u"ok";
+    if (!intact)
+        qCWarning(lcDb) << "the database fails its integrity check";
+    return !intact;
 }
 
 sqlite3_stmt *Database::prepared(const char *sql) {
@@ -262,6 +369,7 @@ bool Database::exec(const char *sql, const Bindings &bindings) {
         return false;
     Statement statement(prepared(sql));
     if (!statement.prepared()) {
+        m_lastError = sqlite3_errcode(m_db) & 0xFF;
         qCWarning(lcDb) << "cannot prepare statement:" << sqlite3_errmsg(m_db);
         return false;
     }
@@ -275,6 +383,7 @@ bool Database::exec(const char *sql, const Bindings &bindings) {
     while (status == SQLITE_ROW)
         status = statement.step();
     if (status != SQLITE_DONE) {
+        m_lastError = status & 0xFF;
         qCWarning(lcDb) << "statement failed:" << sqlite3_errmsg(m_db);
         return false;
     }
@@ -285,8 +394,10 @@ std::optional<QueryResult> Database::query(const char *sql, const Bindings &bind
     if (!m_db)
         return std::nullopt;
     Statement statement(prepared(sql));
-    if (!statement.prepared())
+    if (!statement.prepared()) {
+        m_lastError = sqlite3_errcode(m_db) & 0xFF;
         return std::nullopt;
+    }
     for (const auto &[name, value] : bindings) {
         if (!statement.bind(name, value))
             return std::nullopt;
@@ -298,6 +409,7 @@ std::optional<QueryResult> Database::query(const char *sql, const Bindings &bind
         status = statement.step();
     }
     if (status != SQLITE_DONE) {
+        m_lastError = status & 0xFF;
         qCWarning(lcDb) << "query failed:" << sqlite3_errmsg(m_db);
         return std::nullopt;
     }
@@ -311,43 +423,79 @@ bool Database::addItem(const QString &itemid, const QString &name, const QVarian
                        const QString &type, const QString &selltype, const QVariant &installcount,
                        const QVariant &avgrate, const QString &status,
                        const QVariant &creationtime) {
-    // A known item keeps what the device learnt of it: its status and its details.
-    QVariant keptStatus = status;
-    QVariant description, developer, tag, copyright;
-    QVariant modificationtime = 0, filesize = 0, offerrate = 0;
-    const auto existing = getItem(itemid);
-    if (existing && existing->data) {
-        const QVariantMap &row = existing->data->first();
-        keptStatus = row.value(QStringLiteral("status"));
-        description = row.value(QStringLiteral("description"));
-        developer = row.value(QStringLiteral("developer"));
-        modificationtime = row.value(QStringLiteral("modificationtime"));
-        filesize = row.value(QStringLiteral("filesize"));
-        tag = row.value(QStringLiteral("tag"));
-        copyright = row.value(QStringLiteral("copyright"));
-        offerrate = row.value(QStringLiteral("offerrate"));
+    // The catalogue fields always take the new values; a known item keeps what the device
+    // learnt of it (its status and details), a new one starts with the given status.
+    const QVariant catalogue[] = {
+        textOrNull(name),           integerOrZero(price),        textOrNull(type),
+        textOrNull(selltype),       integerOrZero(installcount), realOrZero(avgrate),
+        integerOrZero(creationtime)};
+    static const char *const catalogueColumns[] = {
+        "name", "price", "type", "selltype", "installcount", "avgrate", "creationtime"};
+    static const char *const keptColumns[] = {"status",           "description", "developer",
+                                              "modificationtime", "filesize",    "tag",
+                                              "copyright",        "offerrate"};
+    QVariant kept[] = {status, {}, {}, 0, 0, {}, {}, 0};
+    const auto store = [&](const char *sql) {
+        return exec(sql, {{":itemid", itemid},
+                          {":name", catalogue[0]},
+                          {":price", catalogue[1]},
+                          {":type", catalogue[2]},
+                          {":selltype", catalogue[3]},
+                          {":installcount", catalogue[4]},
+                          {":avgrate", catalogue[5]},
+                          {":status", kept[0]},
+                          {":description", kept[1]},
+                          {":developer", kept[2]},
+                          {":creationtime", catalogue[6]},
+                          {":modificationtime", integerOrZero(kept[3])},
+                          {":filesize", integerOrZero(kept[4])},
+                          {":tag", kept[5]},
+                          {":copyright", kept[6]},
+                          {":offerrate", integerOrZero(kept[7])}});
+    };
+
+    if (!m_db)
+        return false;
+    // A first login stores thousands of items the file does not have yet: each goes in with
+    // one statement, which leaves a known item untouched. Only a known item (or one a
+    // constraint refuses) takes the look-up below.
+    if (!store("INSERT OR IGNORE INTO item (itemid, name, price, type, selltype, installcount, "
+               "avgrate, status, description, developer, creationtime, modificationtime, "
+               "filesize, tag, copyright, offerrate) VALUES (:itemid, :name, :price, :type, "
+               ":selltype, :installcount, :avgrate, :status, :description, :developer, "
+               ":creationtime, :modificationtime, :filesize, :tag, :copyright, :offerrate)"))
+        return false;
+    if (sqlite3_changes(m_db) == 1)
+        return true;
+    {
+        // The stored row is read column by column: a login stores thousands of items, and a
+        // row map per item would cost more than the write.
+        Statement existing(prepared("SELECT * FROM item WHERE (itemid = :itemid)"));
+        if (!existing.prepared() || !existing.bind(":itemid", itemid))
+            return false;
+        const int found = existing.step();
+        if (found == SQLITE_ROW) {
+            for (int i = 0; i < int(std::size(keptColumns)); ++i)
+                kept[i] = existing.column(existing.columnIndex(keptColumns[i]));
+            // An item the answer does not change needs no write: the row stays as it is.
+            bool unchanged = true;
+            for (int i = 0; i < int(std::size(catalogueColumns)) && unchanged; ++i)
+                unchanged =
+                    existing.column(existing.columnIndex(catalogueColumns[i])) == catalogue[i];
+            if (unchanged)
+                return true;
+        } else if (found != SQLITE_DONE) {
+            m_lastError = found & 0xFF;
+            qCWarning(lcDb) << "query failed:" << sqlite3_errmsg(m_db);
+            return false;
+        }
     }
-    return exec("INSERT OR REPLACE INTO item (itemid, name, price, type, selltype, installcount, "
-                "avgrate, status, description, developer, creationtime, modificationtime, "
-                "filesize, tag, copyright, offerrate) VALUES (:itemid, :name, :price, :type, "
-                ":selltype, :installcount, :avgrate, :status, :description, :developer, "
-                ":creationtime, :modificationtime, :filesize, :tag, :copyright, :offerrate)",
-                {{":itemid", itemid},
-                 {":name", textOrNull(name)},
-                 {":price", integerOrZero(price)},
-                 {":type", textOrNull(type)},
-                 {":selltype", textOrNull(selltype)},
-                 {":installcount", integerOrZero(installcount)},
-                 {":avgrate", realOrZero(avgrate)},
-                 {":status", keptStatus},
-                 {":description", description},
-                 {":developer", developer},
-                 {":creationtime", integerOrZero(creationtime)},
-                 {":modificationtime", integerOrZero(modificationtime)},
-                 {":filesize", integerOrZero(filesize)},
-                 {":tag", tag},
-                 {":copyright", copyright},
-                 {":offerrate", integerOrZero(offerrate)}});
+    // Also reached for a row a constraint refused above: this statement reports the error.
+    return store("INSERT OR REPLACE INTO item (itemid, name, price, type, selltype, installcount, "
+                 "avgrate, status, description, developer, creationtime, modificationtime, "
+                 "filesize, tag, copyright, offerrate) VALUES (:itemid, :name, :price, :type, "
+                 ":selltype, :installcount, :avgrate, :status, :description, :developer, "
+                 ":creationtime, :modificationtime, :filesize, :tag, :copyright, :offerrate)");
 }
 
 bool Database::addItemInfo(const QString &itemid, const QString &description,

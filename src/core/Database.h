@@ -21,9 +21,13 @@ class Database {
 public:
     static Database &getInstance();
 
+    // How long a statement waits for a lock held by another connection before it fails.
+    static constexpr int DefaultBusyTimeoutMs = 5000;
+
     // Opens (creating or migrating) the file at path. runningVersion is the version code
     // written as "dbversion".
-    Database(const QString &path, const QString &passphrase, int runningVersion);
+    Database(const QString &path, const QString &passphrase, int runningVersion,
+             int busyTimeoutMs = DefaultBusyTimeoutMs);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -52,7 +56,9 @@ public:
 
     // True when the connection is open on an encrypting SQLite build.
     bool isOpen() const { return m_db != nullptr; }
-    // How the file was found at opening, for the diagnostic log and tests.
+    // How the file was found at opening, for the diagnostic log and tests. Failed leaves the
+    // file as it was: it was locked, unreadable for want of permission or space, or a
+    // statement failed for a reason that is no sign of damage.
     enum class Opening { Created, Opened, Migrated, Recreated, Failed };
     Opening opening() const { return m_opening; }
 
@@ -63,7 +69,15 @@ private:
     using Bindings = QList<QPair<const char *, QVariant>>;
 
     bool openConnection();
+    // Fixes every cipher setting that decides the file format to the values the files have.
+    bool pinCipherSettings();
     void closeConnection();
+    // True when the file's content itself is unusable: not a database, not decryptable with
+    // the key, failing its integrity check, or without the tables.
+    bool isDamaged();
+    void recreate();
+    void keepUnusable();
+    bool isDamageCode() const;
     bool createSchema();
     bool migrate();
     bool migrateFromBefore110();
@@ -76,7 +90,10 @@ private:
     QString m_path;
     QByteArray m_key;
     int m_runningVersion;
+    int m_busyTimeoutMs;
     sqlite3 *m_db = nullptr;
+    // The primary result code of the last statement that failed.
+    int m_lastError = 0;
     QHash<const char *, sqlite3_stmt *> m_statements;
     Opening m_opening = Opening::Failed;
 };

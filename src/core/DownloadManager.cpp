@@ -5,6 +5,7 @@
 #include "core/PackageManager.h"
 #include "extension/FileDownloader.h"
 #include "platform/FileStorage.h"
+#include "platform/FileSystem.h"
 #include "utils/Logging.h"
 
 #include <QDir>
@@ -12,9 +13,7 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -27,12 +26,9 @@ struct RenameResult {
 
 // Replaces an older package of the same name in one step.
 RenameResult renamePackage(const QString &from, const QString &to) {
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), error);
-    if (error)
-        return {false, QString::fromLocal8Bit(error.message())};
-    return {true, {}};
+    RenameResult result;
+    result.ok = FileSystem::rename(from, to, &result.error);
+    return result;
 }
 
 // An item id becomes a file name and a path segment of the address: it must be one plain name.

@@ -10,3 +10,37 @@ bool HttpReply::succeeded(const QNetworkReply &reply) {
 int HttpReply::status(const QNetworkReply &reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
+
+std::optional<QUrl> HttpReply::redirectTarget(const QNetworkReply &reply) {
+    switch (status(reply)) {
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const QUrl location = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (!location.isValid() || location.isEmpty())
+        return std::nullopt;
+    return reply.url().resolved(location);
+}
+
+std::optional<QNetworkRequest> HttpReply::redirected(const QNetworkRequest &request,
+                                                     const QUrl &target) {
+    // A redirect to plain http would send the request, and what it reveals, unencrypted.
+    if (target.scheme() != u"https" || target.host().isEmpty())
+        return std::nullopt;
+    QNetworkRequest next(request);
+    next.setUrl(target);
+    const QUrl &from = request.url();
+    const bool sameOrigin = from.scheme() == target.scheme() && from.host() == target.host() &&
+                            from.port(443) == target.port(443);
+    // Credentials are for the host they were meant for; a content host elsewhere (a CDN)
+    // gets the request without them.
+    if (!sameOrigin)
+        next.setRawHeader("Authorization", QByteArray());
+    return next;
+}

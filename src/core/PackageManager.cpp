@@ -3,14 +3,12 @@
 #include "core/Database.h"
 #include "core/events/MyEvent.h"
 #include "platform/FileStorage.h"
+#include "platform/FileSystem.h"
 #include "utils/Logging.h"
 
 #include <QFile>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <cstdio>
-#include <fcntl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,9 +28,8 @@ PackageUnpacker::Result unpackArchive(const QString &archive, const QString &ite
                                       PackageUnpacker::Limits limits,
                                       const PackageUnpacker::Listed &listed,
                                       const PackageUnpacker::EntryWritten &entryWritten) {
-    const QByteArray from = QFile::encodeName(archive);
-    const QByteArray working = QFile::encodeName(workingName(archive));
-    if (std::rename(from.constData(), working.constData()) != 0) {
+    QString error;
+    if (!FileSystem::rename(archive, workingName(archive), &error)) {
         PackageUnpacker::Result missing;
         missing.error = u"cannot open the package "_s + archive;
         missing.failure = PackageUnpacker::Result::Failure::Passing;
@@ -48,8 +45,7 @@ PackageUnpacker::Result unpackArchive(const QString &archive, const QString &ite
     // it anew. One that failed for a passing reason is put back for the next attempt, unless a
     // newer package has arrived in its place.
     if (result.failure == PackageUnpacker::Result::Failure::Refused ||
-        ::renameat2(AT_FDCWD, working.constData(), AT_FDCWD, from.constData(), RENAME_NOREPLACE) !=
-            0)
+        !FileSystem::renameNoReplace(workingName(archive), archive, &error))
         QFile::remove(workingName(archive));
     return result;
 }

@@ -1,6 +1,8 @@
 #include "core/PackageUnpacker.h"
 
 #include "core/PackageEntryName.h"
+#include "core/ZipDirectory.h"
+#include "platform/FileSystem.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,12 +12,7 @@
 
 #include <zip.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -43,31 +40,6 @@ struct EntryCloser {
     void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
 using EntryFile = std::unique_ptr<zip_file_t, EntryCloser>;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 QString zipError(zip_t *archive) {
     return QString::fromUtf8(zip_strerror(archive));
@@ -103,9 +75,8 @@ bool mirror(const QString &from, const QString &to, QString *error) {
                 return false;
             }
         } else if (info.isFile()) {
-            const QByteArray source = QFile::encodeName(info.filePath());
-            const QByteArray destination = QFile::encodeName(target);
-            if (::link(source.constData(), destination.constData()) != 0 &&
+            QString linkError;
+            if (!FileSystem::hardLink(info.filePath(), target, &linkError) &&
                 !QFile::copy(info.filePath(), target)) {
                 *error = u"cannot keep "_s + info.filePath();
                 return false;
@@ -116,20 +87,18 @@ bool mirror(const QString &from, const QString &to, QString *error) {
 }
 
 bool swapInto(const QString &staging, const QString &itemFolder, QString *error) {
-    const QByteArray from = QFile::encodeName(staging);
-    const QByteArray to = QFile::encodeName(itemFolder);
+    QString reason;
     if (QFileInfo::exists(itemFolder)) {
         // One atomic step: the item folder is the old one or the new one, never neither.
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) !=
-            0) {
-            *error = u"cannot replace "_s + itemFolder + u": "_s + systemError();
+        if (!FileSystem::exchange(staging, itemFolder, &reason)) {
+            *error = u"cannot replace "_s + itemFolder + u": "_s + reason;
             return false;
         }
         QDir(staging).removeRecursively();
         return true;
     }
-    if (::rename(from.constData(), to.constData()) != 0) {
-        *error = u"cannot move "_s + staging + u" to "_s + itemFolder + u": "_s + systemError();
+    if (!FileSystem::rename(staging, itemFolder, &reason)) {
+        *error = u"cannot move "_s + staging + u" to "_s + itemFolder + u": "_s + reason;
         return false;
     }
     return true;
@@ -168,6 +137,9 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count < 0 || count > m_limits.maxEntries)
         return failed(u"the package has too many entries (%1)"_s.arg(count), Refused);
+    const auto rawNames = ZipDirectory::entryNames(m_archive);
+    if (!rawNames || rawNames->size() != count)
+        return failed(u"cannot read the entry names of the package "_s + m_archive, Refused);
 
     std::vector<Entry> entries;
     entries.reserve(static_cast<size_t>(count));
@@ -179,9 +151,14 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
         // The name's own bytes: a guessed re-encoding could hide control characters.
         if (zip_stat_index(archive.get(), i, ZIP_FL_ENC_RAW, &stat) != 0)
             return failed(u"cannot read entry %1: "_s.arg(i) + zipError(archive.get()), Refused);
-        const char *rawName = (stat.valid & ZIP_STAT_NAME) ? stat.name : nullptr;
-        auto name = rawName ? PackageEntryName::parse(QByteArrayView(rawName, qstrlen(rawName)))
-                            : std::nullopt;
+        const QByteArray &rawName = rawNames->at(qsizetype(i));
+        // The reader's name must be the archive's own, or the entry read is not the one checked.
+        QByteArray readerName = rawName;
+        readerName.replace('\0', ' ');
+        if (!(stat.valid & ZIP_STAT_NAME) || readerName != stat.name)
+            return failed(u"entry %1 has a name that leads outside the item folder"_s.arg(i),
+                          Refused);
+        auto name = PackageEntryName::parse(rawName);
         if (!name)
             return failed(u"entry %1 has a name that leads outside the item folder"_s.arg(i),
                           Refused);
@@ -189,8 +166,16 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
             return failed(u"entry "_s + name->path + u" is neither a file nor a folder"_s, Refused);
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             return failed(u"entry "_s + name->path + u" is encrypted"_s, Refused);
-        if (!(stat.valid & ZIP_STAT_SIZE))
+        if (!(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE))
             return failed(u"entry "_s + name->path + u" has no size"_s, Refused);
+        // The reader stops at the compressed size, and produced bytes are held to the declared
+        // size below, so the declared figures bound the real expansion.
+        if (stat.size > static_cast<zip_uint64_t>(m_limits.ratioFloorBytes) &&
+            stat.size / static_cast<zip_uint64_t>(m_limits.maxExpansionRatio) > stat.comp_size)
+            return failed(u"entry "_s + name->path +
+                              u" expands %1 times, too much for media"_s.arg(
+                                  stat.size / qMax<zip_uint64_t>(stat.comp_size, 1)),
+                          Refused);
         const QString key = name->path.toCaseFolded();
         if (seen.contains(key))
             return failed(u"entry "_s + name->path + u" appears twice"_s, Refused);
@@ -244,16 +229,13 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
         }
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             return abandon(u"cannot create the folder of "_s + entry.name.path, Passing);
-        const QByteArray path = QFile::encodeName(target);
         // A kept file of the same name is a link to the current item folder's file: unlink it
         // so that the new content never writes through into the installed item.
-        if (::unlink(path.constData()) != 0 && errno != ENOENT)
-            return abandon(u"cannot replace "_s + entry.name.path + u": "_s + systemError(),
-                           Passing);
-        Descriptor out(
-            ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (out.get() < 0)
-            return abandon(u"cannot create "_s + entry.name.path + u": "_s + systemError(),
+        if (!FileSystem::removeFile(target, &error))
+            return abandon(u"cannot replace "_s + entry.name.path + u": "_s + error, Passing);
+        FileSystem::NewFile out(target);
+        if (!out.isOpen())
+            return abandon(u"cannot create "_s + entry.name.path + u": "_s + out.errorString(),
                            Passing);
         EntryFile in(zip_fopen_index(archive.get(), entry.index, 0));
         if (!in)
@@ -276,26 +258,18 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
                 return abandon(u"entry "_s + entry.name.path +
                                    u" unpacks to more than it declares"_s,
                                Refused);
-            const char *data = chunk.constData();
-            qint64 left = read;
-            while (left > 0) {
-                const ssize_t written = ::write(out.get(), data, static_cast<size_t>(left));
-                if (written < 0 && errno == EINTR)
-                    continue;
-                if (written <= 0)
-                    return abandon(u"cannot write "_s + entry.name.path + u": "_s + systemError(),
-                                   Passing);
-                data += written;
-                left -= written;
-            }
+            if (!out.write(chunk.constData(), read))
+                return abandon(u"cannot write "_s + entry.name.path + u": "_s + out.errorString(),
+                               Passing);
         }
         if (produced != entry.size)
             return abandon(u"entry "_s + entry.name.path + u" is shorter than it declares"_s,
                            Refused);
         // On disk before the folder is swapped in and the item is marked ready, so that a
         // power cut never leaves a "ready" item with empty files.
-        if (::fdatasync(out.get()) != 0 || !out.close())
-            return abandon(u"cannot write "_s + entry.name.path + u": "_s + systemError(), Passing);
+        if (!out.commit())
+            return abandon(u"cannot write "_s + entry.name.path + u": "_s + out.errorString(),
+                           Passing);
         entryWritten(entry.name.path);
     }
 

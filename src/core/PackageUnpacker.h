@@ -9,7 +9,10 @@
 //
 // Every entry is checked before anything is written: plain relative names only, regular files
 // and folders only (no links or devices), no encryption, no two names that differ only in
-// case, at most maxEntries entries and maxTotalBytes declared bytes, and room on the disk.
+// case, at most maxEntries entries and maxTotalBytes declared bytes, no entry of more than
+// ratioFloorBytes that expands more than maxExpansionRatio times (media barely compress, so a
+// higher ratio is a decompression bomb), and room on the disk. Names are checked as the
+// archive's directory holds them, bytes and length.
 // Entries are then streamed into a staging folder beside the item folder, counting the bytes
 // actually produced against maxTotalBytes, and the staging folder is swapped into place in one
 // step. A failure at any point leaves the item folder as it was.
@@ -18,6 +21,8 @@ public:
     struct Limits {
         qint64 maxTotalBytes = qint64(2) * 1024 * 1024 * 1024;
         int maxEntries = 10000;
+        qint64 maxExpansionRatio = 200;
+        qint64 ratioFloorBytes = 1024 * 1024;
     };
 
     struct Result {

@@ -7,6 +7,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
@@ -18,10 +19,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The reply buffers at most this much before Qt stops reading the socket, so a slow disk
-// never makes the body pile up in memory.
-constexpr qint64 ReadBufferSize = 4 * 1024 * 1024;
-constexpr qsizetype ChunkSize = 1024 * 1024;
+// The reply buffers at most this much before Qt's network thread stops reading the socket, so
+// a slow disk never makes the body pile up in memory. It also decides the speed: with a larger
+// limit the network thread hands every 16 KiB TLS record to the event thread as soon as it is
+// decrypted, and the event thread then spends its time woken up for small reads and writes
+// (0.6 of curl's throughput on loopback at 4 MiB). At 64 KiB the pause lets several records
+// gather in the socket, each hand-off carries about 50 KiB, and the transfer runs at curl's
+// speed.
+constexpr qint64 ReadBufferSize = 64 * 1024;
 // An inactivity limit: a server that sends nothing for this long ends the transfer with an
 // error instead of leaving it hanging.
 constexpr int TransferTimeoutMs = 30000;
@@ -49,8 +54,9 @@ QSslConfiguration tlsConfiguration() {
 FileDownloader::FileDownloader(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this)) {
-    // Basic credentials must never follow a redirect to another host.
-    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    // Redirects are followed by hand: Qt's policies either refuse another host or take the
+    // credential along to it.
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 FileDownloader::~FileDownloader() {
@@ -70,6 +76,10 @@ QNetworkRequest FileDownloader::buildRequest(const QString &remoteFilePath, qint
     request.setSslConfiguration(tlsConfiguration());
     request.setTransferTimeout(TransferTimeoutMs);
     return request;
+}
+
+QString FileDownloader::validatorPath(const QString &localFile) {
+    return localFile + u".validator"_s;
 }
 
 bool FileDownloader::isProgressStep(double previousLoaded, qint32 loaded, qint32 total) {
@@ -101,6 +111,8 @@ void FileDownloader::resumeDownloading(const QString &remoteFilePath, const QStr
     m_bytesTotal = 0;
     m_received = 0;
     m_announced = -1;
+    m_redirects = 0;
+    m_validator.clear();
 
     tearDownReader();
 
@@ -122,13 +134,71 @@ void FileDownloader::resumeDownloading(const QString &remoteFilePath, const QStr
         return;
     }
 
+    if (offset > 0) {
+        // Bytes kept from an earlier answer may only be continued from the same remote file.
+        QFile validator(validatorPath(localFile));
+        if (validator.open(QIODevice::ReadOnly))
+            m_validator = validator.readAll().trimmed();
+        if (!m_validator.isEmpty())
+            m_request.setRawHeader("If-Range", m_validator);
+    }
+
     setState(State::AwaitingAnswer);
+    sendRequest();
+}
+
+void FileDownloader::sendRequest() {
     QNetworkReply *reply = m_network->get(m_request);
     reply->setReadBufferSize(ReadBufferSize);
     m_urlStream = reply;
     connect(reply, &QNetworkReply::readyRead, this, &FileDownloader::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &FileDownloader::onFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &FileDownloader::onErrorOccurred);
+}
+
+bool FileDownloader::followRedirect() {
+    const auto target = HttpReply::redirectTarget(*m_urlStream);
+    if (!target)
+        return false;
+    const int status = HttpReply::status(*m_urlStream);
+    if (++m_redirects > HttpReply::MaxRedirects) {
+        fail(u"too many redirects"_s, status, QNetworkReply::TooManyRedirectsError);
+        return true;
+    }
+    const auto next = HttpReply::redirected(m_request, *target);
+    if (!next) {
+        fail(u"redirect to an address that is not https refused"_s, status,
+             QNetworkReply::InsecureRedirectError);
+        return true;
+    }
+    qCInfo(lcDownload) << "redirected to"
+                       << target->toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    m_request = *next;
+    tearDownReader();
+    sendRequest();
+    return true;
+}
+
+void FileDownloader::storeValidator() {
+    const QByteArray etag = m_urlStream->rawHeader("ETag").trimmed();
+    // A weak ETag may not be used in If-Range.
+    const QByteArray validator = !etag.isEmpty() && !etag.startsWith("W/")
+                                     ? etag
+                                     : m_urlStream->rawHeader("Last-Modified").trimmed();
+    if (validator.isEmpty()) {
+        forgetValidator();
+        return;
+    }
+    QSaveFile file(validatorPath(m_localFile));
+    if (!file.open(QIODevice::WriteOnly) || file.write(validator) != validator.size() ||
+        !file.commit())
+        qCWarning(lcDownload) << "cannot keep the validator of" << m_localFile
+                              << file.errorString();
+}
+
+void FileDownloader::forgetValidator() {
+    if (!m_localFile.isEmpty())
+        QFile::remove(validatorPath(m_localFile));
 }
 
 void FileDownloader::stopDownloading() {
@@ -147,6 +217,8 @@ bool FileDownloader::acceptAnswer() {
         // No answer at all (refused, reset, TLS failure): the error notification reports it.
         return false;
     }
+    if (followRedirect())
+        return false;
     const auto contentRange = ContentRange::parse(reply.rawHeader("Content-Range"));
     const QVariant lengthHeader = reply.header(QNetworkRequest::ContentLengthHeader);
     const qint64 announced = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
@@ -171,18 +243,43 @@ bool FileDownloader::acceptAnswer() {
             fail(u"partial answer does not reach the end of the file"_s, status, reply.error());
             return false;
         }
+        if (!m_validator.isEmpty()) {
+            const QByteArray etag = reply.rawHeader("ETag").trimmed();
+            const QByteArray date = reply.rawHeader("Last-Modified").trimmed();
+            if (m_validator != (m_validator.startsWith('"') ? etag : date)) {
+                // The server ignored If-Range and the file has changed: the kept start belongs
+                // to another version, so the next attempt fetches it whole.
+                if (!m_fileStream.resize(0))
+                    qCWarning(lcDownload) << "cannot empty" << m_localFile;
+                forgetValidator();
+                fail(u"the remote file has changed; it will be fetched again"_s, status,
+                     reply.error());
+                return false;
+            }
+        }
         m_announced = announced >= 0 ? announced : *contentRange->last - *contentRange->first + 1;
+        if (requested == 0)
+            storeValidator();
         break;
     case StatusOk:
         if (requested > 0) {
-            // The server ignored the range and sends the whole file: start over from byte 0.
-            qCInfo(lcDownload) << "range ignored by the server; restarting" << m_remotePath;
+            // The server ignored the range, or the file changed since the kept start (If-Range
+            // did not match): the whole file comes, so start over from byte 0.
+            qCInfo(lcDownload) << "whole file sent for a ranged request; restarting"
+                               << m_remotePath;
             m_offset = 0;
             writeFrom = 0;
         }
         m_announced = announced;
+        storeValidator();
         break;
     case StatusNotModified:
+        if (m_request.rawHeader("If-Modified-Since").isEmpty()) {
+            // Nothing was asked to be compared: the partial file is not a finished one.
+            fail(u"not-modified answer to a request that asked for the file"_s, status,
+                 reply.error());
+            return false;
+        }
         // The remote file is unchanged since the given date: the local file stays as it is.
         m_announced = 0;
         setState(State::Transferring);
@@ -190,6 +287,7 @@ bool FileDownloader::acceptAnswer() {
     case StatusRangeNotSatisfiable:
         if (contentRange && contentRange->completeLength && requested > 0 &&
             *contentRange->completeLength == requested) {
+            forgetValidator();
             completeFromFile(requested);
             return false;
         }
@@ -197,6 +295,7 @@ bool FileDownloader::acceptAnswer() {
         // that is: the file cannot be a prefix of it, so the next attempt starts from zero.
         if (!m_fileStream.resize(0))
             qCWarning(lcDownload) << "cannot empty" << m_localFile << m_fileStream.errorString();
+        forgetValidator();
         fail(u"partial file does not match the remote file; it will be fetched again"_s, status,
              reply.error());
         return false;
@@ -236,13 +335,13 @@ void FileDownloader::completeFromFile(qint64 remoteLength) {
 
 bool FileDownloader::drain() {
     QNetworkReply &reply = *m_urlStream;
-    if (m_chunk.size() != ChunkSize)
-        m_chunk.resize(ChunkSize);
     while (reply.bytesAvailable() > 0) {
-        const qint64 read = reply.read(m_chunk.data(), m_chunk.size());
+        // The reply's buffered blocks are handed over as they are, without a copy.
+        const QByteArray chunk = reply.readAll();
+        const qint64 read = chunk.size();
         if (read <= 0)
             break;
-        if (m_fileStream.write(m_chunk.constData(), read) != read) {
+        if (m_fileStream.write(chunk.constData(), read) != read) {
             fail(u"cannot write "_s + m_localFile + u": "_s + m_fileStream.errorString(),
                  HttpReply::status(reply), QNetworkReply::UnknownNetworkError);
             return false;
@@ -274,11 +373,10 @@ void FileDownloader::onReadyRead() {
 
 void FileDownloader::onErrorOccurred() {
     QNetworkReply &reply = *m_urlStream;
-    const quint64 transfer = m_transfer;
     if (m_state == State::AwaitingAnswer && !acceptAnswer()) {
-        // Still waiting on the same transfer means there was no answer at all (refused,
-        // reset, TLS failure); otherwise the answer itself has been dealt with.
-        if (transfer == m_transfer && m_state == State::AwaitingAnswer)
+        // Still waiting on the same reply means there was no answer at all (refused, reset,
+        // TLS failure); otherwise the answer itself has been dealt with (or redirected).
+        if (m_urlStream == &reply && m_state == State::AwaitingAnswer)
             fail(reply.errorString(), 0, reply.error());
         return;
     }
@@ -304,6 +402,8 @@ void FileDownloader::onFinished() {
     const qint32 loaded = m_bytesLoaded;
     const qint32 total = m_bytesTotal;
     const int status = HttpReply::status(reply);
+    if (loaded == total)
+        forgetValidator();
     // Clean-up closes the file, so every byte is in it before "complete" is announced.
     cleanUp();
     if (loaded == total) {
@@ -332,9 +432,11 @@ void FileDownloader::tearDownReader() {
         return;
     QNetworkReply *reply = m_urlStream;
     m_urlStream = nullptr;
-    // Detached first, so that aborting it sends nothing to us.
+    // Detached first, so that aborting it sends nothing to us. A reply that has already
+    // failed is not aborted: Qt would report a second error for it. Deleting it ends it.
     reply->disconnect(this);
-    reply->abort();
+    if (reply->error() == QNetworkReply::NoError)
+        reply->abort();
     reply->deleteLater();
 }
 

@@ -19,8 +19,14 @@ class QNetworkReply;
 // The answer is checked before a single byte is written: an error status writes nothing; a
 // whole-file 200 to a ranged request restarts the file from byte 0; a 206 that does not start
 // at the requested offset is refused; a 416 for a file that already holds the whole remote
-// length completes it. A transfer that ends short of its announced length is an "ioError",
-// and the bytes that did arrive stay in the file for the next resume.
+// length completes it; a 304 that was not asked for (no If-Modified-Since) is an error that
+// keeps the file. A transfer that ends short of its announced length is an "ioError", and the
+// bytes that did arrive stay in the file for the next resume.
+//
+// The first answer's validator (its strong ETag, else its Last-Modified) is kept beside the
+// local file (validatorPath) and sent as If-Range when resuming, so that a remote file that
+// changed in between is fetched whole (200) instead of spliced onto the old start. Redirects
+// are followed by the rules of HttpReply: https only, without the credential to another host.
 class FileDownloader : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +61,8 @@ public:
     // Progress is announced after a step of more than one per cent of the total, and at the
     // last byte.
     static bool isProgressStep(double previousLoaded, qint32 loaded, qint32 total);
+    // Where the validator of a partial local file is kept.
+    static QString validatorPath(const QString &localFile);
 
 Q_SIGNALS:
     void progress(qint64 bytesLoaded, qint64 bytesTotal);
@@ -63,6 +71,11 @@ Q_SIGNALS:
 
 private:
     void setState(State state);
+    void sendRequest();
+    // True when the answer was a redirect, which is then followed (or refused, as a failure).
+    bool followRedirect();
+    void storeValidator();
+    void forgetValidator();
     void onReadyRead();
     void onFinished();
     void onErrorOccurred();
@@ -93,5 +106,8 @@ private:
     // Identifies the transfer that a deferred notification belongs to, so that one posted for
     // an abandoned transfer is dropped.
     quint64 m_transfer = 0;
-    QByteArray m_chunk;
+    // Redirects followed for the current transfer.
+    int m_redirects = 0;
+    // The If-Range validator sent with the current request; empty when none was.
+    QByteArray m_validator;
 };

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -51,4 +53,25 @@ void FileStorage::setApplicationDirectory(const QString &path) {
 
 QString FileStorage::storagePath(const QString &relativePath) {
     return applicationStorageDirectory() + QLatin1Char('/') + relativePath;
+}
+
+bool FileStorage::checkStorageDirectory(QString *error) {
+    const QString path = applicationStorageDirectory();
+    const QFileInfo info(path);
+    if (info.exists() && !info.isDir()) {
+        *error = QStringLiteral("the data folder %1 is not a folder").arg(path);
+        return false;
+    }
+    if (!QDir().mkpath(path)) {
+        *error = QStringLiteral("the data folder %1 cannot be created").arg(path);
+        return false;
+    }
+    // Permissions alone do not tell (a read-only mount, a full disk): a file is really made.
+    QTemporaryFile probe(path + QStringLiteral("/.write-check-XXXXXX"));
+    if (!probe.open() || probe.write("x", 1) != 1 || !probe.flush()) {
+        *error =
+            QStringLiteral("the data folder %1 is not writable: %2").arg(path, probe.errorString());
+        return false;
+    }
+    return true;
 }

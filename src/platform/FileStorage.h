@@ -13,4 +13,7 @@ public:
     static void setApplicationDirectory(const QString &path);
     // Absolute path of a file below the storage folder.
     static QString storagePath(const QString &relativePath);
+    // Creates the storage folder if it is missing and checks that files can be made in it;
+    // false with the reason (naming the folder) if not.
+    static bool checkStorageDirectory(QString *error);
 };

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Check = std::function<bool(const QString &)>;
@@ -74,6 +76,12 @@ const KeyRule *findRule(const QString &key) {
     return nullptr;
 }
 
+// Every key is lower-case words joined by "_". Anything else at the start of a line may be a
+// pasted credential itself, so it is not repeated in an error.
+QString shownKey(const QString &key) {
+    return matches(key, "[a-z_]{1,64}") ? u" '"_s + key + u"'"_s : QString();
+}
+
 } // namespace
 
 std::optional<Configuration::Values> Configuration::parse(const QString &text, QString *error) {
@@ -83,16 +91,26 @@ std::optional<Configuration::Values> Configuration::parse(const QString &text, Q
         const QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0) {
+        // The key is what stands before the first blank, ":" or "=". Whatever follows may be a
+        // credential, so an error names the key and never the rest of the line.
+        qsizetype keyEnd = 0;
+        while (keyEnd < line.size() && !line[keyEnd].isSpace() && line[keyEnd] != u':' &&
+               line[keyEnd] != u'=')
+            ++keyEnd;
+        const QString key = line.left(keyEnd);
+        qsizetype equals = keyEnd;
+        while (equals < line.size() && line[equals].isSpace())
+            ++equals;
+        if (key.isEmpty() || equals >= line.size() || line[equals] != u'=') {
             *error = QStringLiteral("line %1 is not a 'key = value' line").arg(i + 1);
+            if (const QString shown = shownKey(key); !shown.isEmpty())
+                *error += u" (key"_s + shown + u')';
             return std::nullopt;
         }
-        const QString key = line.left(equals).trimmed();
         const QString value = line.mid(equals + 1).trimmed();
         const KeyRule *rule = findRule(key);
         if (!rule) {
-            *error = QStringLiteral("unknown key '%1' on line %2").arg(key).arg(i + 1);
+            *error = u"unknown key"_s + shownKey(key) + u" on line %1"_s.arg(i + 1);
             return std::nullopt;
         }
         if (!rule->valid(value)) {

@@ -2,6 +2,7 @@
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
+#include "core/HttpReply.h"
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
 #include "support/DevServer.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -49,6 +51,8 @@ public:
     bool listening() const { return m_server.isListening() && !m_key.isNull(); }
     quint16 port() const { return m_server.serverPort(); }
     int requests() const { return m_requests; }
+    // The request line and headers of the last request received.
+    const QByteArray &lastRequest() const { return m_lastRequest; }
     void answerWith(QByteArray answer) { m_answer = std::move(answer); }
 
 private:
@@ -59,6 +63,7 @@ private:
             head->append(socket->readAll());
             if (!head->contains("\r\n\r\n"))
                 return;
+            m_lastRequest = *head;
             head->clear();
             ++m_requests;
             socket->write(m_answer);
@@ -70,6 +75,7 @@ private:
     QSslKey m_key;
     QSslServer m_server;
     QByteArray m_answer;
+    QByteArray m_lastRequest;
     int m_requests = 0;
 };
 
@@ -154,14 +160,63 @@ INSTANTIATE_TEST_SUITE_P(
                       return answer("HTTP/1.1 500 Internal Server Error", withLength(body), body);
                   },
                   {kNoInternet, kFailure}},
-        FaultCase{"redirect_to_another_origin_is_not_followed",
+        FaultCase{"redirect_to_plain_http_is_not_followed",
                   [](quint16 port) {
                       return answer("HTTP/1.1 302 Found",
-                                    "Location: https://localhost:" + QByteArray::number(port) +
+                                    "Location: http://localhost:" + QByteArray::number(port) +
                                         "/api/users/login\r\n" + withLength({}),
                                     {});
                   },
                   {kNoInternet, kFailure}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+class RedirectedLoginTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(first.listening());
+        ASSERT_TRUE(second.listening());
+        Cache::ClientKey = QStringLiteral("device-17");
+        Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(first.port());
+        Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+        api = std::make_unique<API>(db, bazaar, kRunning);
+        Configuration::instance().setValue(ConfigKey::CaFile, QString());
+    }
+
+    static QByteArray redirectTo(const QByteArray &host, quint16 port) {
+        return answer("HTTP/1.1 302 Found",
+                      "Location: https://" + host + ':' + QByteArray::number(port) +
+                          "/api/users/login\r\n" + withLength({}),
+                      {});
+    }
+
+    BrokenService first;
+    BrokenService second;
+    QTemporaryDir dir;
+    Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning};
+    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
+    std::unique_ptr<API> api;
+};
+
+TEST_F(RedirectedLoginTest, FollowsHttpsToAnotherHostWithoutTheCredential) {
+    first.answerWith(redirectTo("localhost", second.port()));
+    second.answerWith(answer("HTTP/1.1 200 OK", withLength(kCatalogue), kCatalogue));
+    EventRecorder events(*api, {kNoInternet, kFailure, MyEvent::LOGIN_SUCCESS});
+    api->login();
+    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS)) << events.names().toStdString();
+    EXPECT_EQ(first.requests(), 1);
+    EXPECT_TRUE(first.lastRequest().contains("Authorization: Basic "));
+    EXPECT_EQ(second.requests(), 1);
+    EXPECT_FALSE(second.lastRequest().toLower().contains("authorization"));
+}
+
+TEST_F(RedirectedLoginTest, SameOriginRedirectsKeepTheCredentialUpToALimit) {
+    first.answerWith(redirectTo("127.0.0.1", first.port()));
+    EventRecorder events(*api, {kNoInternet, kFailure, MyEvent::LOGIN_SUCCESS});
+    api->login();
+    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE)) << events.names().toStdString();
+    EXPECT_EQ(events.types(), (QList<MyEvent::Type>{kNoInternet, kFailure}));
+    EXPECT_EQ(first.requests(), 1 + HttpReply::MaxRedirects);
+    EXPECT_TRUE(first.lastRequest().contains("Authorization: Basic "));
+}
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -145,6 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      Day,
                      Outcome::Complete,
+                     Prefix},
+        TransferCase{"UnrequestedNotModifiedKeepsThePart",
+                     Prefix,
+                     Start::Resume,
+                     1000,
+                     u"?fault=not-modified"_s,
+                     {},
+                     Outcome::IoError,
                      Prefix},
         TransferCase{"WholeFileForRangeRestarts",
                      Garbage,
@@ -312,6 +321,46 @@ TEST_F(DownloaderTest, RefusedConnectionIsAnError) {
     EXPECT_EQ(readAll(localFile()), Prefix);
 }
 
+// Collects what Qt and the application log while it lives.
+class LogCatcher {
+public:
+    LogCatcher() {
+        s_lines.clear();
+        m_previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                      const QString &message) { s_lines.append(message); });
+    }
+    ~LogCatcher() { qInstallMessageHandler(m_previous); }
+    static bool contains(const QString &text) {
+        for (const QString &line : std::as_const(s_lines))
+            if (line.contains(text))
+                return true;
+        return false;
+    }
+
+private:
+    QtMessageHandler m_previous = nullptr;
+    static inline QStringList s_lines;
+};
+
+TEST_F(DownloaderTest, FailedTransfersAreEndedWithoutASecondErrorFromQt) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString refused = u"https://127.0.0.1:%1/items/1x/7"_s.arg(probe.serverPort());
+    probe.close();
+    LogCatcher log;
+    for (const QString &address :
+         {remote(u"?fault=cut:50000"_s), refused, remote(u"?fault=status:500"_s)}) {
+        EventRecorder recorder(m_downloader, AllEvents);
+        m_downloader.resumeDownloading(address, localFile(), 0, {});
+        ASSERT_TRUE(recorder.waitForAny(Outcomes));
+        EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+        m_downloader.stopDownloading();
+    }
+    EXPECT_TRUE(LogCatcher::contains(u"download failed"_s));
+    EXPECT_FALSE(LogCatcher::contains(u"must only be called once"_s));
+}
+
 TEST_F(DownloaderTest, UnwritableFileIsAnError) {
     EventRecorder recorder(m_downloader, AllEvents);
     m_downloader.resumeDownloading(remote(), m_dir.filePath(u"missing/folder/7.part"_s), 0, {});
@@ -319,5 +368,129 @@ TEST_F(DownloaderTest, UnwritableFileIsAnError) {
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
     EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
 }
+
+} // namespace
+
+namespace {
+
+// The package changes on the service between two attempts.
+class ChangingPackageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(m_service.start({{ItemId, m_first}}, {}, &error)) << error.toStdString();
+    }
+
+    QString localFile() const { return m_dir.filePath(u"7.part"_s); }
+    QString remote(const QString &query = {}) {
+        return m_service.url(u"/items/1x/"_s + ItemId + query);
+    }
+
+    const QByteArray m_first = patternBytes(200000, 11);
+    const QByteArray m_second = patternBytes(230000, 12);
+    ServedPackages m_service;
+    QTemporaryDir m_dir;
+    FileDownloader m_downloader;
+};
+
+TEST_F(ChangingPackageTest, AResumeAfterTheChangeFetchesTheNewFileWhole) {
+    EventRecorder recorder(m_downloader, AllEvents);
+    m_downloader.resumeDownloading(remote(u"?fault=cut:50000"_s), localFile(), 0, {});
+    ASSERT_TRUE(recorder.waitForAny(Outcomes));
+    ASSERT_EQ(recorder.events().back().type, MyEvent::ioError);
+    const qint64 kept = QFileInfo(localFile()).size();
+    ASSERT_GT(kept, 0);
+    EXPECT_TRUE(QFileInfo::exists(FileDownloader::validatorPath(localFile())));
+
+    ASSERT_TRUE(writeBytes(m_service.packageFile(ItemId), m_second));
+    recorder.clear();
+    m_downloader.resumeDownloading(remote(), localFile(), static_cast<qint32>(kept), {});
+    ASSERT_TRUE(recorder.waitForAny(Outcomes));
+    EXPECT_EQ(recorder.events().back().type, MyEvent::complete);
+    EXPECT_EQ(sha256(readAll(localFile())), sha256(m_second));
+    EXPECT_FALSE(QFileInfo::exists(FileDownloader::validatorPath(localFile())));
+}
+
+TEST_F(ChangingPackageTest, AnUnchangedPackageResumesWhereItStopped) {
+    EventRecorder recorder(m_downloader, AllEvents);
+    m_downloader.resumeDownloading(remote(u"?fault=cut:50000"_s), localFile(), 0, {});
+    ASSERT_TRUE(recorder.waitForAny(Outcomes));
+    const qint64 kept = QFileInfo(localFile()).size();
+    recorder.clear();
+    m_downloader.resumeDownloading(remote(), localFile(), static_cast<qint32>(kept), {});
+    ASSERT_TRUE(recorder.waitForAny(Outcomes));
+    EXPECT_EQ(recorder.events().back().type, MyEvent::complete);
+    // Every count of the resumed transfer starts above the kept bytes: nothing was fetched again.
+    const RecordedEvent *first = nullptr;
+    for (const RecordedEvent &event : recorder.events())
+        if (!first && event.type == MyEvent::progress)
+            first = &event;
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(first->number(0), kept);
+    EXPECT_EQ(sha256(readAll(localFile())), sha256(m_first));
+}
+
+// A service whose packages are answered with a redirect to a content host on another port.
+struct RedirectCase {
+    const char *name;
+    // Arguments of the content host.
+    QStringList contentHost;
+    // The redirect's base, given the content host's port.
+    std::function<QString(quint16)> base;
+    bool completes;
+};
+
+void PrintTo(const RedirectCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class RedirectTest : public testing::TestWithParam<RedirectCase> {};
+
+TEST_P(RedirectTest, FollowsHttpsToAnotherHostWithoutTheCredential) {
+    const RedirectCase &c = GetParam();
+    const QByteArray bytes = patternBytes(150000, 21);
+    ServedPackages contentHost;
+    QString error;
+    ASSERT_TRUE(contentHost.start({{ItemId, bytes}}, c.contentHost, &error)) << error.toStdString();
+    ServedPackages service;
+    ASSERT_TRUE(service.start(
+        {{ItemId, bytes}}, {u"--redirect-packages"_s, c.base(contentHost.server().port())}, &error))
+        << error.toStdString();
+
+    QTemporaryDir dir;
+    const QString local = dir.filePath(u"7.part"_s);
+    FileDownloader downloader;
+    EventRecorder recorder(downloader, AllEvents);
+    downloader.resumeDownloading(service.url(u"/items/1x/"_s + ItemId), local, 0, {});
+    ASSERT_TRUE(recorder.waitForAny(Outcomes));
+    if (c.completes) {
+        EXPECT_EQ(recorder.events().back().type, MyEvent::complete)
+            << recorder.events().back().text(0).toStdString();
+        EXPECT_EQ(sha256(readAll(local)), sha256(bytes));
+    } else {
+        EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+        EXPECT_EQ(QFileInfo(local).size(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, RedirectTest,
+    testing::Values(
+        // The content host refuses any request that carries a credential.
+        RedirectCase{"ToAnonymousContentHost",
+                     {u"--anonymous-packages"_s},
+                     [](quint16 port) { return u"https://127.0.0.1:%1"_s.arg(port); },
+                     true},
+        // Another port is another origin: the credential stays behind, so a host that wants
+        // it refuses the request.
+        RedirectCase{"CredentialNotTakenToAnotherOrigin",
+                     {},
+                     [](quint16 port) { return u"https://localhost:%1"_s.arg(port); },
+                     false},
+        RedirectCase{"NeverToPlainHttp",
+                     {u"--anonymous-packages"_s},
+                     [](quint16 port) { return u"http://127.0.0.1:%1"_s.arg(port); },
+                     false}),
+    [](const testing::TestParamInfo<RedirectCase> &info) { return std::string(info.param.name); });
 
 } // namespace

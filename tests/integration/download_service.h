@@ -73,6 +73,11 @@ public:
     }
 
     DevServer &server() { return *m_server; }
+    // The served package file of an item, for a test that changes it between attempts.
+    QString packageFile(const QString &itemid) const {
+        return m_catalogue.filePath(QStringLiteral("packages/1x/") + itemid +
+                                    QStringLiteral(".zip"));
+    }
     QString url(const QString &pathAndQuery) const {
         return m_server->localhostUrl().toString() + pathAndQuery;
     }

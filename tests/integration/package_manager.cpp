@@ -224,9 +224,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"FoldersOnly", u"holds no files"_s, {{"a/", {}, Kind::Directory}}},
         RefusedCase{"TooLarge",
                     u"more than 1048576 bytes"_s,
-                    {{"1", QByteArray(4 * 1024 * 1024, '\0')}},
+                    {{"1", patternBytes(4 * 1024 * 1024, 9)}},
                     nullptr,
                     PackageUnpacker::Limits{1024 * 1024, 100}},
+        // 16 KiB of archive that expand to 16 MiB, far beyond what media compress to.
+        RefusedCase{"DecompressionBomb",
+                    u"expands"_s,
+                    {{"1", "one"}, {"2", QByteArray(16 * 1024 * 1024, '\0')}}},
+        // The reader would hand the name out as "ev il"; the archive holds "ev", NUL, "il".
+        RefusedCase{
+            "NulInName",
+            u"leads outside"_s,
+            {{"1", "one"}, {"evQil", "evil"}},
+            [](QByteArray bytes) { return bytes.replace("evQil", QByteArray("ev\0il", 5)); }},
         RefusedCase{"TooManyEntries", u"too many entries"_s, fiveFiles(), nullptr,
                     PackageUnpacker::Limits{1 << 20, 4}},
         RefusedCase{"NotAZip",
@@ -242,6 +252,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{
             "Empty", u"Not a zip"_s, {{"1", "one"}}, [](QByteArray) { return QByteArray(); }}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+
+TEST_F(InstallerTest, CompressibleEntriesBelowTheRatioLimitInstall) {
+    // A small, very compressible file, and a large one at an ordinary ratio.
+    const QByteArray text = patternBytes(1024 * 1024, 5).toHex();
+    ASSERT_TRUE(writePackage(
+        {{"1", QByteArray(512 * 1024, '\0')}, {"2", text}, {"3", patternBytes(3 << 20, 6)}}));
+    const RecordedEvent *outcome = install(installer());
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(outcome->type, MyEvent::complete) << outcome->text(0).toStdString();
+    EXPECT_EQ(readAll(item(u"2"_s)), text);
+}
 
 TEST_F(InstallerTest, MissingArchiveIsAFailure) {
     const RecordedEvent *outcome = install(installer());

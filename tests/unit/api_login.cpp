@@ -247,7 +247,7 @@ TEST_F(StoredCatalogueTest, InstalledItemKeepsStatusAndDetailsAndTakesNewCatalog
     EXPECT_EQ(column("chart", s("slider"), "name"), s("اسلایدر"));
 }
 
-TEST_F(StoredCatalogueTest, ListenersReadTheNewCatalogueBeforeTheCommit) {
+TEST_F(StoredCatalogueTest, ListenersReadTheNewCatalogueOnceItIsCommitted) {
     std::optional<QString> seen;
     bool inside = false;
     QObject::connect(&api, qOverload<>(&API::loginSuccess), [&] {
@@ -255,7 +255,7 @@ TEST_F(StoredCatalogueTest, ListenersReadTheNewCatalogueBeforeTheCommit) {
         seen = db.settingValue(QLatin1String(SettingKey::HomePage));
     });
     api.loginSuccess(API::parseBody("{" CHARTS "}"), QVariant());
-    EXPECT_TRUE(inside);
+    EXPECT_FALSE(inside);
     EXPECT_EQ(seen, s("slider;c2"));
     EXPECT_FALSE(db.inTransaction());
 }

@@ -122,7 +122,7 @@ TEST_F(ApiTest, RequestCarriesAuthorizationThenAcceptEncodingAndStaysSafe) {
         EXPECT_EQ(request.header(QNetworkRequest::ContentTypeHeader).toString(),
                   QStringLiteral("application/json"));
         EXPECT_EQ(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-                  int(QNetworkRequest::SameOriginRedirectPolicy));
+                  int(QNetworkRequest::ManualRedirectPolicy));
         EXPECT_GT(request.transferTimeout(), 0);
         EXPECT_EQ(request.sslConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
     }

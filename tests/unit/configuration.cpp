@@ -1,5 +1,7 @@
 #include "utils/Configuration.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +48,53 @@ TEST(Configuration, ErrorsNeverEchoValues) {
     Configuration::parse(QStringLiteral("guest_key = SECRETSECRET\n"), &error);
     EXPECT_FALSE(error.contains(QStringLiteral("SECRET")));
 }
+
+// A credential made for the test, shaped like the real ones: Base64 of "user:password".
+QString secretLookingCredential() {
+    QByteArray password(24, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(password.data()),
+                                          password.size() / 4);
+    const QByteArray credential = "pelorin-dev:" + password.toBase64();
+    return QString::fromLatin1(credential.toBase64());
+}
+
+// True when any eight characters in a row of the secret appear in the text.
+bool leaksPartOf(const QString &text, const QString &secret) {
+    for (qsizetype i = 0; i + 8 <= secret.size(); ++i) {
+        if (text.contains(secret.mid(i, 8)))
+            return true;
+    }
+    return false;
+}
+
+struct MisshapenLine {
+    const char *name;
+    // %1 is the secret.
+    const char *line;
+    const char *errorMentions;
+};
+
+class ConfigurationSecretLineTest : public testing::TestWithParam<MisshapenLine> {};
+
+TEST_P(ConfigurationSecretLineTest, ErrorNamesTheKeyAndNeverTheRestOfTheLine) {
+    const QString secret = secretLookingCredential();
+    const QString line = QString::fromLatin1(GetParam().line).arg(secret);
+    QString error;
+    EXPECT_FALSE(Configuration::parse(line + u'\n', &error).has_value());
+    EXPECT_TRUE(error.contains(QLatin1String(GetParam().errorMentions))) << error.toStdString();
+    EXPECT_FALSE(leaksPartOf(error, secret)) << "the error repeats the secret";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConfigurationSecretLineTest,
+    testing::Values(
+        MisshapenLine{"colon_instead_of_equals", "download_credential: %1", "download_credential"},
+        MisshapenLine{"blank_instead_of_equals", "db_passphrase  %1==", "db_passphrase"},
+        MisshapenLine{"colon_then_equals", "guest_key:%1=x", "guest_key"},
+        MisshapenLine{"secret_alone", "%1", "line 1"},
+        MisshapenLine{"unknown_key_before_secret", "credential = %1", "credential"},
+        MisshapenLine{"secret_as_key", "%1 = x", "line 1"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Configuration, BuiltSettingsAreComplete) {
     QString error;

@@ -174,6 +174,17 @@ INSTANTIATE_TEST_SUITE_P(
                    [](DatabaseTest &, const QString &p) {
                        overwrite(p, QByteArray(64, '\x55'), 100, false);
                    }},
+        DamageCase{"damaged_later_page",
+                   [](DatabaseTest &, const QString &p) {
+                       // Page 6 holds one of the tables' indexes: only a full read finds it.
+                       overwrite(p, QByteArray(64, '\x55'), 5 * 1024 + 200, false);
+                   }},
+        DamageCase{"no_tables",
+                   [](DatabaseTest &t, const QString &p) {
+                       QFile::remove(p);
+                       const QByteArray key = Database::deriveKey(kPassphrase);
+                       t.writeRaw(&key, {QStringLiteral("CREATE TABLE other (x)")});
+                   }},
         DamageCase{
             "other_key",
             [](DatabaseTest &t, const QString &p) {
@@ -292,5 +303,102 @@ TEST_F(DatabaseTest, ReusedStatementsKeepNoStaleBindings) {
               QStringLiteral("d"));
     EXPECT_FALSE(db.getItem(QStringLiteral("50"))->data.has_value());
 }
+
+} // namespace
+
+namespace {
+
+// Another connection of this process holding the write lock, as a second instance would.
+class LockHolder {
+public:
+    explicit LockHolder(const QString &path) {
+        sqlite3_open(QFile::encodeName(path).constData(), &m_db);
+        const QByteArray key = Database::deriveKey(kPassphrase);
+        sqlite3_key(m_db, key.constData(), int(key.size()));
+        m_locked = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~LockHolder() { release(); }
+    bool locked() const { return m_locked; }
+    void release() {
+        if (m_db)
+            sqlite3_close_v2(m_db); // ends the transaction and its lock
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_locked = false;
+};
+
+TEST_F(DatabaseTest, ALockedFileIsLeftAsItIsAndOpensOnceReleased) {
+    {
+        Database db(path(), kPassphrase, kRunning);
+        ASSERT_TRUE(db.addSetting(QStringLiteral("clientkey"), QStringLiteral("kept")));
+        ASSERT_TRUE(db.addItem(QStringLiteral("a"), QStringLiteral("n"), 0, QStringLiteral("story"),
+                               QStringLiteral("free"), 1, 2.0, QStringLiteral("ready"), 1));
+    }
+    LockHolder holder(path());
+    ASSERT_TRUE(holder.locked());
+    {
+        // No waiting in the test: the lock is found held at once.
+        Database locked(path(), kPassphrase, kRunning, 0);
+        EXPECT_EQ(locked.opening(), Database::Opening::Failed);
+        EXPECT_FALSE(locked.isOpen());
+    }
+    holder.release();
+    Database db(path(), kPassphrase, kRunning);
+    EXPECT_EQ(db.opening(), Database::Opening::Opened);
+    EXPECT_EQ(db.settingValue(QStringLiteral("clientkey")), QStringLiteral("kept"));
+    const auto item = db.getItem(QStringLiteral("a"));
+    ASSERT_TRUE(item && item->data);
+    EXPECT_EQ(item->data->first().value(QStringLiteral("status")).toString(), u"ready");
+}
+
+// Process-wide cipher defaults, as another SQLCipher release would have them. Set through any
+// connection; they apply to connections opened afterwards.
+void setCipherDefaults(int kdfIterations, bool hmac, int pageSize) {
+    sqlite3 *db = nullptr;
+    sqlite3_open(":memory:", &db);
+    const QByteArray sql = QStringLiteral("PRAGMA cipher_default_kdf_iter = %1; "
+                                          "PRAGMA cipher_default_use_hmac = %2; "
+                                          "PRAGMA cipher_default_page_size = %3;")
+                               .arg(kdfIterations)
+                               .arg(hmac ? u"ON" : u"OFF")
+                               .arg(pageSize)
+                               .toLatin1();
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+struct CipherDefaults {
+    const char *name;
+    int kdfIterations;
+    bool hmac;
+    int pageSize;
+    friend std::ostream &operator<<(std::ostream &out, const CipherDefaults &c) {
+        return out << c.name;
+    }
+};
+
+class CipherSettingsTest : public DatabaseTest, public testing::WithParamInterface<CipherDefaults> {
+protected:
+    // This release's defaults, with which the files in use were written.
+    void TearDown() override { setCipherDefaults(64000, true, 1024); }
+};
+
+TEST_P(CipherSettingsTest, AFileWrittenTodayOpensWhateverTheLibraryDefaults) {
+    // Written with nothing set but the key: the library's own defaults of today.
+    writeOldFile(kRunning, QStringLiteral("play"), true);
+    setCipherDefaults(GetParam().kdfIterations, GetParam().hmac, GetParam().pageSize);
+    Database db(path(), kPassphrase, kRunning);
+    EXPECT_EQ(db.opening(), Database::Opening::Opened);
+    EXPECT_EQ(db.settingValue(QStringLiteral("tutor")), QStringLiteral("play"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, CipherSettingsTest,
+                         testing::Values(CipherDefaults{"as_today", 64000, true, 1024},
+                                         CipherDefaults{"other_release", 256000, false, 4096},
+                                         CipherDefaults{"fewer_iterations", 4000, true, 1024}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

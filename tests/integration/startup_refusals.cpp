@@ -1,0 +1,175 @@
+// The application and the development service started for real with what they must refuse: a
+// settings line that holds a secret, a data folder that cannot hold the database, a data
+// folder that another instance holds. Each ends at once with a message that names what is
+// wrong, and never with a secret.
+
+#include "support/DevServer.h"
+
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ProgramRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString errors;
+};
+
+ProgramRun runProgram(const QString &program, const QStringList &arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    ProgramRun run;
+    // A refusal ends the program before any window or request; a program still running
+    // after this long has not refused.
+    run.finished = process.waitForFinished(30000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitCode();
+    run.errors =
+        QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
+    return run;
+}
+
+QString application() {
+    return QStringLiteral(PELORIN_BINARY_DIR "/bin/pelorin");
+}
+
+// Shaped like the real download credential: Base64 of "user:password", made for the test.
+QString secretLookingCredential() {
+    QByteArray password(24, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(password.data()),
+                                          password.size() / 4);
+    const QByteArray credential = "pelorin-dev:" + password.toBase64();
+    return QString::fromLatin1(credential.toBase64());
+}
+
+bool leaksPartOf(const QString &text, const QString &secret) {
+    for (qsizetype i = 0; i + 8 <= secret.size(); ++i) {
+        if (text.contains(secret.mid(i, 8)))
+            return true;
+    }
+    return false;
+}
+
+struct Program {
+    const char *name;
+    std::function<QStringList(const QString &configFile, const QString &folder)> command;
+};
+
+void PrintTo(const Program &p, std::ostream *os) {
+    *os << p.name;
+}
+
+class SecretLineTest : public testing::TestWithParam<Program> {};
+
+TEST_P(SecretLineTest, ASettingsLineWithoutEqualsIsRefusedWithoutItsSecret) {
+    QTemporaryDir dir;
+    const QString secret = secretLookingCredential();
+    const QString config = dir.filePath(u"bad.conf"_s);
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("download_credential: ") + secret.toLatin1() + '\n');
+    file.close();
+
+    const QStringList command = GetParam().command(config, dir.path());
+    const ProgramRun run = runProgram(command.first(), command.mid(1));
+    ASSERT_TRUE(run.finished);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.contains(u"download_credential"_s)) << run.errors.toStdString();
+    EXPECT_FALSE(leaksPartOf(run.errors, secret)) << "the message repeats the secret";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, SecretLineTest,
+    testing::Values(Program{"application",
+                            [](const QString &config, const QString &folder) {
+                                return QStringList{application(),   u"--config"_s, config,
+                                                   u"--data-dir"_s, folder,        u"--offline"_s};
+                            }},
+                    Program{"development_service",
+                            [](const QString &config, const QString &folder) {
+                                return QStringList{QStringLiteral(PELORIN_DEVSERVER), u"--config"_s,
+                                                   config, u"--catalogue"_s, folder};
+                            }}),
+    [](const testing::TestParamInfo<Program> &info) { return std::string(info.param.name); });
+
+struct FolderCase {
+    const char *name;
+    // Makes the data folder to give (inside the temporary folder) and says what the message
+    // must contain.
+    std::function<QString(QTemporaryDir &)> prepare;
+    QString reason;
+};
+
+void PrintTo(const FolderCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class DataFolderTest : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(DataFolderTest, AnUnusableDataFolderStopsTheStartWithItsName) {
+    QTemporaryDir dir;
+    const QString folder = GetParam().prepare(dir);
+    ASSERT_FALSE(folder.isEmpty());
+    const ProgramRun run = runProgram(
+        application(), {u"--data-dir"_s, folder, u"--offline"_s, u"--audio"_s, u"null"_s});
+    ASSERT_TRUE(run.finished) << "the application started on " << folder.toStdString();
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.contains(folder)) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(GetParam().reason)) << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(folder + u"/db"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, DataFolderTest,
+    testing::Values(FolderCase{"a_file",
+                               [](QTemporaryDir &dir) {
+                                   QFile file(dir.filePath(u"data"_s));
+                                   return file.open(QIODevice::WriteOnly) ? file.fileName()
+                                                                          : QString();
+                               },
+                               u"is not a folder"_s},
+                    // Not writable even for the superuser.
+                    FolderCase{"unwritable", [](QTemporaryDir &) { return u"/proc/self"_s; },
+                               u"not writable"_s},
+                    FolderCase{"cannot_be_created",
+                               [](QTemporaryDir &) { return u"/proc/self/pelorin"_s; },
+                               u"cannot be created"_s}),
+    [](const testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
+
+TEST(SecondInstance, IsRefusedAndTheDatabaseIsLeftAlone) {
+    QTemporaryDir dir;
+    // The first instance's lock, held by this process.
+    QLockFile first(dir.filePath(u"db.lock"_s));
+    ASSERT_TRUE(first.tryLock(0));
+    QFile database(dir.filePath(u"db"_s));
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+    database.write("kept as it is");
+    database.close();
+
+    const ProgramRun run = runProgram(
+        application(), {u"--data-dir"_s, dir.path(), u"--offline"_s, u"--audio"_s, u"null"_s});
+    ASSERT_TRUE(run.finished);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.contains(u"in use by another Pelorin"_s)) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(dir.path())) << run.errors.toStdString();
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    EXPECT_EQ(database.readAll(), "kept as it is");
+}
+
+} // namespace
