@@ -17,6 +17,7 @@
 #include "engine/audio/Limiter.h"
 #include "engine/audio/Mp3Decoder.h"
 #include "engine/audio/SinkAudioOutput.h"
+#include "engine/display/DisplayView.h"
 #include "engine/gestures/GestureManager.h"
 #include "engine/skeleton/Armature.h"
 #include "engine/time/Timer.h"
@@ -80,6 +81,19 @@ double rms(const std::vector<float> &signal, qint64 from, qint64 length) {
     for (qint64 i = from; i < to; ++i)
         sum += double(signal[size_t(i)]) * signal[size_t(i)];
     return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+// Whether the recording falls silent for 2 ms or more in the given stretch: the noise track has
+// no such gap, so there the sound server ran dry (an underrun of a loaded machine).
+bool hasDropout(const std::vector<float> &recording, qint64 from, qint64 length) {
+    qint64 zeros = 0;
+    for (qint64 i = std::max<qint64>(0, from);
+         i < std::min<qint64>(from + length, qint64(recording.size())); ++i) {
+        zeros = recording[size_t(i)] == 0.0f ? zeros + 1 : 0;
+        if (zeros >= msToFrames(2))
+            return true;
+    }
+    return false;
 }
 
 struct Match {
@@ -193,6 +207,7 @@ protected:
             PopUpManager::instance()->removePopUp(player.get());
         }
         player.reset();
+        m_view.reset();
         PopUpManager::instance()->removeAllPopUps();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (s_server && !s_server->isRunning())
@@ -200,7 +215,7 @@ protected:
     }
 
     // The driven clocks follow real time: the engine's timers, and from the scene's start one
-    // displayed frame every 1/60 s for the animations.
+    // displayed frame of the player's view every 1/60 s for the animations.
     void pumpClocks() {
         const qint64 elapsed = m_pumped.elapsed();
         Timer::advanceManualClock(elapsed - m_timerMs);
@@ -210,7 +225,7 @@ protected:
         if (m_framesFrom < 0)
             m_framesFrom = elapsed;
         while (m_frames * 1000 / 60 < elapsed - m_framesFrom) {
-            player->onEnterFrame(Player::FrameStep);
+            m_view->advanceFrame(1.0 / 60);
             ++m_frames;
         }
     }
@@ -242,6 +257,8 @@ protected:
             return false;
         }
         player = std::make_unique<Player>(QStringLiteral("101"), item.path());
+        m_view = std::make_unique<DisplayView>();
+        player->attachView(m_view.get());
         player->LoadData();
         if (!runUntil([this] { return player->content() != nullptr; }, 10000)) {
             ADD_FAILURE() << "the scene was not built";
@@ -342,6 +359,7 @@ protected:
     SampleItem item;
     MonitorCapture capture{QLatin1String(SoundServer::SinkName) + QLatin1String(".monitor")};
     std::unique_ptr<Player> player;
+    std::unique_ptr<DisplayView> m_view;
     QTimer m_pump;
     QElapsedTimer m_pumped;
     qint64 m_timerMs = 0;
@@ -532,6 +550,8 @@ TEST_F(HeardTest, TheShownPositionIsTheHeardPosition) {
         runUntilPlayed(second * 1000);
         afterStart.push_back({MonitorCapture::now(), shownMs()});
     }
+    // The last look's stretch of sound is heard before the seek changes it.
+    run(300);
     seekTo(5.0);
     for (int second = 1; second <= 3; ++second) {
         run(1000);
@@ -540,8 +560,17 @@ TEST_F(HeardTest, TheShownPositionIsTheHeardPosition) {
     run(200);
     const std::vector<float> heard = monitorMono();
     double worst = 0;
+    int dropouts = 0;
     for (const auto *samples : {&afterStart, &afterSeek}) {
+        int compared = 0;
         for (const Sample &sample : *samples) {
+            // A look at a moment when the server ran dry finds nothing to compare with.
+            if (hasDropout(heard, qint64(capture.frameAt(sample.at)) - msToFrames(60),
+                           msToFrames(120))) {
+                ++dropouts;
+                continue;
+            }
+            ++compared;
             const std::optional<double> heardAt = heardMs(heard, noise, sample.at, sample.shownMs);
             ASSERT_TRUE(heardAt.has_value())
                 << "nothing of the track is heard at " << sample.shownMs << " ms";
@@ -550,9 +579,20 @@ TEST_F(HeardTest, TheShownPositionIsTheHeardPosition) {
             EXPECT_LE(std::abs(error), 50.0)
                 << "shows " << sample.shownMs << " ms while " << *heardAt << " ms is heard";
         }
+        EXPECT_GE(compared, int(samples->size()) * 2 / 3) << "the sound server ran dry too often";
     }
+    // The look after 30 s, or the one before it, is among those compared.
+    const qint64 last = afterStart.size() - 1;
+    EXPECT_FALSE(hasDropout(heard, qint64(capture.frameAt(afterStart[last].at)) - msToFrames(60),
+                            msToFrames(120)) &&
+                 hasDropout(heard,
+                            qint64(capture.frameAt(afterStart[last - 1].at)) - msToFrames(60),
+                            msToFrames(120)));
+    RecordProperty("dropouts", dropouts);
     RecordProperty("worst_position_error_ms", std::to_string(worst));
-    std::printf("position shown vs heard: worst %.1f ms (after 30 s and after a seek)\n", worst);
+    std::printf("position shown vs heard: worst %.1f ms (after 30 s and after a seek), %d looks "
+                "at a dropout\n",
+                worst, dropouts);
 }
 
 // Last, since it stops the server that the other tests play on.

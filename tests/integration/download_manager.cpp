@@ -25,11 +25,15 @@ constexpr MyEvent::Type Progress = MyEvent::progress;
 constexpr MyEvent::Type Complete = MyEvent::complete;
 constexpr MyEvent::Type IoError = MyEvent::ioError;
 
-// Each item's package: a real zip of files "1" to "5" with bytes of its own.
+// Each item's package: a real zip of files "1" to "5" with bytes of its own. The package that
+// is stopped mid-way is large enough that, however late the event loop runs on a loaded machine,
+// its first progress comes well before its last byte.
 QList<ArchiveEntry> entriesOf(const QString &itemid) {
+    const int scale = itemid == Ids[2] ? 40 : 1;
     QList<ArchiveEntry> entries;
     for (int i = 1; i <= 5; ++i)
-        entries.append({QByteArray::number(i), patternBytes(20000 * i, itemid.toUInt() * 10 + i),
+        entries.append({QByteArray::number(i),
+                        patternBytes(20000 * i * scale, itemid.toUInt() * 10 + i),
                         ArchiveEntry::Kind::File, true});
     return entries;
 }

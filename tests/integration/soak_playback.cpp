@@ -46,16 +46,19 @@ namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
 
-// The process's resident memory.
+// The process's own resident memory: anonymous and shared pages. Resident pages of mapped
+// files (libraries, fonts) are left out: the kernel drops and reloads them as the machine's
+// memory pressure changes, tens of MiB at a time on a loaded machine.
 qint64 residentBytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    qint64 kib = 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith("RssAnon:") || line.startsWith("RssShmem:"))
+            kib += line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
     }
-    return 0;
+    return kib * 1024;
 }
 
 // What one play made, watched from outside: each must be gone once the play is left.

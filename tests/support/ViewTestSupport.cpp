@@ -11,6 +11,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 
+#include <gtest/gtest.h>
+
 std::unique_ptr<AssetManager> loadStageTextures() {
     auto assets = std::make_unique<AssetManager>(Cache::ScaleFactor);
     assets->enqueue(FileStorage::applicationDirectory() +
@@ -71,6 +73,16 @@ Window {
     if (!window && error)
         *error = component.errorString();
     return window;
+}
+
+void closeStageWindow(std::unique_ptr<QQuickWindow> &window, std::unique_ptr<QQmlEngine> &engine,
+                      const QList<QQmlError> &warnings) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    for (const QQmlError &warning : warnings)
+        ADD_FAILURE() << warning.toString().toStdString();
+    window.reset();
+    engine.reset();
 }
 
 QList<QQuickItem *> visualDescendants(QQuickItem *root) {

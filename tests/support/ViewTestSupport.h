@@ -30,6 +30,10 @@ std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError
 // layer. nullptr, with the reason in *error, if it does not load.
 std::unique_ptr<QQuickWindow>
 makeStageWindow(QQmlEngine &engine, const QByteArray &belowPopUps = {}, QString *error = nullptr);
+// Lets deferred deletions run, fails the test once for each collected warning, then closes the
+// window before its engine.
+void closeStageWindow(std::unique_ptr<QQuickWindow> &window, std::unique_ptr<QQmlEngine> &engine,
+                      const QList<QQmlError> &warnings);
 
 // Views and loaders hang their items in the visual tree, not always in the object tree.
 QList<QQuickItem *> visualDescendants(QQuickItem *root);

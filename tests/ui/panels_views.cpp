@@ -89,12 +89,7 @@ protected:
 
     void TearDown() override {
         PopUpManager::instance()->removeAllPopUps();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        for (const QQmlError &warning : warnings)
-            ADD_FAILURE() << warning.toString().toStdString();
-        window.reset();
-        engine.reset();
+        closeStageWindow(window, engine, warnings);
     }
 
     // The view the layer made for `controller`.

@@ -58,12 +58,7 @@ protected:
             player->unload();
             PopUpManager::instance()->removePopUp(player, true);
         }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        for (const QQmlError &warning : warnings)
-            ADD_FAILURE() << warning.toString().toStdString();
-        window.reset();
-        engine.reset();
+        closeStageWindow(window, engine, warnings);
     }
 
     static inline AssetManager *assets = nullptr;

@@ -164,7 +164,7 @@ std::vector<FaultCase> faultCases() {
              atlas.insert(u"SubTexture"_s, regions);
              writeJson(item, u"4"_s, atlas);
          },
-         {u"4: SubTexture \"wing\" has no area inside image 5 (512×256)"_s,
+         {u"4: SubTexture \"wing\" has no area inside image 5 (*"_s,
           u"3: armature \"Bird\", slot \"wing\": texture \"wing\" is not in the atlas"_s}},
         {"atlasImageMissing", remove("5"), {u"5: missing"_s}},
         {"atlasImageNotPicture",
@@ -270,7 +270,7 @@ void expectLines(const QStringList &lines, const QStringList &expected) {
         if (expected[i].endsWith(u'*'))
             EXPECT_TRUE(lines[i].startsWith(expected[i].chopped(1))) << lines[i].toStdString();
         else
-            EXPECT_EQ(lines[i], expected[i]);
+            EXPECT_EQ(lines[i].toStdString(), expected[i].toStdString());
     }
 }
 

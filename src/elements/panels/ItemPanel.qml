@@ -19,7 +19,6 @@ DialogFrame {
     Row {
         visible: panel.controller.stored
         width: parent.width
-        layoutDirection: Qt.LeftToRight
 
         Column {
             width: parent.width - picture.width

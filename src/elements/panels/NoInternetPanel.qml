@@ -20,7 +20,6 @@ DialogFrame {
         Row {
             anchors.centerIn: parent
             spacing: 10
-            layoutDirection: Qt.LeftToRight
 
             UiLabel {
                 id: message

@@ -51,7 +51,6 @@ DialogFrame {
     Row {
         width: parent.width
         spacing: 10
-        layoutDirection: Qt.LeftToRight
 
         TimerColumn {
             objectName: "hourColumn"

@@ -14,7 +14,6 @@ Row {
     signal negativeClicked
     signal affirmativeClicked
 
-    layoutDirection: Qt.LeftToRight
 
     ActionButton {
         objectName: "negativeButton"

@@ -128,15 +128,15 @@ TransformData sampleBone(const AnimationData::BoneTimeline &timeline, double fra
                          qsizetype *cursors) {
     TransformData offset;
     double values[2];
-    if (TimelineSampler::sample(timeline.translate, frame, wraps, 2, false, values, cursors)) {
+    if (TimelineSampler::sample(timeline.translate, frame, wraps, 2, values, cursors)) {
         offset.x = values[0];
         offset.y = values[1];
     }
-    if (TimelineSampler::sample(timeline.rotate, frame, wraps, 2, true, values, cursors + 1)) {
+    if (TimelineSampler::sample(timeline.rotate, frame, wraps, 2, values, cursors + 1)) {
         offset.rotation = values[0];
         offset.skew = values[1];
     }
-    if (TimelineSampler::sample(timeline.scale, frame, wraps, 2, false, values, cursors + 2)) {
+    if (TimelineSampler::sample(timeline.scale, frame, wraps, 2, values, cursors + 2)) {
         offset.scaleX = values[0];
         offset.scaleY = values[1];
     }
@@ -244,7 +244,7 @@ void Armature::updatePose() {
         if (timeline && !timeline->color.isEmpty()) {
             SlotColorData color;
             TimelineSampler::sample(timeline->color, frame, wraps, SlotColorData::ChannelCount,
-                                    false, color.values.data(), cursors + 1);
+                                    color.values.data(), cursors + 1);
             slot.setColor(color);
             slot.m_setupColor = false;
         } else if (!slot.m_setupColor) {
@@ -261,7 +261,7 @@ void Armature::updatePose() {
         double values[2] = {constraints[i].weight, constraints[i].bendPositive ? 1.0 : 0.0};
         if (timeline) {
             qsizetype *cursor = &state->cursors().constraints[size_t(i)];
-            TimelineSampler::sample(timeline->keys, frame, wraps, 1, false, values, cursor);
+            TimelineSampler::sample(timeline->keys, frame, wraps, 1, values, cursor);
             values[1] =
                 timeline->keys[TimelineSampler::activeKey(timeline->keys, frame, cursor)].values[1];
         }

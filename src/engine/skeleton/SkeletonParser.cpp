@@ -2,6 +2,7 @@
 
 #include "engine/skeleton/Bone.h"
 #include "engine/skeleton/SkeletonJson.h"
+#include "engine/skeleton/TimelineSampler.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -202,7 +203,9 @@ void setLengths(QList<Key> &keys, int durationFrames) {
 
 using ValueReader = std::array<double, TweenKey::MaxValues> (*)(const QJsonObject &);
 
-QList<TweenKey> tweenTimeline(const QJsonArray &frames, int durationFrames, ValueReader read) {
+// `angular`: the values are angles, which tween the shortest way unless a key asks for turns.
+QList<TweenKey> tweenTimeline(const QJsonArray &frames, int durationFrames, ValueReader read,
+                              bool angular = false) {
     QList<TweenKey> keys;
     for (const KeyStart &start : keyStarts(frames, durationFrames)) {
         TweenKey tweenKey;
@@ -221,6 +224,17 @@ QList<TweenKey> tweenTimeline(const QJsonArray &frames, int durationFrames, Valu
     });
     if (constant && keys.size() > 1)
         keys.resize(1);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const bool last = i + 1 == keys.size();
+        const TweenKey &next = last ? keys.first() : keys[i + 1];
+        for (int v = 0; v < TweenKey::MaxValues; ++v) {
+            const double from = keys[i].values[size_t(v)], to = next.values[size_t(v)];
+            // The wrap back to the first key always takes the shortest way.
+            keys[i].toNext[size_t(v)] =
+                angular ? TimelineSampler::angleDelta(from, to, last ? 0 : keys[i].clockwise)
+                        : to - from;
+        }
+    }
     return keys;
 }
 
@@ -462,13 +476,13 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
             boneTimeline.translate =
                 tweenTimeline(array(timeline, "translateFrame"), duration, translateValues);
             boneTimeline.rotate =
-                tweenTimeline(array(timeline, "rotateFrame"), duration, rotateValues);
+                tweenTimeline(array(timeline, "rotateFrame"), duration, rotateValues, true);
             boneTimeline.scale =
                 tweenTimeline(array(timeline, "scaleFrame"), duration, scaleValues);
         } else {
             const QJsonArray frames = array(timeline, "frame");
             boneTimeline.translate = tweenTimeline(frames, duration, legacyTranslate);
-            boneTimeline.rotate = tweenTimeline(frames, duration, legacyRotate);
+            boneTimeline.rotate = tweenTimeline(frames, duration, legacyRotate, true);
             boneTimeline.scale = tweenTimeline(frames, duration, legacyScale);
             for (const KeyStart &start : keyStarts(frames, duration))
                 mergeActions(animation.actionKeys, start.start, keyActions(start.frame), boneName,

@@ -22,7 +22,7 @@ double TimelineSampler::angleDelta(double from, double to, int clockwise) {
 }
 
 bool TimelineSampler::sample(const QList<TweenKey> &keys, double frame, bool wraps, int count,
-                             bool angular, double *out, qsizetype *cursor) {
+                             double *out, qsizetype *cursor) {
     if (keys.isEmpty())
         return false;
     if (keys.size() == 1) {
@@ -33,22 +33,15 @@ bool TimelineSampler::sample(const QList<TweenKey> &keys, double frame, bool wra
     const qsizetype index = activeKey(keys, frame, cursor);
     const TweenKey &key = keys[index];
     const bool last = index + 1 == keys.size();
-    const bool tweens =
-        keys.size() > 1 && key.easing.tweens() && key.length > 0.0 && (!last || wraps);
+    const bool tweens = key.easing.tweens() && key.length > 0.0 && (!last || wraps);
     if (!tweens) {
         for (int i = 0; i < count; ++i)
             out[i] = key.values[size_t(i)];
         return true;
     }
-    const TweenKey &next = last ? keys.first() : keys[index + 1];
     const double eased = key.easing.apply((frame - key.start) / key.length);
-    for (int i = 0; i < count; ++i) {
-        const double from = key.values[size_t(i)];
-        const double to = next.values[size_t(i)];
-        // The wrap back to the first key always takes the shortest way.
-        const double delta = angular ? angleDelta(from, to, last ? 0 : key.clockwise) : to - from;
-        out[i] = from + delta * eased;
-    }
+    for (int i = 0; i < count; ++i)
+        out[i] = key.values[size_t(i)] + key.toNext[size_t(i)] * eased;
     return true;
 }
 

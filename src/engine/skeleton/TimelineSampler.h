@@ -9,11 +9,10 @@
 class TimelineSampler {
 public:
     // Writes `count` values into `out`. `wraps`: another loop follows, so the last key tweens
-    // toward the first. `angular`: the values are angles, tweened the shortest way unless the
-    // key asks for a direction. Returns false for an empty timeline (out untouched). `cursor`,
-    // if given, remembers the key between calls (see activeKey).
+    // toward the first. Returns false for an empty timeline (out untouched). `cursor`, if
+    // given, remembers the key between calls (see activeKey).
     static bool sample(const QList<TweenKey> &keys, double frame, bool wraps, int count,
-                       bool angular, double *out, qsizetype *cursor = nullptr);
+                       double *out, qsizetype *cursor = nullptr);
     // Adds `weight` × the deform offsets at `frame` to `out` (timeline.size floats), with the
     // wrap rule and easing of tweened keys.
     static void accumulateDeform(const AnimationData::DeformTimeline &timeline, double frame,

@@ -15,4 +15,7 @@ struct TweenKey {
     // Turns requested toward the next key: 0 = the shortest way, ±N = that direction.
     int clockwise = 0;
     std::array<double, MaxValues> values{};
+    // The change toward the next key's values, worked out when the data is read: toward the
+    // first key's for the last key (the wrap), and for angles along the way the keys ask for.
+    std::array<double, MaxValues> toNext{};
 };
