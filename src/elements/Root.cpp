@@ -3,6 +3,7 @@
 #include "core/Cache.h"
 #include "elements/Game.h"
 #include "elements/panelscreens/HomePanelScreen.h"
+#include "engine/ui/BackKey.h"
 #include "platform/AndroidUtilities.h"
 #include "utils/Logging.h"
 
@@ -24,6 +25,9 @@ Root::Root()
 Root::~Root() = default;
 
 Root *Root::instance() {
+    // The screens this root still holds at exit uninstall their back-key handler as they go:
+    // the back key is made first so that it is destroyed after the root.
+    BackKey::instance();
     static Root root;
     return &root;
 }

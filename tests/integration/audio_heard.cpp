@@ -439,7 +439,10 @@ TEST_F(HeardTest, AnEffectIsHeardWhenItsSoundEventFiresMixedOverTheNarration) {
     const qint64 tweetHead = std::min<qint64>(msToFrames(250), qint64(tweet.size()));
     // The effect's first quarter second, slid over the recording from just before the tap.
     Match found;
-    for (qint64 at = tapFrame - msToFrames(20); at < tapFrame + msToFrames(150); ++at) {
+    // A slow run may stop recording before the last window: slide only over what was heard.
+    const qint64 lastStart =
+        std::min(tapFrame + msToFrames(150), qint64(effects.size()) - tweetHead);
+    for (qint64 at = tapFrame - msToFrames(20); at < lastStart; ++at) {
         const double c = correlation(effects.data() + at, tweet.data(), tweetHead);
         if (c > found.correlation) {
             found.correlation = c;
@@ -485,7 +488,9 @@ TEST_P(HeardSilenceTest, SilentWithin100Milliseconds) {
     ASSERT_TRUE(play(s_noise));
     SettingsPanel settings;
     std::optional<qint64> silenced;
-    QObject::connect(player.get(), &Player::playStateChanged, [&] {
+    // The player is unloaded after this body; its last signals must not reach these locals.
+    const QObject listening;
+    QObject::connect(player.get(), &Player::playStateChanged, &listening, [&] {
         if (!player->playState())
             silenced = MonitorCapture::now();
     });

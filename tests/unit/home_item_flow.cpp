@@ -307,9 +307,12 @@ TEST_P(ItemFlowStateTest, EachStepMovesTheFlowAsItsDiagramSays) {
     HomePanelScreen &home = startWith(QLatin1String(c.status));
     ::ItemFlow &flow = *home.itemFlow();
     QList<State> states;
-    QObject::connect(&flow, &::ItemFlow::stateChanged, [&](State state) { states << state; });
     int notices = 0;
-    QObject::connect(&popUps, &PopUpManager::topmostChanged,
+    // The screen is torn down after this body; its last signals must not reach these locals.
+    const QObject listening;
+    QObject::connect(&flow, &::ItemFlow::stateChanged, &listening,
+                     [&](State state) { states << state; });
+    QObject::connect(&popUps, &PopUpManager::topmostChanged, &listening,
                      [&] { notices += qobject_cast<NoInternetPanel *>(popUps.topmost()) ? 1 : 0; });
     for (const Step step : c.steps)
         apply(home, step);
