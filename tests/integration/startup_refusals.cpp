@@ -4,6 +4,7 @@
 // wrong, and never with a secret.
 
 #include "support/DevServer.h"
+#include "support/SecretCheck.h"
 
 #include <QFile>
 #include <QLockFile>
@@ -47,23 +48,6 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments) {
 
 QString application() {
     return QStringLiteral(PELORIN_BINARY_DIR "/bin/pelorin");
-}
-
-// Shaped like the real download credential: Base64 of "user:password", made for the test.
-QString secretLookingCredential() {
-    QByteArray password(24, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(password.data()),
-                                          password.size() / 4);
-    const QByteArray credential = "pelorin-dev:" + password.toBase64();
-    return QString::fromLatin1(credential.toBase64());
-}
-
-bool leaksPartOf(const QString &text, const QString &secret) {
-    for (qsizetype i = 0; i + 8 <= secret.size(); ++i) {
-        if (text.contains(secret.mid(i, 8)))
-            return true;
-    }
-    return false;
 }
 
 struct Program {
