@@ -37,9 +37,7 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     DevServer server(QStringLiteral(PELORIN_CATALOGUE_DIR));
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
-    Configuration::instance().setValue(ConfigKey::Domain, server.domain());
-    Configuration::instance().setValue(ConfigKey::ContentHost, server.localhostUrl().toString());
-    Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+    server.configureApplication();
     Cache::loadConfiguration();
     Cache::OfferRate = true;
 

@@ -97,10 +97,7 @@ public:
         server = new DevServer(QStringLiteral(PELORIN_CATALOGUE_DIR));
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
-        Configuration::instance().setValue(ConfigKey::Domain, server->domain());
-        Configuration::instance().setValue(ConfigKey::ContentHost,
-                                           server->localhostUrl().toString());
-        Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+        server->configureApplication();
         Cache::loadConfiguration();
         ASSERT_TRUE(Pelorin::loadFont());
         Timer::setManualClock(true);

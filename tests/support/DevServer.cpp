@@ -1,5 +1,7 @@
 #include "support/DevServer.h"
 
+#include "utils/Configuration.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -89,6 +91,12 @@ QUrl DevServer::localhostUrl() const {
 
 QString DevServer::domain() const {
     return u"localhost:"_s + QString::number(m_port);
+}
+
+void DevServer::configureApplication() const {
+    Configuration::instance().setValue(ConfigKey::Domain, domain());
+    Configuration::instance().setValue(ConfigKey::ContentHost, localhostUrl().toString());
+    Configuration::instance().setValue(ConfigKey::CaFile, caFile());
 }
 
 QString DevServer::logFile() const {

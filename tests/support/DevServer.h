@@ -45,6 +45,8 @@ public:
     QUrl localhostUrl() const;
     // "localhost:PORT": the application's "domain" setting for this service.
     QString domain() const;
+    // Points the application's settings at this service: its domain, content host and authority.
+    void configureApplication() const;
     QString recordDir() const { return m_records.path(); }
     QString logFile() const;
 

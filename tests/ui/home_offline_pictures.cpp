@@ -131,9 +131,7 @@ TEST(HomeOfflinePictures, APictureSeenOnceShowsAtTheNextOfflineStart) {
     DevServer server(QStringLiteral(PELORIN_CATALOGUE_DIR));
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
-    Configuration::instance().setValue(ConfigKey::Domain, server.domain());
-    Configuration::instance().setValue(ConfigKey::ContentHost, server.localhostUrl().toString());
-    Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+    server.configureApplication();
 
     QStringList seen;
     {
