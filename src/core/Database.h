@@ -19,8 +19,6 @@ struct QueryResult {
 // Queries return none when their statement fails; writes return false and log the error.
 class Database {
 public:
-    static Database &getInstance();
-
     // How long a statement waits for a lock held by another connection before it fails.
     static constexpr int DefaultBusyTimeoutMs = 5000;
 

@@ -4,8 +4,10 @@
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
-// The player screen's geometry in stage units, from the 1080 × 1920 design layout and Cache's
-// ratios: six buttons in the corners, the track line between the timer and play buttons, the
+struct DisplayMetrics;
+
+// The player screen's geometry in stage units, from the 1080 × 1920 design layout and the
+// display metrics' ratios: six buttons in the corners, the track line between the timer and play buttons, the
 // knob, the time labels, the waiting text, the countdown label and the lock notice's row. The
 // view reads it whole, so the places are decided here alone.
 struct PlayerLayout {
@@ -50,7 +52,7 @@ public:
     QRectF noticeRow;
 
     // For Cache's stage and ratios now.
-    static PlayerLayout compute();
+    static PlayerLayout compute(const DisplayMetrics &metrics);
 
     bool operator==(const PlayerLayout &) const = default;
 };

@@ -1,5 +1,6 @@
 #include "elements/home/HomePage.h"
 
+#include "core/AppSettings.h"
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/PackageManager.h"
@@ -25,14 +26,17 @@ std::optional<QVariantMap> storedChart(Database &db, const QString &chartid) {
 
 } // namespace
 
-HomePage::HomePage(Database &db, PackageManager &installer, Tutor &tutor, QObject *parent)
+HomePage::HomePage(Database &db, PackageManager &installer, Tutor &tutor, AppSettings &settings,
+                   int scaleFactor, QObject *parent)
     : QObject(parent)
     , m_db(db)
     , m_tutor(tutor)
+    , m_settings(settings)
+    , m_scaleFactor(scaleFactor)
     , m_rows(new HomePageModel(this))
     // The header is built once: its icons keep the offers as they stand at start.
-    , m_likeAnimated(Cache::OfferRate)
-    , m_instagramAnimated(Cache::OfferInstagram) {
+    , m_likeAnimated(settings.offerRate())
+    , m_instagramAnimated(settings.offerInstagram()) {
     connect(&installer, &PackageManager::complete, this, &HomePage::itemReady);
 }
 
@@ -98,7 +102,7 @@ QVariant HomePage::tile(const QVariantMap &entry) {
     if (const auto cached = m_cachedAccessories.constFind(key);
         cached != m_cachedAccessories.constEnd())
         return cached->toVariant();
-    const auto built = ItemTile::build(m_db, itemid, Cache::Now);
+    const auto built = ItemTile::build(m_db, itemid, m_settings.now(), m_scaleFactor);
     if (!built)
         return {};
     m_cachedAccessories.insert(key, *built);
@@ -110,7 +114,7 @@ QVariant HomePage::slide(const QVariantMap &entry) {
     auto cached = m_cachedSlides.constFind(itemid);
     if (cached == m_cachedSlides.constEnd()) {
         const QString path =
-            u"slides/"_s + itemid + u'_' + QString::number(Cache::ScaleFactor) + u"x.jpg"_s;
+            u"slides/"_s + itemid + u'_' + QString::number(m_scaleFactor) + u"x.jpg"_s;
         cached = m_cachedSlides.insert(itemid, Cache::getImageSource(path));
     }
     return *cached;
@@ -122,7 +126,7 @@ void HomePage::itemReady(const QString &itemid) {
     for (auto it = m_cachedAccessories.begin(); it != m_cachedAccessories.end(); ++it) {
         if (it.key().first != itemid)
             continue;
-        if (const auto rebuilt = ItemTile::build(m_db, itemid, Cache::Now))
+        if (const auto rebuilt = ItemTile::build(m_db, itemid, m_settings.now(), m_scaleFactor))
             *it = *rebuilt;
         cached = true;
     }

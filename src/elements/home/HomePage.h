@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+class AppSettings;
 class Database;
 class PackageManager;
 class QQuickItem;
@@ -39,7 +40,9 @@ public:
     static constexpr int SliderDelayMs = 10000;
     static constexpr int RowLimit = 8;
 
-    HomePage(Database &db, PackageManager &installer, Tutor &tutor, QObject *parent = nullptr);
+    // `scaleFactor` decides the size of the tiles' and slides' pictures.
+    HomePage(Database &db, PackageManager &installer, Tutor &tutor, AppSettings &settings,
+             int scaleFactor, QObject *parent = nullptr);
     ~HomePage() override;
 
     // The rows of the stored home page, replacing whatever was built before.
@@ -92,6 +95,8 @@ private:
 
     Database &m_db;
     Tutor &m_tutor;
+    AppSettings &m_settings;
+    int m_scaleFactor;
     HomePageModel *m_rows;
     std::unique_ptr<Timer> m_sliderTimer;
     // By item id and chart id: one item may stand in several rows.

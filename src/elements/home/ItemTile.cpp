@@ -7,7 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<ItemTile> ItemTile::build(Database &db, const QString &itemid, qint64 serverTime) {
+std::optional<ItemTile> ItemTile::build(Database &db, const QString &itemid, qint64 serverTime,
+                                        int scaleFactor) {
     const auto result = db.getItem(itemid);
     if (!result || !result->data || result->data->isEmpty())
         return std::nullopt;
@@ -20,14 +21,14 @@ std::optional<ItemTile> ItemTile::build(Database &db, const QString &itemid, qin
     const QString type = item.value(u"type"_s).toString();
     tile.typeLabel = MyEvent::typeLabel(type);
     tile.typeIcon = typeIconTexture(type);
-    tile.thumbnail = Cache::getImageSource(thumbnailPath(itemid));
+    tile.thumbnail = Cache::getImageSource(thumbnailPath(itemid, scaleFactor));
     tile.flag = ItemTraits::flagTexture(flag);
     tile.flagAtTop = flag == ItemTraits::Flag::New;
     return tile;
 }
 
-QString ItemTile::thumbnailPath(const QString &itemid) {
-    return u"img/"_s + itemid + u'_' + QString::number(Cache::ScaleFactor) + u"x.jpg"_s;
+QString ItemTile::thumbnailPath(const QString &itemid, int scaleFactor) {
+    return u"img/"_s + itemid + u'_' + QString::number(scaleFactor) + u"x.jpg"_s;
 }
 
 QString ItemTile::typeIconTexture(const QString &type) {

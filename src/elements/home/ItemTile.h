@@ -23,10 +23,12 @@ public:
     QString flag;
     bool flagAtTop = false;
 
-    // None when the item is not stored. `serverTime` decides the new flag.
-    static std::optional<ItemTile> build(Database &db, const QString &itemid, qint64 serverTime);
+    // None when the item is not stored. `serverTime` decides the new flag, `scaleFactor` the
+    // thumbnail's size.
+    static std::optional<ItemTile> build(Database &db, const QString &itemid, qint64 serverTime,
+                                         int scaleFactor);
     // The thumbnail's path below the application storage folder or the content host.
-    static QString thumbnailPath(const QString &itemid);
+    static QString thumbnailPath(const QString &itemid, int scaleFactor);
     static QString typeIconTexture(const QString &type);
 
     QVariantMap toVariant() const;

@@ -8,9 +8,10 @@
 
 using namespace Qt::StringLiterals;
 
-ChartPanel::ChartPanel(const QString &chartid, Database &db, QObject *parent)
+ChartPanel::ChartPanel(const QString &chartid, Database &db, int scaleFactor, QObject *parent)
     : Panel(parent)
     , m_db(db)
+    , m_scaleFactor(scaleFactor)
     , m_chartid(chartid)
     , m_entries(
           new EntryListModel([this](const QVariantMap &entry) { return tile(entry); }, this)) {
@@ -69,7 +70,7 @@ QVariant ChartPanel::tile(const QVariantMap &entry) {
     if (const auto cached = m_cachedAccessories.constFind(itemid);
         cached != m_cachedAccessories.constEnd())
         return cached->toVariant();
-    const auto built = ItemTile::build(m_db, itemid, m_now);
+    const auto built = ItemTile::build(m_db, itemid, m_now, m_scaleFactor);
     if (!built)
         return {};
     m_cachedAccessories.insert(itemid, *built);
@@ -80,7 +81,7 @@ void ChartPanel::itemReady(const QString &itemid) {
     const auto cached = m_cachedAccessories.find(itemid);
     if (cached == m_cachedAccessories.end())
         return;
-    if (const auto rebuilt = ItemTile::build(m_db, itemid, m_now))
+    if (const auto rebuilt = ItemTile::build(m_db, itemid, m_now, m_scaleFactor))
         *cached = *rebuilt;
     m_entries->refresh(itemid);
 }

@@ -23,7 +23,8 @@ class ChartPanel : public Panel {
     Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged)
 
 public:
-    ChartPanel(const QString &chartid, Database &db, QObject *parent = nullptr);
+    // `scaleFactor` decides the thumbnails' size.
+    ChartPanel(const QString &chartid, Database &db, int scaleFactor, QObject *parent = nullptr);
     ~ChartPanel() override;
 
     static QUrl view();
@@ -55,6 +56,7 @@ private:
     QVariant tile(const QVariantMap &entry);
 
     Database &m_db;
+    int m_scaleFactor;
     QString m_chartid;
     QStringList m_items;
     EntryListModel *m_entries;

@@ -1,6 +1,7 @@
 #include "elements/panels/ItemPanel.h"
 
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/ItemTraits.h"
@@ -23,7 +24,8 @@ std::optional<QVariantMap> storedItem(Database &db, const QString &itemid) {
 
 } // namespace
 
-ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor, QObject *parent)
+ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor, int scaleFactor,
+                     QObject *parent)
     : Panel(parent)
     , m_db(db)
     , m_tutor(tutor)
@@ -44,7 +46,7 @@ ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor
 
     m_title = item->value(u"name"_s).toString();
     m_typeLabel = MyEvent::typeLabel(m_type);
-    m_thumbnail = Cache::getImageSource(ItemTile::thumbnailPath(itemid));
+    m_thumbnail = Cache::getImageSource(ItemTile::thumbnailPath(itemid, scaleFactor));
     const auto flag = ItemTraits::flag(item->value(u"status"_s).toString(),
                                        item->value(u"creationtime"_s).toLongLong(), now);
     m_flag = ItemTraits::flagTexture(flag);
@@ -53,9 +55,9 @@ ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor
 
     m_downloadHint = u"لطفا صبر کنید تا دانلود کامل شود."_s;
     const QString section = u"download"_s;
-    if (Cache::needTutor(section)) {
+    if (m_tutor.settings().needTutor(section)) {
         m_downloadHint += u" (توجه: دانلود فقط در اولین پخش و به صورت نیم بها انجام می\u200cشود)"_s;
-        Cache::disableTutor(section);
+        m_tutor.settings().disableTutor(section);
     }
 }
 

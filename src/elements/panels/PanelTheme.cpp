@@ -1,24 +1,24 @@
 #include "elements/panels/PanelTheme.h"
 
 #include "core/Cache.h"
+#include "elements/CacheBridge.h"
 #include "engine/ui/UiTheme.h"
 
 #include <QQmlEngine>
 
-PanelTheme *PanelTheme::create(QQmlEngine *, QJSEngine *) {
-    static PanelTheme theme;
-    QQmlEngine::setObjectOwnership(&theme, QQmlEngine::CppOwnership);
-    return &theme;
+PanelTheme *PanelTheme::create(QQmlEngine *engine, QJSEngine *) {
+    // The engine owns its singleton.
+    return new PanelTheme(CacheBridge::metrics(engine));
 }
 
-void PanelTheme::apply() {
+void PanelTheme::apply(const DisplayMetrics &metrics) {
     UiTheme *theme = UiTheme::instance();
-    theme->setScaleFactor(Cache::ScaleFactor);
+    theme->setScaleFactor(metrics.scaleFactor);
     theme->setAtlas(QStringLiteral("asset"));
-    theme->setToastFontSize(Cache::NormalFontSize);
+    theme->setToastFontSize(metrics.normalFontSize);
     theme->setToastTextColor(QColor::fromRgb(Cache::insideColor));
     theme->setToastSkin(QStringLiteral("bgskinp"));
     theme->setToastSkinCentre(QRectF(16, 4, 8, 2));
-    theme->setToastHeight(72 * Cache::PositionRatioX);
+    theme->setToastHeight(72 * metrics.positionRatioX);
     theme->setToastPadding(10);
 }

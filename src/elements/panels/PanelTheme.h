@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DisplayMetrics.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,11 +16,17 @@ class PanelTheme : public QObject {
     QML_SINGLETON
 
 public:
-    static PanelTheme *create(QQmlEngine *, QJSEngine *);
+    // On the display metrics of the engine's views.
+    static PanelTheme *create(QQmlEngine *engine, QJSEngine *);
 
-    // Reads Cache's display metrics, so it runs once they are fixed.
-    Q_INVOKABLE static void apply();
+    // The look for these metrics.
+    static void apply(const DisplayMetrics &metrics);
+    // The look for the engine's metrics.
+    Q_INVOKABLE void apply() const { apply(m_metrics); }
 
 private:
-    PanelTheme() = default;
+    explicit PanelTheme(const DisplayMetrics &metrics)
+        : m_metrics(metrics) {}
+
+    const DisplayMetrics m_metrics;
 };
