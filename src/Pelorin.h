@@ -56,9 +56,14 @@ public:
     int scaleFactor() const { return m_metrics.scaleFactor; }
     AssetManager *assets() const { return m_assets.get(); }
     const DisplayMetrics &metrics() const { return m_metrics; }
-    // The services, once start() has made them.
-    AppSettings *settings() const { return m_settings.get(); }
+    // The first step of start(): opens the database in the storage folder and makes the
+    // services on it, the service clients connected, once per process. The downloader waits
+    // for the display metrics.
+    void createServices();
+    // The services, once made.
     Database *database() const { return m_db.get(); }
+    AppSettings *settings() const { return m_settings.get(); }
+    API *api() const { return m_api.get(); }
 
     static bool loadFont();
     // Checks that the data folder can hold the database and the downloads, and takes it for
@@ -74,9 +79,6 @@ private:
     Pelorin();
     ~Pelorin() override;
     void setPhase(Phase phase);
-    // Opens the database and makes the services on it, once per process; the downloader waits
-    // for the display metrics.
-    void createServices();
     HomePanelScreen::Services homeServices() const;
     Player::Services playerServices() const;
     void onRootCreated();
