@@ -1,6 +1,9 @@
 #include "Pelorin.h"
 #include "core/API.h"
+#include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Cache.h"
+#include "core/Database.h"
 #include "core/Database.h"
 #include "elements/Game.h"
 #include "elements/Root.h"
@@ -166,11 +169,11 @@ TEST_F(HomeViews, HomeScreenShowsTheSliderAndChartRowsWithTheFirstItemAtTheRight
     const QList<QQuickItem *> rows = shown(stage(), s("chartRow"));
     ASSERT_FALSE(rows.isEmpty());
     // The rightmost name in the first chart row is the chart's first item.
-    const auto chart = Database::getInstance().getChart(s("stories"));
+    const auto chart = Pelorin::instance()->database()->getChart(s("stories"));
     ASSERT_TRUE(chart && chart->data && !chart->data->isEmpty());
     const QString first = chart->data->first().value(s("items")).toString().section(u';', 0, 0);
     const QString firstName =
-        Database::getInstance().getItem(first)->data->first().value(s("name")).toString();
+        Pelorin::instance()->database()->getItem(first)->data->first().value(s("name")).toString();
     QQuickItem *rightmost = nullptr;
     qreal right = -1;
     for (QQuickItem *name : shown(rows.first(), s("name"))) {
@@ -252,8 +255,8 @@ TEST_F(HomeViews, ATouchOnAChartPanelTileAsksForItsItem) {
 // The show-all hint of a chart row: its title bar goes out of the view and is destroyed while
 // the row stays, then comes back as a new title bar beside the same row.
 TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
-    const QString sections = Cache::tutorSections();
-    Cache::setTutorSections(s("showall"));
+    const QString sections = Pelorin::instance()->settings()->tutorSections();
+    Pelorin::instance()->settings()->setTutorSections(s("showall"));
     QQuickItem *page = shown(stage(), s("homePage")).value(0);
     ASSERT_NE(page, nullptr);
     // A view that keeps nothing beyond its edges recycles the title bar at once.
@@ -298,7 +301,7 @@ TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
 
     QMetaObject::invokeMethod(row, "movementEnded");
     EXPECT_EQ(PopUpManager::instance()->count(), 0);
-    EXPECT_TRUE(Cache::needTutor(s("showall")));
+    EXPECT_TRUE(Pelorin::instance()->settings()->needTutor(s("showall")));
 
     page->setProperty("contentY", page->property("contentY").toReal() - 120);
     layOut();
@@ -309,9 +312,9 @@ TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
     QMetaObject::invokeMethod(row, "movementEnded");
     auto *callout = qobject_cast<Callout *>(PopUpManager::instance()->topmost());
     ASSERT_NE(callout, nullptr);
-    EXPECT_FALSE(Cache::needTutor(s("showall")));
+    EXPECT_FALSE(Pelorin::instance()->settings()->needTutor(s("showall")));
     // The anchor in stage units: the window shows the stage scaled to its width.
-    const qreal toStage = qreal(Cache::StageWidth) / window->width();
+    const qreal toStage = qreal(Pelorin::instance()->metrics().stageWidth) / window->width();
     const QRectF onWindow = button->mapRectToScene(button->boundingRect());
     const QRectF expected(onWindow.topLeft() * toStage, onWindow.size() * toStage);
     EXPECT_NEAR(callout->anchorRect().x(), expected.x(), 1);
@@ -323,7 +326,7 @@ TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
     page->setProperty("contentY", 0);
     page->setProperty("cacheBuffer", 320);
     layOut();
-    Cache::setTutorSections(sections);
+    Pelorin::instance()->settings()->setTutorSections(sections);
 }
 
 // The home page's list, its rows and slider, and the chart panel's grid: a flick keeps 0.994 of
@@ -401,8 +404,8 @@ INSTANTIATE_TEST_SUITE_P(
                                }},
                     DialogCase{"nointernet_blocking",
                                [](HomePanelScreen &) {
-                                   auto *panel = new NoInternetPanel(false, Database::getInstance(),
-                                                                     API::getInstance());
+                                   auto *panel = new NoInternetPanel(false, *Pelorin::instance()->database(),
+                                                                     *Pelorin::instance()->api());
                                    PopUpManager::instance()->addPopUp(panel,
                                                                       NoInternetPanel::view());
                                }}),
