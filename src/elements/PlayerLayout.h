@@ -51,7 +51,7 @@ public:
     // The notice's height and vertical place; it is centred horizontally by its own width.
     QRectF noticeRow;
 
-    // For Cache's stage and ratios now.
+    // For the stage and ratios of these metrics.
     static PlayerLayout compute(const DisplayMetrics &metrics);
 
     bool operator==(const PlayerLayout &) const = default;
