@@ -262,18 +262,22 @@ class HomeTouchViews : public HomeViews, public testing::WithParamInterface<Touc
 
 TEST_P(HomeTouchViews, ATouchOnAnEntryAsksForItsItemById) {
     const TouchCase &c = GetParam();
-    QQuickItem *strip = shown(stage(), QLatin1String(c.strip)).value(0);
-    ASSERT_NE(strip, nullptr);
-    // A delegate wholly shown, so that the touch reaches it.
-    const QRectF onWindow = QRectF(QPointF(0, 0), window->size())
-                                .intersected(strip->mapRectToScene(strip->boundingRect()));
+    // A delegate wholly shown, so that the touch reaches it, once the page is laid out.
     QQuickItem *entry = nullptr;
-    for (QQuickItem *cell : strip->property("contentItem").value<QQuickItem *>()->childItems()) {
-        if (!cell->property("itemid").toString().isEmpty() &&
-            onWindow.contains(cell->mapRectToScene(cell->boundingRect())))
-            entry = cell;
-    }
-    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem *strip = shown(stage(), QLatin1String(c.strip)).value(0);
+        if (!strip)
+            return false;
+        const QRectF onWindow = QRectF(QPointF(0, 0), window->size())
+                                    .intersected(strip->mapRectToScene(strip->boundingRect()));
+        for (QQuickItem *cell :
+             strip->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (!cell->property("itemid").toString().isEmpty() &&
+                onWindow.contains(cell->mapRectToScene(cell->boundingRect())))
+                entry = cell;
+        }
+        return entry != nullptr;
+    }));
     const QString itemid = entry->property("itemid").toString();
     if (c.nameLabel) {
         // The tile touched shows that item.

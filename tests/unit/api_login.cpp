@@ -65,7 +65,8 @@ protected:
             const auto chart = db.getChart(id);
             if (!chart)
                 return std::nullopt;
-            fields = {{QStringLiteral("name"), chart->name}, {QStringLiteral("items"), chart->items.join(u';')}};
+            fields = {{QStringLiteral("name"), chart->name},
+                      {QStringLiteral("items"), chart->items.join(u';')}};
         } else {
             const auto value = db.getSetting(id);
             if (!value)

@@ -302,8 +302,8 @@ struct LookupCase {
 class LookupTest : public DatabaseTest, public testing::WithParamInterface<LookupCase> {
 public:
     // Each table with its look-up, run on a file that holds "stored" in every table.
-    static inline const std::pair<const char *, std::function<std::pair<bool, bool>(
-                                                     Database &, const QString &)>>
+    static inline const std::pair<const char *,
+                                  std::function<std::pair<bool, bool>(Database &, const QString &)>>
         lookups[] = {{"item",
                       [](Database &db, const QString &id) {
                           const auto found = db.getItem(id);
@@ -341,14 +341,13 @@ TEST_P(LookupTest, TellsAMissingRowFromAFailedStatement) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, LookupTest,
-    testing::Values(LookupCase{"found", nullptr, "stored"},
-                    LookupCase{"missing", nullptr, "absent"},
-                    LookupCase{"item_table_dropped", "item", "stored"},
-                    LookupCase{"chart_table_dropped", "chart", "stored"},
-                    LookupCase{"setting_table_dropped", "setting", "stored"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, LookupTest,
+                         testing::Values(LookupCase{"found", nullptr, "stored"},
+                                         LookupCase{"missing", nullptr, "absent"},
+                                         LookupCase{"item_table_dropped", "item", "stored"},
+                                         LookupCase{"chart_table_dropped", "chart", "stored"},
+                                         LookupCase{"setting_table_dropped", "setting", "stored"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DatabaseTest, ValuesAreBoundNotSpliced) {
     Database db(path(), kPassphrase, kRunning);

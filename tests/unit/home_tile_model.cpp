@@ -50,8 +50,8 @@ protected:
     void TearDown() override { Cache::CDNIP = m_cdn; }
 
     void add(const QString &itemid, const QString &type, const QString &status, qint64 created) {
-        ASSERT_TRUE(db.addItem(itemid, s("نام ") + itemid, 0, type, s("free"), 0, 0, status,
-                               created));
+        ASSERT_TRUE(
+            db.addItem(itemid, s("نام ") + itemid, 0, type, s("free"), 0, 0, status, created));
     }
 
     static inline TestStorage *storage = nullptr;
@@ -92,9 +92,10 @@ TEST_P(TileRolesTest, EachFieldHasItsRole) {
     EXPECT_EQ(index.data(TileListModel::FlagRole).toString(), s(c.flag));
     EXPECT_EQ(index.data(TileListModel::FlagAtTopRole).toBool(), c.flagAtTop);
     const QString path = s("img/") + s(c.itemid) + s("_1x.jpg");
-    const QString thumbnail = !c.stored         ? QString()
-                              : c.localThumbnail ? QUrl::fromLocalFile(storage->file(path)).toString()
-                                                 : Cdn + u'/' + path;
+    const QString thumbnail = !c.stored ? QString()
+                              : c.localThumbnail
+                                  ? QUrl::fromLocalFile(storage->file(path)).toString()
+                                  : Cdn + u'/' + path;
     EXPECT_EQ(index.data(TileListModel::ThumbnailRole).toString(), thumbnail);
     // Typed even when the tile shows nothing: the delegates' properties are typed.
     for (int role = TileListModel::StoredRole; role <= TileListModel::FlagAtTopRole; ++role)
@@ -103,16 +104,16 @@ TEST_P(TileRolesTest, EachFieldHasItsRole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TileRolesTest,
-    testing::Values(
-        TileCase{"ReadyBeatsNewAtTheBottom", 0, "pictured", true, "نام pictured", "ترانه",
-                 "songicon", true, "readyflag", false},
-        TileCase{"NewAtTheTopWithoutThumbnail", 1, "new", true, "نام new", "قصه", "storyicon",
-                 false, "newflag", true},
-        TileCase{"TwoDaysOldHasNoFlag", 2, "old", true, "نام old", "بازی", "gameicon", false, "",
-                 false},
-        TileCase{"UnknownTypeHasNoLabelOrIcon", 3, "odd", true, "نام odd", "", "", false, "",
-                 false},
-        TileCase{"NotStoredShowsNothing", 4, "absent", false, "", "", "", false, "", false}),
+    testing::Values(TileCase{"ReadyBeatsNewAtTheBottom", 0, "pictured", true, "نام pictured",
+                             "ترانه", "songicon", true, "readyflag", false},
+                    TileCase{"NewAtTheTopWithoutThumbnail", 1, "new", true, "نام new", "قصه",
+                             "storyicon", false, "newflag", true},
+                    TileCase{"TwoDaysOldHasNoFlag", 2, "old", true, "نام old", "بازی", "gameicon",
+                             false, "", false},
+                    TileCase{"UnknownTypeHasNoLabelOrIcon", 3, "odd", true, "نام odd", "", "",
+                             false, "", false},
+                    TileCase{"NotStoredShowsNothing", 4, "absent", false, "", "", "", false, "",
+                             false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TileModelTest, BuildsATileOnceWhenFirstAskedAndAgainAfterItIsForgotten) {

@@ -128,7 +128,8 @@ TEST_F(Dialogs, ChartPanelWaitsThenFillsItsGridAndLogsTheListOnce) {
     EXPECT_FALSE(panel.filled());
     panel.fillChart();
     EXPECT_TRUE(panel.filled());
-    EXPECT_EQ(panel.entries()->itemids(), (QStringList{s("c3"), s("c2"), s("c1"), s("c5"), s("c4")}));
+    EXPECT_EQ(panel.entries()->itemids(),
+              (QStringList{s("c3"), s("c2"), s("c1"), s("c5"), s("c4")}));
     EXPECT_EQ(analytics.count(s("view_item_list")), 1);
 }
 

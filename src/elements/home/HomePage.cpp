@@ -63,8 +63,8 @@ void HomePage::build() {
         const auto chart = m_db.getChart(chartid);
         const bool slider = chartid == SliderChart;
         if (!slider) {
-            m_rows->append({HomePageModel::Kind::TitleBar, chartid,
-                            chart ? chart->name : QString(), nullptr});
+            m_rows->append(
+                {HomePageModel::Kind::TitleBar, chartid, chart ? chart->name : QString(), nullptr});
         }
         if (!chart)
             continue;
