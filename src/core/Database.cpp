@@ -50,27 +50,25 @@ auto firstRow(const std::optional<QList<QVariantMap>> &rows, Read read)
 
 // A missing column reads like NULL, as in a file whose migration could not add it.
 ItemRecord itemRecord(const QVariantMap &row) {
-    const auto text = [&](QStringView column) { return row.value(column.toString()).toString(); };
-    const auto integer = [&](QStringView column) {
-        return row.value(column.toString()).toLongLong();
-    };
+    const auto text = [&](const QString &column) { return row.value(column).toString(); };
+    const auto integer = [&](const QString &column) { return row.value(column).toLongLong(); };
     ItemRecord item;
-    item.itemid = text(u"itemid");
-    item.name = text(u"name");
-    item.description = text(u"description");
-    item.developer = text(u"developer");
-    item.creationtime = integer(u"creationtime");
-    item.modificationtime = integer(u"modificationtime");
-    item.price = integer(u"price");
-    item.type = text(u"type");
-    item.selltype = text(u"selltype");
-    item.installcount = integer(u"installcount");
+    item.itemid = text(u"itemid"_s);
+    item.name = text(u"name"_s);
+    item.description = text(u"description"_s);
+    item.developer = text(u"developer"_s);
+    item.creationtime = integer(u"creationtime"_s);
+    item.modificationtime = integer(u"modificationtime"_s);
+    item.price = integer(u"price"_s);
+    item.type = text(u"type"_s);
+    item.selltype = text(u"selltype"_s);
+    item.installcount = integer(u"installcount"_s);
     item.avgrate = row.value(u"avgrate"_s).toDouble();
-    item.filesize = integer(u"filesize");
-    item.tag = text(u"tag");
-    item.status = text(u"status");
-    item.copyright = text(u"copyright");
-    item.offerrate = integer(u"offerrate");
+    item.filesize = integer(u"filesize"_s);
+    item.tag = text(u"tag"_s);
+    item.status = text(u"status"_s);
+    item.copyright = text(u"copyright"_s);
+    item.offerrate = integer(u"offerrate"_s);
     return item;
 }
 
