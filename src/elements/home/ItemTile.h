@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
 class Database;
+struct ItemRecord;
 
-// What an item's tile shows in a home-page row or a chart panel: thumbnail, corner flag, name
-// and type label. Built from the stored item.
+// What an item's tile shows in a home-page row or a chart panel, and the item panel's header:
+// thumbnail, corner flag, name and type label. Built from the stored item.
 class ItemTile {
 public:
     QString itemid;
@@ -23,13 +23,12 @@ public:
     QString flag;
     bool flagAtTop = false;
 
-    // None when the item is not stored. `serverTime` decides the new flag, `scaleFactor` the
-    // thumbnail's size.
+    // `serverTime` decides the new flag, `scaleFactor` the thumbnail's size.
+    static ItemTile of(const ItemRecord &item, qint64 serverTime, int scaleFactor);
+    // None when the item is not stored (or cannot be read).
     static std::optional<ItemTile> build(Database &db, const QString &itemid, qint64 serverTime,
                                          int scaleFactor);
     // The thumbnail's path below the application storage folder or the content host.
     static QString thumbnailPath(const QString &itemid, int scaleFactor);
     static QString typeIconTexture(const QString &type);
-
-    QVariantMap toVariant() const;
 };

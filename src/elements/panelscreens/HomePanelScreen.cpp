@@ -1,8 +1,8 @@
 #include "elements/panelscreens/HomePanelScreen.h"
 
 #include "core/API.h"
-#include "core/Bazaar.h"
 #include "core/AppSettings.h"
+#include "core/Bazaar.h"
 #include "core/Database.h"
 #include "core/PackageManager.h"
 #include "core/SettingKeys.h"
@@ -27,13 +27,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString ThanksText = u"از ثبت نظر شما سپاسگزاریم"_s;
-
-std::optional<QVariantMap> storedItem(Database &db, const QString &itemid) {
-    const auto result = db.getItem(itemid);
-    if (!result || !result->data || result->data->isEmpty())
-        return std::nullopt;
-    return result->data->first();
-}
 
 std::optional<int> intValue(const std::optional<QString> &value) {
     if (!value)
@@ -290,7 +283,7 @@ void HomePanelScreen::onPlayerClosed(const QString &itemid, bool overHomeScreen)
     if (overHomeScreen)
         setVisible(true);
     m_page->startSlider();
-    const auto item = storedItem(m_db, itemid);
-    if (item && m_settings.offerRate() && item->value(u"offerrate"_s).toInt() == 1)
-        openLikePanel(itemid, item->value(u"type"_s).toString());
+    const auto item = m_db.getItem(itemid);
+    if (item && m_settings.offerRate() && item->offerrate == 1)
+        openLikePanel(itemid, item->type);
 }
