@@ -252,8 +252,8 @@ void Pelorin::onRootCreated() {
     Root::instance()->construct(*m_settings,
                                 [this] { return Game::create(homeServices(), playerServices()); });
     setPhase(Phase::RootCreated);
-    const QString folder =
-        FileStorage::applicationDirectory() + QStringLiteral("/textures/%1x").arg(m_metrics.scaleFactor);
+    const QString folder = FileStorage::applicationDirectory() +
+                           QStringLiteral("/textures/%1x").arg(m_metrics.scaleFactor);
     m_assets->enqueue(folder);
     m_assets->loadQueue([this] { onTexturesLoaded(); });
 }
@@ -273,9 +273,8 @@ void Pelorin::onTexturesLoaded() {
 }
 
 void Pelorin::openPreview(const QString &itemFolder) {
-    auto *preview =
-        new ItemPreview(itemFolder, playerServices(), PopUpManager::instance(),
-                        LaunchOptions::current().watch, this);
+    auto *preview = new ItemPreview(itemFolder, playerServices(), PopUpManager::instance(),
+                                    LaunchOptions::current().watch, this);
     connect(preview, &ItemPreview::closed, qApp, &QCoreApplication::quit);
     connect(preview, &ItemPreview::reloaded, this, [preview](const QStringList &lines) {
         PackageChecker::print(

@@ -31,8 +31,8 @@ class AppSettings : public QObject {
     // which the login stores itself.
     Q_PROPERTY(qint64 now READ now WRITE setNow NOTIFY nowChanged)
     // The hint sections not yet shown, joined by ";". Stored as "tutor".
-    Q_PROPERTY(QString tutorSections READ tutorSections WRITE setTutorSections NOTIFY
-                   tutorSectionsChanged)
+    Q_PROPERTY(
+        QString tutorSections READ tutorSections WRITE setTutorSections NOTIFY tutorSectionsChanged)
 
 public:
     // Sets the global volume (1 with sound on, 0 without).

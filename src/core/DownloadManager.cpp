@@ -107,8 +107,8 @@ bool DownloadManager::start(const DownloadTask &task) {
     setState(State::Downloading);
     m_itemid = task.itemid;
     m_destination = task.destination;
-    m_downloader->resumeDownloading(remoteAddress(task.itemid, m_scaleFactor), partialPath, m_offset,
-                                    task.lastModificationDate);
+    m_downloader->resumeDownloading(remoteAddress(task.itemid, m_scaleFactor), partialPath,
+                                    m_offset, task.lastModificationDate);
     return true;
 }
 

@@ -12,8 +12,8 @@
 #include "utils/Logging.h"
 #include "utils/Utility.h"
 
-ServiceClients::ServiceClients(Bazaar &bazaar, Database &database, API &api,
-                               const Utility &utility, QObject *parent)
+ServiceClients::ServiceClients(Bazaar &bazaar, Database &database, API &api, const Utility &utility,
+                               QObject *parent)
     : QObject(parent)
     , m_bazaar(bazaar)
     , m_database(database)

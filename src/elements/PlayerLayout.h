@@ -7,9 +7,9 @@
 struct DisplayMetrics;
 
 // The player screen's geometry in stage units, from the 1080 × 1920 design layout and the
-// display metrics' ratios: six buttons in the corners, the track line between the timer and play buttons, the
-// knob, the time labels, the waiting text, the countdown label and the lock notice's row. The
-// view reads it whole, so the places are decided here alone.
+// display metrics' ratios: six buttons in the corners, the track line between the timer and play
+// buttons, the knob, the time labels, the waiting text, the countdown label and the lock notice's
+// row. The view reads it whole, so the places are decided here alone.
 struct PlayerLayout {
     Q_GADGET
     QML_VALUE_TYPE(playerLayout)

@@ -74,7 +74,8 @@ void Root::showScene(const QString &scene) {
 }
 
 void Root::setHomeSlider(bool running) {
-    if (!m_game || (m_settings && m_settings->inPlayer()) || m_game->getActiveScreenID() != "homeFeed"_L1)
+    if (!m_game || (m_settings && m_settings->inPlayer()) ||
+        m_game->getActiveScreenID() != "homeFeed"_L1)
         return;
     auto *home = qobject_cast<HomePanelScreen *>(m_game->getActiveScreen());
     if (!home)

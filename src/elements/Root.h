@@ -15,8 +15,9 @@ class AssetManager;
 class QQmlEngine;
 class QJSEngine;
 
-// The root of the display: shared text defaults and colours, and the scene shown now. Its view (Root.qml) shows the active scene. It also follows the application into
-// the background (display stopped, home slider stopped, the device may sleep) and back.
+// The root of the display: shared text defaults and colours, and the scene shown now. Its view
+// (Root.qml) shows the active scene. It also follows the application into the background (display
+// stopped, home slider stopped, the device may sleep) and back.
 class Root : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(RootController)

@@ -135,8 +135,7 @@ TEST_F(ServiceTest, LoginStoresTheCatalogueAndTheServiceClock) {
     const QJsonObject sent = logins.last();
     EXPECT_EQ(sent.value(u"agegroup").toString(), QStringLiteral("0"));
     EXPECT_EQ(sent.value(u"clienttype").toString(), QStringLiteral("android"));
-    EXPECT_EQ(sent.value(u"clientversion").toString(),
-              QString::number(utility.getVersion()));
+    EXPECT_EQ(sent.value(u"clientversion").toString(), QString::number(utility.getVersion()));
     EXPECT_EQ(sent.value(u"sdkversion").toString(), QStringLiteral("30"));
     EXPECT_EQ(sent.value(u"clientmarket").toString(), Cache::ClientMarket);
     EXPECT_EQ(sent.value(u"notifid").toString(), QString());

@@ -23,9 +23,9 @@ QByteArray readFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The home screen on services made as the application makes them, against the development service with the sample
-// catalogue: a first start online, an item downloaded, installed and played, then a start
-// offline from what the first one stored.
+// The home screen on services made as the application makes them, against the development service
+// with the sample catalogue: a first start online, an item downloaded, installed and played, then a
+// start offline from what the first one stored.
 TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     TestStorage storage;
     DevServer server(QStringLiteral(PELORIN_CATALOGUE_DIR));

@@ -16,9 +16,17 @@ TestApplication::TestApplication(const DisplayMetrics &metrics)
     , installer(db)
     , downloads(installer, metrics.scaleFactor) {}
 
-HomePanelScreen::Services TestApplication::home(NetworkInformation &network,
-                                                PopUpManager &popUps) {
-    return {db,       api,     bazaar, downloads, installer,
-            network,  popUps,  tutor,  settings,  this->metrics,
-            utility.getVersion(), utility.getVersionLabel()};
+HomePanelScreen::Services TestApplication::home(NetworkInformation &network, PopUpManager &popUps) {
+    return {db,
+            api,
+            bazaar,
+            downloads,
+            installer,
+            network,
+            popUps,
+            tutor,
+            settings,
+            this->metrics,
+            utility.getVersion(),
+            utility.getVersionLabel()};
 }

@@ -457,8 +457,9 @@ INSTANTIATE_TEST_SUITE_P(
                                }},
                     DialogCase{"nointernet_blocking",
                                [](HomePanelScreen &) {
-                                   auto *panel = new NoInternetPanel(false, *Pelorin::instance()->database(),
-                                                                     *Pelorin::instance()->api());
+                                   auto *panel =
+                                       new NoInternetPanel(false, *Pelorin::instance()->database(),
+                                                           *Pelorin::instance()->api());
                                    PopUpManager::instance()->addPopUp(panel,
                                                                       NoInternetPanel::view());
                                }}),

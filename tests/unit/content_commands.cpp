@@ -1,6 +1,6 @@
 #include "core/AnimationCommand.h"
-#include "core/DisplayMetrics.h"
 #include "core/Content.h"
+#include "core/DisplayMetrics.h"
 #include "core/EffectCommand.h"
 #include "core/EffectPlacement.h"
 #include "engine/display/Quad.h"

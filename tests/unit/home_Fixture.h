@@ -143,8 +143,8 @@ protected:
     HomePanelScreen &start(bool connected = false) {
         network = std::make_unique<FixedNetwork>(connected);
         screen = std::make_unique<HomePanelScreen>(
-            HomePanelScreen::Services{db, api, bazaar, downloads, installer, *network, popUps, tutor,
-                                      settings, metrics, RunningVersion, VersionLabel});
+            HomePanelScreen::Services{db, api, bazaar, downloads, installer, *network, popUps,
+                                      tutor, settings, metrics, RunningVersion, VersionLabel});
         screen->setPlayerFactory([this](const QString &itemid) {
             return std::make_unique<RecordingPlayer>(itemid, players, settings);
         });

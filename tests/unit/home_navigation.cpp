@@ -57,8 +57,9 @@ protected:
         db.addChart(s("slider"), s("ویژه"), s("1;2"));
         db.addSetting(QLatin1String(SettingKey::HomePage), s("slider"));
         Root::instance()->construct(app->settings, [] {
-            return Game::create(app->home(NetworkInformation::instance(), *PopUpManager::instance()),
-                                app->player());
+            return Game::create(
+                app->home(NetworkInformation::instance(), *PopUpManager::instance()),
+                app->player());
         });
         Root::instance()->showScene(s("Game"));
     }

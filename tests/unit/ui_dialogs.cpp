@@ -283,8 +283,8 @@ TEST_F(TutorTest, AHintForAControlOffTheStageIsKeptForLater) {
 }
 
 TEST_F(TutorTest, TheHintIsAHelpStyleMessageWithoutButtonsAndItsCloseClosesTheCallout) {
-    QPointer<Callout> callout = services.tutor.show(
-        QStringLiteral("راهنما"), QStringLiteral("متن"), QRectF(16, 16, 48, 48));
+    QPointer<Callout> callout = services.tutor.show(QStringLiteral("راهنما"), QStringLiteral("متن"),
+                                                    QRectF(16, 16, 48, 48));
     ASSERT_FALSE(callout.isNull());
     auto *panel = qobject_cast<MessagePanel *>(callout->content());
     ASSERT_NE(panel, nullptr);
