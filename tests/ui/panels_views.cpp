@@ -5,7 +5,6 @@
 #include "core/SettingKeys.h"
 #include "elements/Tutor.h"
 #include "elements/panels/MessagePanel.h"
-#include "elements/panels/PanelTheme.h"
 #include "elements/panels/SettingsPanel.h"
 #include "elements/panels/TimerPanel.h"
 #include "engine/assets/AssetManager.h"
@@ -70,7 +69,6 @@ protected:
         assets = loadStageTextures().release();
         ASSERT_NE(assets, nullptr);
         ASSERT_TRUE(assets->atlasNames().contains(u"asset"));
-        PanelTheme::apply();
         AudioEngine::instance()->setNullOutput(true);
     }
     static void TearDownTestSuite() {
@@ -135,6 +133,9 @@ struct MessageViewCase {
     const char *name;
     bool hasButton;
     bool helpStyle;
+    const char *skin;
+    const char *closeIcon;
+    const char *closeDownSkin;
 };
 
 class MessagePanelViewTest : public PanelViewTest,
@@ -156,9 +157,12 @@ TEST_P(MessagePanelViewTest, LaysOutTitleBodyCloseAndAnswersRightToLeft) {
     EXPECT_NEAR(frame.center().x(), Cache::StageWidth / 2.0, 1);
     EXPECT_NEAR(frame.center().y(), Cache::StageHeight / 2.0, 1);
 
+    EXPECT_EQ(view->property("backgroundSkin").toString(), QLatin1String(c.skin));
     auto *close = findItem(view, QStringLiteral("closeButton"));
     ASSERT_NE(close, nullptr);
     EXPECT_NEAR(inStage(close, view).right(), view->width(), 0.5);
+    EXPECT_EQ(close->property("iconName").toString(), QLatin1String(c.closeIcon));
+    EXPECT_EQ(close->property("downSkin").toString(), QLatin1String(c.closeDownSkin));
 
     auto *body = findItem(view, QStringLiteral("body"));
     ASSERT_NE(body, nullptr);
@@ -188,10 +192,11 @@ TEST_P(MessagePanelViewTest, LaysOutTitleBodyCloseAndAnswersRightToLeft) {
     EXPECT_LT(corner.lightness(), QColor(Qt::white).lightness());
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, MessagePanelViewTest,
-                         testing::Values(MessageViewCase{"question", true, false},
-                                         MessageViewCase{"hint", false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, MessagePanelViewTest,
+    testing::Values(MessageViewCase{"question", true, false, "bgskin", "close", "downskin"},
+                    MessageViewCase{"hint", false, true, "helpskin", "closew", "downskinw"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PanelViewTest, MessagePanelButtonsSendTheirEvents) {
     if (!canRender())

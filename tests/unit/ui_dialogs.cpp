@@ -57,34 +57,6 @@ protected:
     }
 };
 
-struct MessageLookCase {
-    const char *name;
-    bool helpStyle;
-    const char *skin;
-    unsigned textColor;
-    const char *closeIcon;
-    const char *closeDownSkin;
-};
-
-class MessagePanelLookTest : public testing::TestWithParam<MessageLookCase> {};
-
-TEST_P(MessagePanelLookTest, HelpStyleSwitchesSkinTextColourAndCloseButton) {
-    const MessageLookCase &c = GetParam();
-    MessagePanel panel(QStringLiteral("راهنما"), QStringLiteral("متن"), false, c.helpStyle);
-    EXPECT_EQ(panel.backgroundSkin(), QLatin1String(c.skin));
-    EXPECT_EQ(panel.textColor(), QColor::fromRgb(c.textColor));
-    EXPECT_EQ(panel.closeIcon(), QLatin1String(c.closeIcon));
-    EXPECT_EQ(panel.closeDownSkin(), QLatin1String(c.closeDownSkin));
-}
-
-INSTANTIATE_TEST_SUITE_P(Styles, MessagePanelLookTest,
-                         testing::Values(MessageLookCase{"Frame", false, "bgskin", Cache::textColor,
-                                                         "close", "downskin"},
-                                         MessageLookCase{"Hint", true, "helpskin",
-                                                         Cache::insideColor, "closew",
-                                                         "downskinw"}),
-                         [](const auto &info) { return std::string(info.param.name); });
-
 struct AnswerCase {
     const char *name;
     void (*act)(MessagePanel &);

@@ -34,7 +34,8 @@ Column {
             height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
             anchors.right: parent.right
             anchors.rightMargin: -3
-            y: tileView.hasTile && tileView.tile.flagAtTop ? 5 : parent.height - height - 5
+            y: tileView.hasTile && tileView.tile.flagAtTop ? DesignMetrics.smallGap
+                                                           : parent.height - height - DesignMetrics.smallGap
             smooth: true
         }
     }
@@ -42,8 +43,8 @@ Column {
     UiLabel {
         objectName: "name"
         width: tileView.tileWidth
-        topPadding: 5
-        bottomPadding: 5
+        topPadding: DesignMetrics.smallGap
+        bottomPadding: DesignMetrics.smallGap
         label: tileView.hasTile ? tileView.tile.name : ""
         wrapMode: Text.NoWrap
         elide: Text.ElideRight
@@ -54,8 +55,8 @@ Column {
     UiLabel {
         objectName: "type"
         width: tileView.tileWidth
-        topPadding: 5
-        bottomPadding: 5
+        topPadding: DesignMetrics.smallGap
+        bottomPadding: DesignMetrics.smallGap
         label: tileView.hasTile ? tileView.tile.typeLabel : ""
         font.pixelSize: Cache.NormalFontSize
         color: Cache.lightColor

@@ -26,8 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString ThanksText = u"از ثبت نظر شما سپاسگزاریم"_s;
-
 std::optional<QVariantMap> storedItem(Database &db, const QString &itemid) {
     const auto result = db.getItem(itemid);
     if (!result || !result->data || result->data->isEmpty())
@@ -189,7 +187,7 @@ void HomePanelScreen::openLikePanel(const QString &itemid, const QString &type) 
 
 void HomePanelScreen::showThanks(QObject *likePanel) {
     closeDialog(likePanel);
-    (new Toast(ThanksText))->show(m_popUps, false);
+    (new Toast(tr("از ثبت نظر شما سپاسگزاریم")))->show(m_popUps, false);
 }
 
 void HomePanelScreen::instagramClicked() {

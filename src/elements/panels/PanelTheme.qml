@@ -1,0 +1,19 @@
+import QtQuick
+import Pelorin
+import Pelorin.Engine
+
+// Gives the UI kit Pelorin's look once the display metrics are fixed: the texture set of the
+// scale factor in the atlas "asset", and the screens' toast (normal font size, light text on
+// the 9-slice "bgskinp").
+QtObject {
+    Component.onCompleted: {
+        UiTheme.scaleFactor = Cache.ScaleFactor;
+        UiTheme.atlas = "asset";
+        UiTheme.toastFontSize = Cache.NormalFontSize;
+        UiTheme.toastTextColor = Cache.insideColor;
+        UiTheme.toastSkin = "bgskinp";
+        UiTheme.toastSkinCentre = Qt.rect(16, 4, 8, 2);
+        UiTheme.toastHeight = DesignMetrics.toastHeight;
+        UiTheme.toastPadding = DesignMetrics.gap;
+    }
+}
