@@ -54,13 +54,18 @@ def literals(text):
             j = i + 1
             while j < len(text) and text[j] != c and text[j] != "\n":
                 j += 2 if text[j] == "\\" else 1
-            found.append((line, unescape(text[i + 1:j])))
+            # Literals that only white space separates are one (the compiler joins them).
+            if found and found[-1][2] == c and not text[found[-1][3]:i].strip():
+                start_line, joined, _, _ = found[-1]
+                found[-1] = (start_line, joined + unescape(text[i + 1:j]), c, j + 1)
+            else:
+                found.append((line, unescape(text[i + 1:j]), c, j + 1))
             i = j + 1
         else:
             if c == "\n":
                 line += 1
             i += 1
-    return found
+    return [(line, literal) for line, literal, _, _ in found]
 
 
 def messages(ts_file):

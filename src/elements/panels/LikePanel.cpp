@@ -78,6 +78,7 @@ void LikePanel::noClicked() {
 void LikePanel::submitClicked(const QString &text) {
     if (!m_commentView)
         return;
+    // What the service receives for an empty comment, the same in every language: never shown.
     m_api.comment(m_itemid, text.isEmpty() ? u"نظری وارد نشده است"_s : text);
     Q_EMIT yesDoit();
 }
