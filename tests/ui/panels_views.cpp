@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -328,6 +329,24 @@ TEST_F(PanelViewTest, AHintCalloutPointsAtItsControlFromTheSideWithRoom) {
     const double arrowTip = box.left() + callout->arrowOffset();
     EXPECT_GE(arrowTip, control.left());
     EXPECT_LE(arrowTip, control.right());
+
+    // The hint's own frame is the box: no skin behind it, the arrow in its purple, a darker
+    // overlay than a dialog's.
+    const QList<QQuickItem *> parts = view->childItems();
+    const auto skin = std::find_if(parts.begin(), parts.end(), [](QQuickItem *part) {
+        return part->property("skin").isValid();
+    });
+    ASSERT_NE(skin, parts.end());
+    EXPECT_FALSE((*skin)->isVisible());
+    QQuickItem *arrow = findItem(view, QStringLiteral("calloutArrow"));
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_EQ(arrow->childItems().size(), 1);
+    EXPECT_EQ(arrow->childItems().front()->property("color").value<QColor>(),
+              QColor::fromRgb(Cache::mainColor));
+    PopUpManager *popUps = PopUpManager::instance();
+    EXPECT_EQ(
+        popUps->data(popUps->index(popUps->count() - 1), PopUpManager::OverlayRole).value<QColor>(),
+        QColor(0, 0, 0, 128));
 
     if (!canRender())
         GTEST_SKIP() << "no scene graph to draw with";

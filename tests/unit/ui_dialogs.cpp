@@ -244,11 +244,6 @@ TEST_F(TutorTest, TheHintIsAHelpStyleMessageWithoutButtonsAndItsCloseClosesTheCa
     EXPECT_TRUE(panel->helpStyle());
     EXPECT_EQ(panel->title(), u"راهنما");
     EXPECT_EQ(callout->padding(), 0);
-    EXPECT_TRUE(callout->backgroundSkin().isEmpty());
-    EXPECT_EQ(PopUpManager::instance()
-                  ->data(PopUpManager::instance()->index(0), PopUpManager::OverlayRole)
-                  .value<QColor>(),
-              QColor(0, 0, 0, 128));
 
     panel->backButtonClicked();
     EXPECT_EQ(PopUpManager::instance()->count(), 0);
