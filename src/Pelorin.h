@@ -25,6 +25,7 @@ class QQmlApplicationEngine;
 class QQmlEngine;
 class QQmlNetworkAccessManagerFactory;
 class QJSEngine;
+class QLocale;
 
 // The entry object: owns the services (database, settings, store, request channel, installer,
 // downloader, service clients, hints) and hands them to the screens, measures the screen,
@@ -66,6 +67,10 @@ public:
     API *api() const { return m_api.get(); }
 
     static bool loadFont();
+    // Installs the built-in translation of the locale's languages, replacing the one installed
+    // before; false, leaving the texts as written, when there is none (as for Persian, the
+    // language they are written in).
+    static bool loadTranslation(const QLocale &locale);
     // Checks that the data folder can hold the database and the downloads, and takes it for
     // this process: a second instance on the same folder would share the database file.
     // False with a message for the user (naming the folder) otherwise.

@@ -37,7 +37,7 @@ public:
     static std::unique_ptr<Game> create(const HomePanelScreen::Services &home,
                                         const Player::Services &player);
 
-    static const QList<Tab> &tabList();
+    static QList<Tab> tabList();
     QVariantList tabs() const;
 
     QString getActiveScreenID() const { return m_activeScreenID; }

@@ -23,7 +23,7 @@ bool SettingsPanel::repeat() const {
 }
 
 QString SettingsPanel::versionText() const {
-    return QStringLiteral("نگارش ") + m_versionLabel;
+    return tr("نگارش %1").arg(m_versionLabel);
 }
 
 void SettingsPanel::setSound(bool on) {
