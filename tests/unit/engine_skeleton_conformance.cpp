@@ -1,0 +1,251 @@
+// The skeleton runtime against the format's reference runtime, case by case: each expected
+// number is worked out by hand from that runtime's rules (written out beside each case), not
+// taken from this runtime.
+#include "engine/skeleton/Animation.h"
+#include "engine/skeleton/Armature.h"
+#include "engine/skeleton/Bone.h"
+#include "engine/skeleton/SkeletonFactory.h"
+#include "engine/skeleton/Slot.h"
+
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+double radians(double degrees) {
+    return degrees * Pi / 180.0;
+}
+
+// One armature "a" built from `skeleton`, without an atlas (the cases look at bones and slots).
+struct Built {
+    SkeletonFactory factory;
+    std::unique_ptr<Armature> armature;
+
+    explicit Built(const QByteArray &skeleton) {
+        QString error;
+        EXPECT_TRUE(factory.parseDragonBonesData(skeleton, u"f"_s, &error)) << error.toStdString();
+        armature.reset(factory.buildArmature(u"a"_s, u"f"_s));
+        EXPECT_TRUE(armature);
+    }
+
+    const QTransform &world(const char *bone) const {
+        return armature->getBone(QString::fromLatin1(bone))->globalTransform();
+    }
+    Slot *slot(const char *name) const { return armature->getSlot(QString::fromLatin1(name)); }
+    // The pose at `frame` of `animation`, held.
+    void poseAt(const char *animation, double frame) {
+        armature->animation()->gotoAndStopByFrame(QString::fromLatin1(animation), frame);
+        armature->advanceTime(0.0);
+    }
+};
+
+struct Matrix {
+    double a, b, c, d, tx, ty;
+};
+
+testing::AssertionResult matrixNear(const QTransform &m, const Matrix &e, double tolerance) {
+    const double actual[] = {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
+    const double expected[] = {e.a, e.b, e.c, e.d, e.tx, e.ty};
+    for (int i = 0; i < 6; ++i) {
+        if (!(std::abs(actual[i] - expected[i]) <= tolerance))
+            return testing::AssertionFailure()
+                   << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", "
+                   << actual[3] << ", " << actual[4] << ", " << actual[5] << ") is not (" << e.a
+                   << ", " << e.b << ", " << e.c << ", " << e.d << ", " << e.tx << ", " << e.ty
+                   << ")";
+    }
+    return testing::AssertionSuccess();
+}
+
+// The x axis of a world matrix as an angle, for comparing rotations modulo full turns.
+double axisAngle(const QTransform &m) {
+    return std::atan2(m.m12(), m.m11());
+}
+
+double angleBetween(double a, double b) {
+    return std::abs(std::remainder(a - b, 2.0 * Pi));
+}
+
+const double Cos30 = std::cos(radians(30)), Sin30 = 0.5;
+
+} // namespace
+
+// ---- bone world transforms ---------------------------------------------------------------
+
+// A child "c" at local (10, 0) turned 30° under a parent "p" at the origin; the flags and the
+// parent's pose vary. The reference runtime's rules, per case:
+// - inheritScale false: the origin is P·(x, y); the rotation is r + (direction of P's x axis);
+//   under a mirrored parent (det P < 0) it is (direction) − r instead, and with
+//   inheritReflection the skew grows by π, so the child is mirrored too.
+// - inheritScale true without inheritRotation: M(r − R_P) then P, where R_P is the parent's
+//   rotation as that runtime decomposes it: a root keeps its own rotation even when its scale
+//   is negative, so under a parent scaled (−1, −1) the child ends up turned by another π.
+struct InheritCase {
+    const char *name;
+    const char *parent;
+    const char *childFlags;
+    Matrix expected;
+};
+
+class BoneInheritance : public testing::TestWithParam<InheritCase> {};
+
+TEST_P(BoneInheritance, MatchesTheReferenceWorldMatrix) {
+    const InheritCase &c = GetParam();
+    const QByteArray json =
+        QByteArray(R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"p","transform":)") +
+        c.parent + R"(},{"name":"c","parent":"p",)" + c.childFlags +
+        R"("transform":{"x":10,"skX":30,"skY":30}}]}]})";
+    Built built(json);
+    EXPECT_TRUE(matrixNear(built.world("c"), c.expected, 1e-9));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reference, BoneInheritance,
+    testing::Values(
+        // Plain inheritance, P = R(90°)·diag(2, 1) (x axis (0, 2), y axis (−1, 0)): the
+        // child's axes (cos30, sin30) and (−sin30, cos30) map to (−sin30, 2cos30) and
+        // (−cos30, −2sin30), its origin to (0, 20).
+        InheritCase{"both",
+                    R"({"skX":90,"skY":90,"scX":2})",
+                    "",
+                    {-Sin30, 2 * Cos30, -Cos30, -2 * Sin30, 0, 20}},
+        // inheritScale false, unmirrored: origin P·(10, 0) = (0, 20); rotation 30° + 90°.
+        InheritCase{"noScale",
+                    R"({"skX":90,"skY":90,"scX":2})",
+                    R"("inheritScale":false,)",
+                    {std::cos(radians(120)), std::sin(radians(120)), -std::sin(radians(120)),
+                     std::cos(radians(120)), 0, 20}},
+        // inheritScale false under P = diag(−1, 1): origin (−10, 0); P's x axis points at 180°,
+        // so the rotation is 180° − 30° = 150°, and the skew π puts the y axis at 330°:
+        // a = cos150, b = sin150, c = −sin330, d = cos330.
+        InheritCase{"noScaleMirrored",
+                    R"({"scX":-1})",
+                    R"("inheritScale":false,)",
+                    {-Cos30, Sin30, Sin30, Cos30, -10, 0}},
+        // The same without inheritReflection: rotation 150°, no extra skew, y axis at 240°.
+        InheritCase{"noScaleMirroredNoReflection",
+                    R"({"scX":-1})",
+                    R"("inheritScale":false,"inheritReflection":false,)",
+                    {-Cos30, Sin30, -Sin30, -Cos30, -10, 0}},
+        // inheritRotation false, P = R(90°): M(30° − 90°) then P keeps the child at 30°; the
+        // origin still follows P: (0, 10).
+        InheritCase{"noRotation",
+                    R"({"skX":90,"skY":90})",
+                    R"("inheritRotation":false,)",
+                    {Cos30, Sin30, -Sin30, Cos30, 0, 10}},
+        // inheritRotation false under a root scaled (−1, −1): R_P is the root's own rotation
+        // 0, so M(30°) then diag(−1, −1): a = −cos30, b = −sin30, c = sin30, d = −cos30.
+        InheritCase{"noRotationUnderNegativeScale",
+                    R"({"scX":-1,"scY":-1})",
+                    R"("inheritRotation":false,)",
+                    {-Cos30, -Sin30, Sin30, -Cos30, -10, 0}},
+        // inheritTranslation false: the axes as inherited, the origin the local (10, 0).
+        InheritCase{"noTranslation",
+                    R"({"x":5,"y":5,"skX":90,"skY":90})",
+                    R"("inheritTranslation":false,)",
+                    {-Sin30, Cos30, -Cos30, -Sin30, 10, 0}}),
+    [](const testing::TestParamInfo<InheritCase> &info) { return std::string(info.param.name); });
+
+// ---- IK constraints ----------------------------------------------------------------------
+
+// A two-bone chain: "upper" at the origin (x scale `upperScale`), "lower" at its local (10, 0)
+// with length `length`, reaching for the root bone "t". The reference rule: with P the
+// distance upper → lower, L = length × the lower bone's world x scale and T the distance
+// upper → target, a triangle puts the elbow where the circles of radius P around the upper
+// origin and L around the target meet: along = (P² − L² + T²) / 2T² of the way to the target,
+// across = √(P² − along²·T²) / T off it, to the left of the line (−dy, dx) for bendPositive
+// false and to the right for true. The upper bone turns by the elbow's angle change times the
+// weight; the lower bone starts from the turned elbow and turns by the remaining angle to the
+// target times the weight. Without a triangle the upper bone points at the target (or away,
+// when the lower bone is the longer and the target within its reach).
+struct IkCase {
+    const char *name;
+    double upperScale, length, targetX, targetY;
+    bool bendPositive;
+    double weight;
+    double upperAngle, lowerX, lowerY, lowerAngle;
+};
+
+class TwoBoneIk : public testing::TestWithParam<IkCase> {};
+
+TEST_P(TwoBoneIk, BendsTheChainAsTheReferenceDoes) {
+    const IkCase &c = GetParam();
+    const QByteArray json =
+        QStringLiteral(
+            R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"upper","transform":{"scX":%1}},
+        {"name":"lower","parent":"upper","length":%2,"transform":{"x":10}},
+        {"name":"t","transform":{"x":%3,"y":%4}}],
+        "ik":[{"name":"ik","bone":"lower","target":"t","chain":1,"bendPositive":%5,"weight":%6}]}]})")
+            .arg(c.upperScale)
+            .arg(c.length)
+            .arg(c.targetX)
+            .arg(c.targetY)
+            .arg(c.bendPositive ? u"true"_s : u"false"_s)
+            .arg(c.weight)
+            .toUtf8();
+    Built built(json);
+    const QTransform &upper = built.world("upper");
+    const QTransform &lower = built.world("lower");
+    EXPECT_LT(angleBetween(axisAngle(upper), radians(c.upperAngle)), 1e-9) << axisAngle(upper);
+    EXPECT_NEAR(lower.dx(), c.lowerX, 1e-9);
+    EXPECT_NEAR(lower.dy(), c.lowerY, 1e-9);
+    EXPECT_LT(angleBetween(axisAngle(lower), radians(c.lowerAngle)), 1e-9) << axisAngle(lower);
+    // Each bone keeps its own scale: the upper one its 2, the lower one what it inherits.
+    EXPECT_NEAR(std::hypot(upper.m11(), upper.m12()), c.upperScale, 1e-9);
+    EXPECT_NEAR(std::hypot(lower.m11(), lower.m12()), c.upperScale, 1e-9);
+}
+
+const double Half = std::sqrt(0.5) * 10;
+
+INSTANTIATE_TEST_SUITE_P(
+    Reference, TwoBoneIk,
+    testing::Values(
+        // P = L = 10, target (10, 10): T² = 200, along = 0.5, across = 0.5: foot (5, 5), side
+        // (−5, 5); bendPositive takes foot − side = (10, 0): the upper bone stays, the lower
+        // one turns to 90°.
+        IkCase{"reachBendPositive", 1, 10, 10, 10, true, 1, 0, 10, 0, 90},
+        // foot + side = (0, 10): the upper bone turns to 90°, the lower one to 0°.
+        IkCase{"reachBendNegative", 1, 10, 10, 10, false, 1, 90, 0, 10, 0},
+        // Half weight: the upper bone turns 45°, the elbow is at 10·(cos45, sin45); from there
+        // the target is at 45°, 45° − 90° away from the lower bone's turned direction 90°: it
+        // ends at 45° + (−45°)·0.5 = 22.5°.
+        IkCase{"halfWeight", 1, 10, 10, 10, false, 0.5, 45, Half, Half, 22.5},
+        // T = 30 > P + L: the chain points straight at (0, 30).
+        IkCase{"outOfReach", 1, 10, 0, 30, true, 1, 90, 0, 10, 90},
+        // L = 20 > P + T = 15: the upper bone points away from the target at (−5, 0) (a turn
+        // of 0), the lower one back at it, 180°.
+        IkCase{"withinTheLongerBone", 1, 20, -5, 0, true, 1, 0, 10, 0, 180},
+        // Upper x scale 2: P = 20, L = 10 × 2 = 20, target (20, 20): along = across = 0.5,
+        // elbow (20, 0) for bendPositive, the lower bone turns to 90° and its tip reaches
+        // (20, 0) + 2·10·(0, 1).
+        IkCase{"lengthTimesWorldScale", 2, 10, 20, 20, true, 1, 0, 20, 0, 90}),
+    [](const testing::TestParamInfo<IkCase> &info) { return std::string(info.param.name); });
+
+// One bone aiming: it turns its x axis toward the target by the weight's share of the angle,
+// and a child bone follows the turned bone.
+TEST(OneBoneIk, TurnsTheBoneAndCarriesItsChildren) {
+    const struct {
+        double weight, angle, handX, handY;
+    } cases[] = {{1, 90, 0, 10}, {0.5, 45, Half, Half}, {0, 0, 10, 0}};
+    for (const auto &c : cases) {
+        Built built(
+            QStringLiteral(
+                R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"arm","length":10},
+            {"name":"hand","parent":"arm","transform":{"x":10}},{"name":"t","transform":{"y":10}}],
+            "ik":[{"name":"ik","bone":"arm","target":"t","weight":%1}]}]})")
+                .arg(c.weight)
+                .toUtf8());
+        EXPECT_LT(angleBetween(axisAngle(built.world("arm")), radians(c.angle)), 1e-9) << c.weight;
+        EXPECT_NEAR(built.world("hand").dx(), c.handX, 1e-9) << c.weight;
+        EXPECT_NEAR(built.world("hand").dy(), c.handY, 1e-9) << c.weight;
+    }
+}
