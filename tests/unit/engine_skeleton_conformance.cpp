@@ -249,3 +249,51 @@ TEST(OneBoneIk, TurnsTheBoneAndCarriesItsChildren) {
         EXPECT_NEAR(built.world("hand").dy(), c.handY, 1e-9) << c.weight;
     }
 }
+
+// ---- easing curves -----------------------------------------------------------------------
+
+// A bone moving x from 0 to 100 over one key of `frames` frames eased by `curve`. The
+// reference runtime does not solve the curve per frame: when it reads the data it takes
+// frames + 1 samples, the curve's y where x = k / (frames + 2) (k = 1 … frames + 1, the curve
+// parameter found by bisection to 1e-4, y kept to 1e-4 by truncation), and eases by the
+// straight line between neighbouring samples (0 and 1 at the ends). For [0.5, 0, 0.5, 1] over
+// 4 frames the samples are 0.0433, 0.2036, 0.4999, 0.7963, 0.9566 at x = 1/6 … 5/6; for
+// [0, 1, 0, 1] over 3 frames 0.9284, 0.9817, 0.9961, 0.9996 at x = 1/5 … 4/5.
+struct CurveCase {
+    const char *name;
+    const char *curve;
+    int frames;
+    double frame;
+    double x;
+};
+
+class CurveSampling : public testing::TestWithParam<CurveCase> {};
+
+TEST_P(CurveSampling, EasesBetweenTheReferenceSamples) {
+    const CurveCase &c = GetParam();
+    Built built(QStringLiteral(
+                    R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"b"}],
+        "animation":[{"name":"m","duration":%1,"bone":[{"name":"b","translateFrame":[
+        {"duration":%1,"curve":%2},{"duration":0,"x":100}]}]}]}]})")
+                    .arg(c.frames)
+                    .arg(QLatin1String(c.curve))
+                    .toUtf8());
+    built.poseAt("m", c.frame);
+    EXPECT_NEAR(built.world("b").dx(), c.x, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, CurveSampling,
+                         testing::Values(
+                             // p = 0.5 / 4: 0.75 of the way from 0 to 0.0433.
+                             CurveCase{"halfFrame", "[0.5,0,0.5,1]", 4, 0.5, 3.2475},
+                             // p = 1/4 lies half way from x = 1/6 to 2/6: (0.0433 + 0.2036) / 2.
+                             CurveCase{"firstFrame", "[0.5,0,0.5,1]", 4, 1, 12.345},
+                             // p = 1/2 is the sample at x = 3/6 itself.
+                             CurveCase{"middle", "[0.5,0,0.5,1]", 4, 2, 49.99},
+                             // p = 3/4: half way from 0.7963 to 0.9566.
+                             CurveCase{"thirdFrame", "[0.5,0,0.5,1]", 4, 3, 87.645},
+                             // A steep start: p = 1/6 is 5/6 of the way from 0 to 0.9284.
+                             CurveCase{"steepHalfFrame", "[0,1,0,1]", 3, 0.5, 77.3667}),
+                         [](const testing::TestParamInfo<CurveCase> &info) {
+                             return std::string(info.param.name);
+                         });

@@ -193,6 +193,12 @@ QList<KeyStart> keyStarts(const QJsonArray &frames, int durationFrames) {
     return keys;
 }
 
+// Frames from key `i` to the next key, or to the animation's end for the last.
+int keyLength(const QList<KeyStart> &keys, qsizetype i, int durationFrames) {
+    const double end = i + 1 < keys.size() ? keys[i + 1].start : durationFrames;
+    return int(std::max(0.0, end - keys[i].start));
+}
+
 template <typename Key>
 void setLengths(QList<Key> &keys, int durationFrames) {
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -207,10 +213,12 @@ using ValueReader = std::array<double, TweenKey::MaxValues> (*)(const QJsonObjec
 QList<TweenKey> tweenTimeline(const QJsonArray &frames, int durationFrames, ValueReader read,
                               bool angular = false) {
     QList<TweenKey> keys;
-    for (const KeyStart &start : keyStarts(frames, durationFrames)) {
+    const QList<KeyStart> starts = keyStarts(frames, durationFrames);
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const KeyStart &start = starts[i];
         TweenKey tweenKey;
         tweenKey.start = start.start;
-        tweenKey.easing = KeyEasing::fromJson(start.frame);
+        tweenKey.easing = KeyEasing::fromJson(start.frame, keyLength(starts, i, durationFrames));
         tweenKey.clockwise =
             SkeletonJson::integer(start.frame, key("clockwise"),
                                   SkeletonJson::integer(start.frame, key("tweenRotate"), 0));
@@ -392,7 +400,8 @@ void parseDeformTimelines(const QJsonObject &object, const ArmatureContext &cont
         bool tooLong = false;
         for (qsizetype i = 0; i < starts.size(); ++i) {
             const QJsonObject &frame = starts[i].frame;
-            deform.keys.append({starts[i].start, 0.0, KeyEasing::fromJson(frame)});
+            deform.keys.append(
+                {starts[i].start, 0.0, KeyEasing::fromJson(frame, keyLength(starts, i, duration))});
             deformValues(frame, mesh, deform.values.data() + i * deform.size);
             const qsizetype end = std::max(0, SkeletonJson::integer(frame, key("offset"), 0)) +
                                   array(frame, "vertices").size();
