@@ -297,3 +297,88 @@ INSTANTIATE_TEST_SUITE_P(Reference, CurveSampling,
                          [](const testing::TestParamInfo<CurveCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// ---- rotation keys -----------------------------------------------------------------------
+
+// A root bone "b" turned by its keys, looked at on `frame`; the expected rotation r and skew k
+// give the world matrix (cos r, sin r, −sin(r + k), cos(r + k)). The reference reads rotation
+// keys into running angles: each key after the first is placed relative to the previous
+// key's running angle R, the shortest way (R + normalise(r − R)), or, when the previous key
+// asks for N turns, at r + N′·360° with N′ = N − 1 if r already lies past R in that direction
+// (r ≥ R for N > 0) and N otherwise. Values tween linearly between running angles; the skew
+// tweens as a plain number, never by turns. The wrap from the last key to the first goes the
+// shortest way for the split (5.5) keys, and straight to the first key's angle for the
+// combined (4.x / 5.0) ones.
+struct RotationCase {
+    const char *name;
+    const char *version;
+    const char *timeline;
+    int duration;
+    int playTimes;
+    double frame;
+    double rotation, skew;
+};
+
+class RotationKeys : public testing::TestWithParam<RotationCase> {};
+
+TEST_P(RotationKeys, TweenAsTheReferenceDoes) {
+    const RotationCase &c = GetParam();
+    Built built(QStringLiteral(
+                    R"({"version":"%1","armature":[{"name":"a","bone":[{"name":"b"}],
+        "animation":[{"name":"m","duration":%2,"playTimes":%3,"bone":[{"name":"b",%4}]}]}]})")
+                    .arg(QLatin1String(c.version))
+                    .arg(c.duration)
+                    .arg(c.playTimes)
+                    .arg(QLatin1String(c.timeline))
+                    .toUtf8());
+    built.poseAt("m", c.frame);
+    const double r = radians(c.rotation), k = radians(c.skew);
+    EXPECT_TRUE(matrixNear(built.world("b"),
+                           {std::cos(r), std::sin(r), -std::sin(r + k), std::cos(r + k), 0, 0},
+                           1e-9));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reference, RotationKeys,
+    testing::Values(
+        // One clockwise turn from 0° to −90°: −90 is not ≥ 0, so R = −90 + 360 = 270; half way
+        // is 135°.
+        RotationCase{
+            "clockwise", "5.5",
+            R"("rotateFrame":[{"duration":4,"tweenEasing":0,"clockwise":1},{"duration":0,"rotate":-90}])",
+            4, 1, 2, 135, 0},
+        // Two turns from 0° to 90°: 90 ≥ 0 uses one of them, R = 90 + 360; half way 225°.
+        RotationCase{
+            "twoTurns", "5.5",
+            R"("rotateFrame":[{"duration":4,"tweenEasing":0,"clockwise":2},{"duration":0,"rotate":90}])",
+            4, 1, 2, 225, 0},
+        // Anticlockwise from 0° to 90°: 90 is not ≤ 0, R = 90 − 360; half way −135°.
+        RotationCase{
+            "anticlockwise", "5.5",
+            R"("rotateFrame":[{"duration":4,"tweenEasing":0,"clockwise":-1},{"duration":0,"rotate":90}])",
+            4, 1, 2, -135, 0},
+        // The skew goes from 10° to 5° in a straight line (7.5° half way) although the key
+        // asks for a clockwise turn of the rotation, 0° → 90°: 45°.
+        RotationCase{
+            "skewTweensStraight", "5.5",
+            R"("rotateFrame":[{"duration":4,"tweenEasing":0,"clockwise":1,"skew":10},{"duration":0,"rotate":90,"skew":5}])",
+            4, 1, 2, 45, 7.5},
+        // 170° → −170° the shortest way puts R at 190°; the clockwise key to −175° compares
+        // −175 with 190, keeps its turn and lands at −175 + 360 = 185°: from 190° down to 185°,
+        // 187.5° half way.
+        RotationCase{
+            "turnsCountFromTheRunningAngle", "5.5",
+            R"("rotateFrame":[{"duration":2,"tweenEasing":0,"rotate":170},{"duration":2,"tweenEasing":0,"clockwise":1,"rotate":-170},{"duration":0,"rotate":-175}])",
+            4, 1, 3, 187.5, 0},
+        // Looping, the last key (−170°, running 190°) tweens to the first (0°) over frames
+        // 4–8: the combined keys go straight from 190° to 0° (95° half way) ...
+        RotationCase{
+            "combinedWrap", "5.0",
+            R"("frame":[{"duration":2,"tweenEasing":0,"transform":{}},{"duration":2,"tweenEasing":0,"transform":{"skX":170,"skY":170}},{"duration":4,"tweenEasing":0,"transform":{"skX":-170,"skY":-170}}])",
+            8, 0, 6, 95, 0},
+        // ... the split keys the shortest way, 190° → 360°: 275° half way.
+        RotationCase{
+            "splitWrap", "5.5",
+            R"("rotateFrame":[{"duration":2,"tweenEasing":0},{"duration":2,"tweenEasing":0,"rotate":170},{"duration":4,"tweenEasing":0,"rotate":-170}])",
+            8, 0, 6, 275, 0}),
+    [](const testing::TestParamInfo<RotationCase> &info) { return std::string(info.param.name); });

@@ -2,7 +2,7 @@
 
 #include "engine/skeleton/Bone.h"
 #include "engine/skeleton/SkeletonJson.h"
-#include "engine/skeleton/TimelineSampler.h"
+#include "engine/skeleton/TransformData.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -209,9 +209,31 @@ void setLengths(QList<Key> &keys, int durationFrames) {
 
 using ValueReader = std::array<double, TweenKey::MaxValues> (*)(const QJsonObject &);
 
-// `angular`: the values are angles, which tween the shortest way unless a key asks for turns.
+// Rotation keys (values rotation, skew) of the split 5.5 form or of the combined 4.x / 5.0
+// `transform`; they differ in how the last key wraps to the first.
+enum class Rotation { None, Split, Combined };
+
+// Rotation keys become running angles, as the format's reference runtime reads them: a key
+// lies the shortest way from the one before, or, when that one asks for turns, as many turns
+// on, one fewer when the angle already lies past the previous one in the asked direction.
+void placeRunningAngles(QList<TweenKey> &keys) {
+    constexpr double turn = 2.0 * std::numbers::pi;
+    for (qsizetype i = 1; i < keys.size(); ++i) {
+        const double previous = keys[i - 1].values[0];
+        double &angle = keys[i].values[0];
+        int turns = keys[i - 1].clockwise;
+        if (turns == 0) {
+            angle = previous + TransformData::normalizeAngle(angle - previous);
+            continue;
+        }
+        if (turns > 0 ? angle >= previous : angle <= previous)
+            turns += turns > 0 ? -1 : 1;
+        angle += turn * turns;
+    }
+}
+
 QList<TweenKey> tweenTimeline(const QJsonArray &frames, int durationFrames, ValueReader read,
-                              bool angular = false) {
+                              Rotation rotation = Rotation::None) {
     QList<TweenKey> keys;
     const QList<KeyStart> starts = keyStarts(frames, durationFrames);
     for (qsizetype i = 0; i < starts.size(); ++i) {
@@ -232,17 +254,16 @@ QList<TweenKey> tweenTimeline(const QJsonArray &frames, int durationFrames, Valu
     });
     if (constant && keys.size() > 1)
         keys.resize(1);
+    if (rotation != Rotation::None)
+        placeRunningAngles(keys);
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        const bool last = i + 1 == keys.size();
-        const TweenKey &next = last ? keys.first() : keys[i + 1];
-        for (int v = 0; v < TweenKey::MaxValues; ++v) {
-            const double from = keys[i].values[size_t(v)], to = next.values[size_t(v)];
-            // The wrap back to the first key always takes the shortest way.
-            keys[i].toNext[size_t(v)] =
-                angular ? TimelineSampler::angleDelta(from, to, last ? 0 : keys[i].clockwise)
-                        : to - from;
-        }
+        const TweenKey &next = i + 1 == keys.size() ? keys.first() : keys[i + 1];
+        for (int v = 0; v < TweenKey::MaxValues; ++v)
+            keys[i].toNext[size_t(v)] = next.values[size_t(v)] - keys[i].values[size_t(v)];
     }
+    // The split keys' rotation wraps back to the first key the shortest way.
+    if (rotation == Rotation::Split && !keys.isEmpty())
+        keys.last().toNext[0] = TransformData::normalizeAngle(keys.last().toNext[0]);
     return keys;
 }
 
@@ -265,8 +286,10 @@ std::array<double, TweenKey::MaxValues> legacyTranslate(const QJsonObject &frame
 
 std::array<double, TweenKey::MaxValues> legacyRotate(const QJsonObject &frame) {
     const QJsonObject transform = frame.value(key("transform")).toObject();
-    const double skX = SkeletonJson::number(transform, key("skX"), 0.0) * Degree;
-    const double skY = SkeletonJson::number(transform, key("skY"), 0.0) * Degree;
+    const double skX =
+        TransformData::normalizeAngle(SkeletonJson::number(transform, key("skX"), 0.0) * Degree);
+    const double skY =
+        TransformData::normalizeAngle(SkeletonJson::number(transform, key("skY"), 0.0) * Degree);
     return {skY, skX - skY};
 }
 
@@ -484,14 +507,14 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
         if (split) {
             boneTimeline.translate =
                 tweenTimeline(array(timeline, "translateFrame"), duration, translateValues);
-            boneTimeline.rotate =
-                tweenTimeline(array(timeline, "rotateFrame"), duration, rotateValues, true);
+            boneTimeline.rotate = tweenTimeline(array(timeline, "rotateFrame"), duration,
+                                                rotateValues, Rotation::Split);
             boneTimeline.scale =
                 tweenTimeline(array(timeline, "scaleFrame"), duration, scaleValues);
         } else {
             const QJsonArray frames = array(timeline, "frame");
             boneTimeline.translate = tweenTimeline(frames, duration, legacyTranslate);
-            boneTimeline.rotate = tweenTimeline(frames, duration, legacyRotate, true);
+            boneTimeline.rotate = tweenTimeline(frames, duration, legacyRotate, Rotation::Combined);
             boneTimeline.scale = tweenTimeline(frames, duration, legacyScale);
             for (const KeyStart &start : keyStarts(frames, duration))
                 mergeActions(animation.actionKeys, start.start, keyActions(start.frame), boneName,
