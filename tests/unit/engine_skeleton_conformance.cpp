@@ -1,12 +1,14 @@
 // The skeleton runtime against the format's reference runtime, case by case: each expected
 // number is worked out by hand from that runtime's rules (written out beside each case), not
 // taken from this runtime.
+#include "engine/display/Mesh.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/Bone.h"
 #include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/Slot.h"
 
+#include <QImage>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -25,14 +27,20 @@ double radians(double degrees) {
     return degrees * Pi / 180.0;
 }
 
-// One armature "a" built from `skeleton`, without an atlas (the cases look at bones and slots).
+// One armature "a" built from `skeleton`; with `subTextures`, over a white 16 × 16 atlas page
+// holding them (most cases look at bones and slots only and need none).
 struct Built {
     SkeletonFactory factory;
     std::unique_ptr<Armature> armature;
 
-    explicit Built(const QByteArray &skeleton) {
+    explicit Built(const QByteArray &skeleton, const QByteArray &subTextures = {}) {
         QString error;
         EXPECT_TRUE(factory.parseDragonBonesData(skeleton, u"f"_s, &error)) << error.toStdString();
+        if (!subTextures.isEmpty()) {
+            QImage page(16, 16, QImage::Format_ARGB32_Premultiplied);
+            page.fill(Qt::white);
+            factory.parseTextureAtlasData(R"({"SubTexture":)" + subTextures + "}", page, u"f"_s);
+        }
         armature.reset(factory.buildArmature(u"a"_s, u"f"_s));
         EXPECT_TRUE(armature);
     }
@@ -382,3 +390,85 @@ INSTANTIATE_TEST_SUITE_P(
             R"("rotateFrame":[{"duration":2,"tweenEasing":0},{"duration":2,"tweenEasing":0,"rotate":170},{"duration":4,"tweenEasing":0,"rotate":-170}])",
             8, 0, 6, 275, 0}),
     [](const testing::TestParamInfo<RotationCase> &info) { return std::string(info.param.name); });
+
+// ---- fades -------------------------------------------------------------------------------
+
+// "fadeIn" cross-fades over the animation's fadeInTime (1 s here, at 10 frames a second) from
+// what plays. The reference runtime: the new state's weight rises linearly 0 → 1 and the old
+// one's falls 1 → 0; both playheads stand still while they fade, the new one moving on (by the
+// whole step) on the step its fade ends. Bones blend by weight.
+TEST(Fades, BlendBonesByWeightWhileBothPlayheadsHold) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[{"name":"a","bone":[{"name":"b"}],
+        "animation":[{"name":"left","duration":10,"playTimes":0,"bone":[{"name":"b","translateFrame":[
+          {"duration":10,"tweenEasing":0},{"duration":0,"x":100}]}]},
+        {"name":"right","duration":10,"playTimes":0,"fadeInTime":1,"bone":[{"name":"b","translateFrame":[
+          {"duration":10,"tweenEasing":0},{"duration":0,"x":100}]}]}]}]})");
+    built.armature->animation()->play(u"left"_s);
+    built.armature->advanceTime(0.5);
+    ASSERT_NEAR(built.world("b").dx(), 50, 1e-9);
+    built.armature->animation()->fadeIn(u"right"_s);
+    // Steps of 0.25 s: "left" holds 50 with weight 0.75, 0.5, 0.25, then is gone; "right"
+    // holds 0 until its last fade step moves it on to 0.25 s, x 25.
+    for (const double x : {37.5, 25.0, 12.5, 25.0}) {
+        built.armature->advanceTime(0.25);
+        EXPECT_NEAR(built.world("b").dx(), x, 1e-9);
+    }
+    EXPECT_EQ(built.armature->animation()->states().size(), 1u);
+}
+
+// Slots follow the new state alone: its colour from the first step of the fade, eased from the
+// slot's current colour by the square of the weight on each step (alpha ← alpha + (0 − alpha)·w²
+// for w = 0.25, 0.5, 0.75, 1: 0.9375, 0.703125, 0.3076171875, 0); its display only once it is
+// fully in, the old display holding until then.
+TEST(Fades, SlotsTakeTheNewColourGraduallyAndItsDisplayAtTheEnd) {
+    Built built(
+        R"({"version":"5.5","frameRate":10,"armature":[{"name":"a","bone":[{"name":"b"}],
+        "slot":[{"name":"s","parent":"b"}],
+        "skin":[{"slot":[{"name":"s","display":[{"name":"x"},{"name":"y"}]}]}],
+        "animation":[{"name":"one","duration":10,"playTimes":0,"slot":[{"name":"s","displayFrame":[{"value":1}]}]},
+        {"name":"zero","duration":10,"playTimes":0,"fadeInTime":1,"slot":[{"name":"s",
+          "displayFrame":[{"value":0}],"colorFrame":[{"value":{"aM":0}}]}]}]}]})",
+        R"([{"name":"x","x":0,"y":0,"width":4,"height":4},{"name":"y","x":4,"y":0,"width":4,"height":4}])");
+    Slot *slot = built.slot("s");
+    built.armature->animation()->play(u"one"_s);
+    built.armature->advanceTime(0.1);
+    ASSERT_EQ(slot->displayIndex(), 1);
+    built.armature->animation()->fadeIn(u"zero"_s);
+    const struct {
+        int display;
+        double alpha;
+    } steps[] = {{1, 0.9375}, {1, 0.703125}, {1, 0.3076171875}, {0, 0}};
+    for (const auto &step : steps) {
+        built.armature->advanceTime(0.25);
+        EXPECT_EQ(slot->displayIndex(), step.display);
+        EXPECT_NEAR(slot->color().alphaMultiplier(), step.alpha, 1e-9);
+    }
+}
+
+// A deform eases the same way: toward the new state's offsets, or toward none. Vertex 0 of
+// the mesh moves by 10 × (1 − Π(1 − w²)): 0.625, 2.96875, 6.923828125, then 10; fading back
+// to an animation without the deform, it returns to 0 alike.
+TEST(Fades, DeformsEaseTowardTheNewState) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[{"name":"a","bone":[{"name":"b"}],
+        "slot":[{"name":"s","parent":"b"}],
+        "skin":[{"slot":[{"name":"s","display":[{"type":"mesh","name":"m",
+          "vertices":[0,0,10,0,0,10],"uvs":[0,0,1,0,0,1],"triangles":[0,1,2]}]}]}],
+        "animation":[{"name":"still","duration":10,"playTimes":0,"fadeInTime":1},
+        {"name":"push","duration":10,"playTimes":0,"fadeInTime":1,
+          "ffd":[{"name":"m","slot":"s","frame":[{"duration":10,"vertices":[10]}]}]}]}]})",
+                R"([{"name":"m","x":0,"y":0,"width":8,"height":8}])");
+    const auto *mesh = qobject_cast<const Mesh *>(built.slot("s")->display());
+    ASSERT_TRUE(mesh);
+    built.armature->animation()->play(u"still"_s);
+    built.armature->advanceTime(0.1);
+    built.armature->animation()->fadeIn(u"push"_s);
+    for (const double x : {0.625, 2.96875, 6.923828125, 10.0}) {
+        built.armature->advanceTime(0.25);
+        EXPECT_NEAR(mesh->positions()[0], x, 1e-5);
+    }
+    built.armature->animation()->fadeIn(u"still"_s);
+    for (const double x : {9.375, 7.03125, 3.076171875, 0.0}) {
+        built.armature->advanceTime(0.25);
+        EXPECT_NEAR(mesh->positions()[0], x, 1e-5);
+    }
+}
