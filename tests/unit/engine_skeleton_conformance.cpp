@@ -472,3 +472,26 @@ TEST(Fades, DeformsEaseTowardTheNewState) {
         EXPECT_NEAR(mesh->positions()[0], x, 1e-5);
     }
 }
+
+// ---- animation and timeline speed ----------------------------------------------------------
+
+// An animation's `scale` stretches it: the reference plays it at 1 / scale of its speed. x runs
+// 0 → 100 over 10 frames at 10 frames a second; with scale 2, after 0.5 s the playhead is at
+// 0.25 s, x 25; with scale 0.5, after 0.25 s at 0.5 s, x 50.
+TEST(AnimationSpeed, FollowsTheAnimationScale) {
+    const struct {
+        double scale, seconds, x;
+    } cases[] = {{2, 0.5, 25}, {0.5, 0.25, 50}, {1, 0.5, 50}};
+    for (const auto &c : cases) {
+        Built built(
+            QStringLiteral(
+                R"({"version":"5.5","frameRate":10,"armature":[{"name":"a","bone":[{"name":"b"}],
+            "animation":[{"name":"m","duration":10,"scale":%1,"bone":[{"name":"b","translateFrame":[
+            {"duration":10,"tweenEasing":0},{"duration":0,"x":100}]}]}]}]})")
+                .arg(c.scale)
+                .toUtf8());
+        built.armature->animation()->play(u"m"_s);
+        built.armature->advanceTime(c.seconds);
+        EXPECT_NEAR(built.world("b").dx(), c.x, 1e-9) << c.scale;
+    }
+}

@@ -62,6 +62,8 @@ struct AnimationData {
     // 0 = loop forever.
     int playTimes = 1;
     double fadeInTime = 0.0;
+    // Playback speed, 1 / the data's `scale`.
+    double timeScale = 1.0;
     QList<BoneTimeline> boneTimelines;
     QList<SlotTimeline> slotTimelines;
     QList<DeformTimeline> deformTimelines;

@@ -124,7 +124,7 @@ void AnimationState::advance(double seconds, QList<Event> &events) {
     const double total =
         m_playTimes > 0 ? m_playTimes * m_duration : std::numeric_limits<double>::infinity();
     double previous = m_time;
-    const double step = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+    const double step = std::isfinite(seconds) ? std::max(0.0, seconds) * m_data->timeScale : 0.0;
     const double current = std::min(m_time + step, total);
     const int lastLoop = m_playTimes > 0 ? m_playTimes - 1 : std::numeric_limits<int>::max();
     int loop = int(std::floor(previous / m_duration + Epsilon));

@@ -482,6 +482,15 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
             animation.name));
         animation.fadeInTime = 0.0;
     }
+    // A speed past a thousandfold either way is taken as that: nothing beyond is watchable, and
+    // the bound keeps the playhead's arithmetic finite.
+    const double scale = SkeletonJson::number(object, key("scale"), 1.0);
+    if (scale > 0.0)
+        animation.timeScale = std::clamp(1.0 / scale, 1e-3, 1e3);
+    else
+        context.problem(
+            u"animation \"%1\" has a scale that is not positive, played at its own speed"_s.arg(
+                animation.name));
     const int duration = animation.durationFrames;
 
     for (const KeyStart &start : keyStarts(array(object, "frame"), duration))
