@@ -495,3 +495,20 @@ TEST(AnimationSpeed, FollowsTheAnimationScale) {
         EXPECT_NEAR(built.world("b").dx(), c.x, 1e-9) << c.scale;
     }
 }
+
+// Constraints apply in the order of their root bones, parent before child, whatever order the
+// data lists them in: the reference runtime solves a constraint when it updates the chain's
+// root. "body" (the root bone, 10 long) aims at "tb" (0, 10) and turns to 90°, carrying its
+// child "arm" to (0, 10); "arm" then aims at "ta" (10, 10), along +x. Solving "arm" first
+// would leave it pointing down its parent's turned axis instead.
+TEST(IkOrder, ConstraintsFollowTheBoneHierarchyNotTheirListing) {
+    Built built(R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"body","length":10},
+        {"name":"arm","parent":"body","length":10,"transform":{"x":10}},
+        {"name":"tb","transform":{"y":10}},{"name":"ta","transform":{"x":10,"y":10}}],
+        "ik":[{"name":"armIk","bone":"arm","target":"ta"},{"name":"bodyIk","bone":"body","target":"tb"}]}]})");
+    EXPECT_LT(angleBetween(axisAngle(built.world("body")), radians(90)), 1e-9);
+    EXPECT_NEAR(built.world("arm").dx(), 0, 1e-9);
+    EXPECT_NEAR(built.world("arm").dy(), 10, 1e-9);
+    EXPECT_LT(angleBetween(axisAngle(built.world("arm")), 0), 1e-9)
+        << axisAngle(built.world("arm"));
+}

@@ -975,6 +975,11 @@ void parseIk(const QJsonArray &values, const ArmatureContext &context) {
         ik.dependents = bonesBelow(armature, ik.root, ik.bone);
         armature.ikConstraints.append(ik);
     }
+    // Solved parent before child, as the reference runtime solves each when it reaches the
+    // chain's root: a chain below another bends from where that one put it.
+    std::stable_sort(
+        armature.ikConstraints.begin(), armature.ikConstraints.end(),
+        [](const IkConstraintData &a, const IkConstraintData &b) { return a.root < b.root; });
 }
 
 std::optional<Failure> parseArmature(const QJsonObject &object, int fileFrameRate, bool explicitZ,
