@@ -512,3 +512,33 @@ TEST(IkOrder, ConstraintsFollowTheBoneHierarchyNotTheirListing) {
     EXPECT_LT(angleBetween(axisAngle(built.world("arm")), 0), 1e-9)
         << axisAngle(built.world("arm"));
 }
+
+// A timeline's `scale` and `offset` run it on its own clock: the reference takes the
+// animation's time t, makes it t / scale + offset × the animation's length, and wraps that into
+// one loop. x runs 0 → 100 and alpha 1 → 0 over 10 frames (1 s) on a looping animation.
+TEST(AnimationSpeed, TimelinesRunOnTheirOwnScaleAndOffset) {
+    const struct {
+        const char *clock;
+        double seconds, x;
+    } cases[] = {// 0.5 s at half speed: 0.25 s in, x 25.
+                 {R"("scale":2,)", 0.5, 25},
+                 // Shifted by half the animation: 0.2 s shows 0.7 s, x 70.
+                 {R"("offset":0.5,)", 0.2, 70},
+                 // Both, past the loop: 0.8 / 2 + 0.75 = 1.15 s, wrapped to 0.15 s, x 15.
+                 {R"("scale":2,"offset":0.75,)", 0.8, 15}};
+    for (const auto &c : cases) {
+        Built built(
+            QStringLiteral(
+                R"({"version":"5.5","frameRate":10,"armature":[{"name":"a","bone":[{"name":"b"}],
+            "slot":[{"name":"s","parent":"b"}],
+            "animation":[{"name":"m","duration":10,"playTimes":0,
+            "bone":[{"name":"b",%1"translateFrame":[{"duration":10,"tweenEasing":0},{"duration":0,"x":100}]}],
+            "slot":[{"name":"s",%1"colorFrame":[{"duration":10,"tweenEasing":0},{"duration":0,"value":{"aM":0}}]}]}]}]})")
+                .arg(QLatin1String(c.clock))
+                .toUtf8());
+        built.armature->animation()->play(u"m"_s);
+        built.armature->advanceTime(c.seconds);
+        EXPECT_NEAR(built.world("b").dx(), c.x, 1e-9) << c.clock;
+        EXPECT_NEAR(built.slot("s")->color().alphaMultiplier(), 1 - c.x / 100, 1e-9) << c.clock;
+    }
+}

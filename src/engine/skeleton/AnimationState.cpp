@@ -91,6 +91,20 @@ double AnimationState::currentFrame() const {
     return std::clamp(local * m_data->frameRate, 0.0, double(m_data->durationFrames));
 }
 
+double AnimationState::frameOn(const AnimationData::TimelineClock &clock) const {
+    if (clock.isIdentity())
+        return currentFrame();
+    // As the reference runtime runs such a timeline: its own time, wrapped into one loop until
+    // the plays are over, then at the end.
+    const double time = m_time * clock.speed + clock.offset * m_duration;
+    if (m_playTimes > 0 && std::abs(time) >= m_playTimes * m_duration)
+        return time < 0.0 ? 0.0 : m_data->durationFrames;
+    double local = std::fmod(std::abs(time), m_duration);
+    if (time < 0.0)
+        local = m_duration - local;
+    return std::clamp(local * m_data->frameRate, 0.0, double(m_data->durationFrames));
+}
+
 int AnimationState::currentLoop() const {
     const int loop = int(std::floor(m_time / m_duration + Epsilon));
     return m_playTimes > 0 ? std::min(loop, m_playTimes - 1) : loop;

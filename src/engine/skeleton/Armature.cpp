@@ -166,7 +166,11 @@ void Armature::updateBonePoses() {
         for (qsizetype i = 0; i < m_bones.size(); ++i) {
             const AnimationData::BoneTimeline *timeline = state.timelines().bones[size_t(i)];
             std::as_const(m_bones)[i]->setOffset(
-                timeline ? sampleBone(*timeline, frame, wraps, cursors + 3 * i) : TransformData());
+                timeline ? sampleBone(*timeline,
+                                      timeline->clock.isIdentity() ? frame
+                                                                   : state.frameOn(timeline->clock),
+                                      wraps, cursors + 3 * i)
+                         : TransformData());
         }
         return;
     }
@@ -177,8 +181,9 @@ void Armature::updateBonePoses() {
             const AnimationData::BoneTimeline *timeline = state->timelines().bones[size_t(i)];
             if (!timeline)
                 continue;
-            const TransformData pose = sampleBone(*timeline, state->currentFrame(), state->wraps(),
-                                                  state->cursors().bones.data() + 3 * i);
+            const TransformData pose =
+                sampleBone(*timeline, state->frameOn(timeline->clock), state->wraps(),
+                           state->cursors().bones.data() + 3 * i);
             const double w = state->weight();
             blend.x += w * pose.x;
             blend.y += w * pose.y;
@@ -205,8 +210,9 @@ void Armature::updateDeforms(AnimationState *state) {
         if (!entry.mesh || int(entry.deform.size()) != timeline.size)
             continue;
         target.assign(entry.deform.size(), 0.0f);
-        TimelineSampler::accumulateDeform(timeline, state->currentFrame(), state->wraps(), 1.0f,
-                                          target.data(), &state->cursors().deforms[size_t(t)]);
+        TimelineSampler::accumulateDeform(timeline, state->frameOn(timeline.clock), state->wraps(),
+                                          1.0f, target.data(),
+                                          &state->cursors().deforms[size_t(t)]);
         for (size_t i = 0; i < target.size(); ++i)
             entry.deform[i] += (target[i] - entry.deform[i]) * ease;
         touched.push_back(&entry);
@@ -228,7 +234,7 @@ void Armature::updatePose() {
         return;
     const auto &states = m_animation->m_states;
     AnimationState *state = states.empty() ? nullptr : states.back().get();
-    const double frame = state ? state->currentFrame() : 0.0;
+    const double stateFrame = state ? state->currentFrame() : 0.0;
     const bool wraps = state && state->wraps();
     const double ease = fadeInEase(state);
     updateBonePoses();
@@ -238,6 +244,9 @@ void Armature::updatePose() {
             state ? state->timelines().slots[size_t(i)] : nullptr;
         int displayIndex = slot.data().displayIndex;
         qsizetype *cursors = timeline ? &state->cursors().slots[size_t(2 * i)] : nullptr;
+        const double frame = timeline && !timeline->clock.isIdentity()
+                                 ? state->frameOn(timeline->clock)
+                                 : stateFrame;
         if (timeline && !timeline->display.isEmpty())
             displayIndex =
                 timeline->display[TimelineSampler::activeKey(timeline->display, frame, cursors)]
@@ -276,6 +285,7 @@ void Armature::updatePose() {
             state ? state->timelines().constraints[size_t(i)] : nullptr;
         double values[2] = {constraints[i].weight, constraints[i].bendPositive ? 1.0 : 0.0};
         if (timeline) {
+            const double frame = state->frameOn(timeline->clock);
             qsizetype *cursor = &state->cursors().constraints[size_t(i)];
             TimelineSampler::sample(timeline->keys, frame, wraps, 1, values, cursor);
             values[1] =
@@ -287,7 +297,8 @@ void Armature::updatePose() {
     QList<int> order;
     if (state && !state->data().zOrder.isEmpty()) {
         const QList<AnimationData::ZOrderKey> &keys = state->data().zOrder;
-        order = keys[TimelineSampler::activeKey(keys, frame, &state->cursors().zOrder)].drawOrder;
+        order =
+            keys[TimelineSampler::activeKey(keys, stateFrame, &state->cursors().zOrder)].drawOrder;
     }
     if (ease >= 1.0)
         setDrawOrder(order);

@@ -315,6 +315,20 @@ std::array<double, TweenKey::MaxValues> splitColor(const QJsonObject &frame) {
     return colorValues(value.isObject() ? value.toObject() : frame.value(key("color")).toObject());
 }
 
+// A timeline's `scale` (its length over the animation's) and `offset` (its shift, as a
+// fraction of the animation). Speeds past a thousandfold are taken as that.
+AnimationData::TimelineClock timelineClock(const QJsonObject &timeline,
+                                           const ArmatureContext &context, const QString &where) {
+    AnimationData::TimelineClock clock;
+    const double scale = SkeletonJson::number(timeline, key("scale"), 1.0);
+    if (scale > 0.0)
+        clock.speed = std::clamp(1.0 / scale, 1e-3, 1e3);
+    else
+        context.problem(u"%1 has a scale that is not positive, played unstretched"_s.arg(where));
+    clock.offset = std::clamp(SkeletonJson::number(timeline, key("offset"), 0.0), -1e6, 1e6);
+    return clock;
+}
+
 void mergeActions(QList<AnimationData::ActionKey> &timeline, double start,
                   QList<ActionData> actions, const QString &bone, const QString &slot) {
     if (actions.isEmpty())
@@ -418,6 +432,9 @@ void parseDeformTimelines(const QJsonObject &object, const ArmatureContext &cont
         deform.slot = slot;
         deform.display = display;
         deform.size = mesh.deformSize();
+        deform.clock = timelineClock(
+            timeline, context,
+            u"animation \"%1\", deform of slot \"%2\""_s.arg(animation.name, slotName));
         const QList<KeyStart> starts = keyStarts(array(timeline, "frame"), duration);
         deform.values.resize(size_t(starts.size()) * size_t(deform.size));
         bool tooLong = false;
@@ -461,7 +478,10 @@ void parseIkTimelines(const QJsonObject &object, const ArmatureContext &context,
         }
         AnimationData::IkTimeline ik{
             int(found - constraints.cbegin()),
-            tweenTimeline(array(timeline, "frame"), animation.durationFrames, ikValues)};
+            tweenTimeline(array(timeline, "frame"), animation.durationFrames, ikValues),
+            timelineClock(
+                timeline, context,
+                u"animation \"%1\", timeline of IK constraint \"%2\""_s.arg(animation.name, name))};
         if (!ik.keys.isEmpty())
             animation.ikTimelines.append(ik);
     }
@@ -505,11 +525,14 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
                 animation.name, boneName));
             continue;
         }
-        if (SkeletonJson::has(timeline, key("scale")) || SkeletonJson::has(timeline, key("offset")))
-            context.problem(
-                u"animation \"%1\" stretches or shifts the timeline of bone \"%2\", played unstretched"_s
-                    .arg(animation.name, boneName));
-        AnimationData::BoneTimeline boneTimeline{bone, {}, {}, {}};
+        AnimationData::BoneTimeline boneTimeline{
+            bone,
+            {},
+            {},
+            {},
+            timelineClock(
+                timeline, context,
+                u"animation \"%1\", timeline of bone \"%2\""_s.arg(animation.name, boneName))};
         const bool split = timeline.contains(key("translateFrame")) ||
                            timeline.contains(key("rotateFrame")) ||
                            timeline.contains(key("scaleFrame"));
@@ -541,7 +564,13 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
                 animation.name, slotName));
             continue;
         }
-        AnimationData::SlotTimeline slotTimeline{slot, {}, {}};
+        AnimationData::SlotTimeline slotTimeline{
+            slot,
+            {},
+            {},
+            timelineClock(
+                timeline, context,
+                u"animation \"%1\", timeline of slot \"%2\""_s.arg(animation.name, slotName))};
         const bool split =
             timeline.contains(key("displayFrame")) || timeline.contains(key("colorFrame"));
         if (split) {
