@@ -1,6 +1,7 @@
 // The skeleton runtime against the format's reference runtime, case by case: each expected
 // number is worked out by hand from that runtime's rules (written out beside each case), not
 // taken from this runtime.
+#include "engine/display/DisplayObject.h"
 #include "engine/display/Mesh.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/Armature.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 
@@ -104,6 +106,10 @@ struct InheritCase {
     Matrix expected;
 };
 
+void PrintTo(const InheritCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class BoneInheritance : public testing::TestWithParam<InheritCase> {};
 
 TEST_P(BoneInheritance, MatchesTheReferenceWorldMatrix) {
@@ -182,6 +188,10 @@ struct IkCase {
     double weight;
     double upperAngle, lowerX, lowerY, lowerAngle;
 };
+
+void PrintTo(const IkCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class TwoBoneIk : public testing::TestWithParam<IkCase> {};
 
@@ -275,6 +285,10 @@ struct CurveCase {
     double x;
 };
 
+void PrintTo(const CurveCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class CurveSampling : public testing::TestWithParam<CurveCase> {};
 
 TEST_P(CurveSampling, EasesBetweenTheReferenceSamples) {
@@ -326,6 +340,10 @@ struct RotationCase {
     double frame;
     double rotation, skew;
 };
+
+void PrintTo(const RotationCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class RotationKeys : public testing::TestWithParam<RotationCase> {};
 
@@ -541,4 +559,79 @@ TEST(AnimationSpeed, TimelinesRunOnTheirOwnScaleAndOffset) {
         EXPECT_NEAR(built.world("b").dx(), c.x, 1e-9) << c.clock;
         EXPECT_NEAR(built.slot("s")->color().alphaMultiplier(), 1 - c.x / 100, 1e-9) << c.clock;
     }
+}
+
+// ---- deform --------------------------------------------------------------------------------
+
+// Deform keys hold deltas from float `offset` on (the rest 0), tweened like other keys. On a
+// plain mesh they add to the vertices in display space: half way between (4, 6) and (8, 2)
+// from float 2 on, vertex 1 (10, 0) is at (16, 4) and vertex 0 stays put.
+TEST(Deform, KeysFromTheirOffsetTweenOnThePlainMesh) {
+    Built built(R"({"version":"5.0","armature":[{"name":"a","bone":[{"name":"b"}],
+        "slot":[{"name":"s","parent":"b"}],
+        "skin":[{"name":"","slot":[{"name":"s","display":[{"type":"mesh","name":"m",
+          "vertices":[0,0,10,0,0,10],"uvs":[0,0,1,0,0,1],"triangles":[0,1,2]}]}]}],
+        "animation":[{"name":"m","duration":2,"ffd":[{"name":"m","skin":"","slot":"s","frame":[
+          {"duration":2,"tweenEasing":0,"offset":2,"vertices":[4,6]},
+          {"duration":0,"offset":2,"vertices":[8,2]}]}]}]}]})",
+                R"([{"name":"m","x":0,"y":0,"width":8,"height":8}])");
+    const auto *mesh = qobject_cast<const Mesh *>(built.slot("s")->display());
+    ASSERT_TRUE(mesh);
+    built.poseAt("m", 1);
+    const std::vector<float> &p = mesh->positions();
+    EXPECT_FLOAT_EQ(p[0], 0);
+    EXPECT_FLOAT_EQ(p[1], 0);
+    EXPECT_FLOAT_EQ(p[2], 16);
+    EXPECT_FLOAT_EQ(p[3], 4);
+}
+
+// A skinned vertex is bound by the bone poses the mesh gives, not the bones' setup: vertex
+// (5, 0) with half weight on "b0" (bound at the origin) and on "b1" (bound at (10, 0), turned
+// 90° in its setup) is b0·(5, 0) / 2 + b1·(−5, 0) / 2 = (2.5, 0) + ((10, 0) + (0, −5)) / 2 =
+// (7.5, −2.5). A deform key's delta (0, 4), given in the slot's space, turns into each
+// influence's bind space (here unturned) and follows that bone: b1·(−5, 4) = (6, −5), so the
+// vertex goes to ((5, 4) + (6, −5)) / 2 = (5.5, −0.5).
+TEST(Deform, SkinnedDeltasFollowEachInfluence) {
+    const char *skeleton = R"({"version":"5.5","armature":[{"name":"a",
+        "bone":[{"name":"b0"},{"name":"b1","transform":{"x":10,"skX":90,"skY":90}}],
+        "slot":[{"name":"s","parent":"b0"}],
+        "skin":[{"slot":[{"name":"s","display":[{"type":"mesh","name":"m",
+          "vertices":[5,0,6,0,5,1],"uvs":[0,0,1,0,0,1],"triangles":[0,1,2],
+          "weights":[2,0,0.5,1,0.5, 1,0,1, 1,0,1],"slotPose":[1,0,0,1,0,0],
+          "bonePose":[0,1,0,0,1,0,0, 1,1,0,0,1,10,0]}]}]}],
+        "animation":[{"name":"rest","duration":1},{"name":"push","duration":1,
+          "ffd":[{"name":"m","slot":"s","frame":[{"vertices":[0,4]}]}]}]}]})";
+    const struct {
+        const char *animation;
+        double x, y;
+    } cases[] = {{"rest", 7.5, -2.5}, {"push", 5.5, -0.5}};
+    for (const auto &c : cases) {
+        Built built(skeleton, R"([{"name":"m","x":0,"y":0,"width":8,"height":8}])");
+        const auto *mesh = qobject_cast<const Mesh *>(built.slot("s")->display());
+        ASSERT_TRUE(mesh);
+        built.poseAt(c.animation, 0);
+        EXPECT_NEAR(mesh->positions()[0], c.x, 1e-5) << c.animation;
+        EXPECT_NEAR(mesh->positions()[1], c.y, 1e-5) << c.animation;
+    }
+}
+
+// ---- colour --------------------------------------------------------------------------------
+
+// Colour keys tween all eight numbers linearly, multipliers read as percent and offsets as
+// 0–255 steps: half way from the identity to {aM 0, rM 50, gO −255, bO 102}, the slot's image
+// draws with alpha × 0.5, red × 0.75, green − 0.5 (−127.5 / 255) and blue + 0.2 (51 / 255).
+TEST(Colour, KeysTweenMultipliersAndOffsets) {
+    Built built(R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"b"}],
+        "slot":[{"name":"s","parent":"b"}],"skin":[{"slot":[{"name":"s","display":[{"name":"x"}]}]}],
+        "animation":[{"name":"m","duration":2,"slot":[{"name":"s","colorFrame":[
+          {"duration":2,"tweenEasing":0},{"duration":0,"value":{"aM":0,"rM":50,"gO":-255,"bO":102}}]}]}]}]})",
+                R"([{"name":"x","x":0,"y":0,"width":4,"height":4}])");
+    built.poseAt("m", 1);
+    const ColorTransform &color = built.slot("s")->display()->colorTransform();
+    EXPECT_FLOAT_EQ(color.alphaMultiplier, 0.5f);
+    EXPECT_FLOAT_EQ(color.redMultiplier, 0.75f);
+    EXPECT_FLOAT_EQ(color.greenMultiplier, 1.0f);
+    EXPECT_FLOAT_EQ(color.greenOffset, -0.5f);
+    EXPECT_FLOAT_EQ(color.blueOffset, 0.2f);
+    EXPECT_FLOAT_EQ(color.alphaOffset, 0.0f);
 }
