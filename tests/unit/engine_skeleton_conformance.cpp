@@ -635,3 +635,20 @@ TEST(Colour, KeysTweenMultipliersAndOffsets) {
     EXPECT_FLOAT_EQ(color.blueOffset, 0.2f);
     EXPECT_FLOAT_EQ(color.alphaOffset, 0.0f);
 }
+
+// A state fading out blends its angles brought into (−180°, 180°]: "spin" ends at the running
+// angle 190° (170° → −170° the shortest way); half way through the fade to "still" (no
+// rotation) the reference blends 0.5 × −170° = −85°, not 0.5 × 190° = 95°.
+TEST(Fades, OutgoingAnglesBlendWithinOneTurn) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[{"name":"a","bone":[{"name":"b"}],
+        "animation":[{"name":"spin","duration":2,"bone":[{"name":"b","rotateFrame":[
+          {"duration":2,"tweenEasing":0,"rotate":170},{"duration":0,"rotate":-170}]}]},
+        {"name":"still","duration":10,"playTimes":0,"fadeInTime":1}]}]})");
+    built.armature->animation()->play(u"spin"_s);
+    built.armature->advanceTime(0.3);
+    ASSERT_TRUE(built.armature->animation()->isCompleted());
+    built.armature->animation()->fadeIn(u"still"_s);
+    built.armature->advanceTime(0.5);
+    EXPECT_LT(angleBetween(axisAngle(built.world("b")), radians(-85)), 1e-9)
+        << axisAngle(built.world("b")) * 180 / Pi;
+}

@@ -181,9 +181,14 @@ void Armature::updateBonePoses() {
             const AnimationData::BoneTimeline *timeline = state->timelines().bones[size_t(i)];
             if (!timeline)
                 continue;
-            const TransformData pose =
-                sampleBone(*timeline, state->frameOn(timeline->clock), state->wraps(),
-                           state->cursors().bones.data() + 3 * i);
+            TransformData pose = sampleBone(*timeline, state->frameOn(timeline->clock),
+                                            state->wraps(), state->cursors().bones.data() + 3 * i);
+            // The reference runtime brings an outgoing state's angles, which rotation keys
+            // may have carried past half a turn, back into one turn before blending them.
+            if (state->isFadingOut()) {
+                pose.rotation = TransformData::normalizeAngle(pose.rotation);
+                pose.skew = TransformData::normalizeAngle(pose.skew);
+            }
             const double w = state->weight();
             blend.x += w * pose.x;
             blend.y += w * pose.y;
