@@ -214,13 +214,21 @@ void Armature::updateDeforms(AnimationState *state) {
             std::as_const(m_slots)[timeline.slot]->m_displays[size_t(timeline.display)];
         if (!entry.mesh || int(entry.deform.size()) != timeline.size)
             continue;
-        target.assign(entry.deform.size(), 0.0f);
+        const bool first = std::find(touched.begin(), touched.end(), &entry) == touched.end();
+        if (first)
+            touched.push_back(&entry);
+        // Eased, the offsets go to a scratch buffer first; otherwise straight to the mesh.
+        if (ease < 1.0f)
+            target.assign(entry.deform.size(), 0.0f);
+        else if (first)
+            std::fill(entry.deform.begin(), entry.deform.end(), 0.0f);
         TimelineSampler::accumulateDeform(timeline, state->frameOn(timeline.clock), state->wraps(),
-                                          1.0f, target.data(),
+                                          1.0f, ease < 1.0f ? target.data() : entry.deform.data(),
                                           &state->cursors().deforms[size_t(t)]);
-        for (size_t i = 0; i < target.size(); ++i)
-            entry.deform[i] += (target[i] - entry.deform[i]) * ease;
-        touched.push_back(&entry);
+        if (ease < 1.0f) {
+            for (size_t i = 0; i < target.size(); ++i)
+                entry.deform[i] += (target[i] - entry.deform[i]) * ease;
+        }
         entry.deformed = true;
         entry.geometryDirty = true;
     }

@@ -316,15 +316,19 @@ std::array<double, TweenKey::MaxValues> splitColor(const QJsonObject &frame) {
 }
 
 // A timeline's `scale` (its length over the animation's) and `offset` (its shift, as a
-// fraction of the animation). Speeds past a thousandfold are taken as that.
+// fraction of the animation); `owner` names what the timeline animates, for the problem list.
+// Speeds past a thousandfold are taken as that.
 AnimationData::TimelineClock timelineClock(const QJsonObject &timeline,
-                                           const ArmatureContext &context, const QString &where) {
+                                           const ArmatureContext &context, const QString &animation,
+                                           const QString &owner) {
     AnimationData::TimelineClock clock;
     const double scale = SkeletonJson::number(timeline, key("scale"), 1.0);
     if (scale > 0.0)
         clock.speed = std::clamp(1.0 / scale, 1e-3, 1e3);
     else
-        context.problem(u"%1 has a scale that is not positive, played unstretched"_s.arg(where));
+        context.problem(
+            u"animation \"%1\" has a timeline of %2 with a scale that is not positive, played unstretched"_s
+                .arg(animation, owner));
     clock.offset = std::clamp(SkeletonJson::number(timeline, key("offset"), 0.0), -1e6, 1e6);
     return clock;
 }
@@ -432,9 +436,8 @@ void parseDeformTimelines(const QJsonObject &object, const ArmatureContext &cont
         deform.slot = slot;
         deform.display = display;
         deform.size = mesh.deformSize();
-        deform.clock = timelineClock(
-            timeline, context,
-            u"animation \"%1\", deform of slot \"%2\""_s.arg(animation.name, slotName));
+        deform.clock =
+            timelineClock(timeline, context, animation.name, u"slot \"%1\"'s mesh"_s.arg(slotName));
         const QList<KeyStart> starts = keyStarts(array(timeline, "frame"), duration);
         deform.values.resize(size_t(starts.size()) * size_t(deform.size));
         bool tooLong = false;
@@ -479,9 +482,7 @@ void parseIkTimelines(const QJsonObject &object, const ArmatureContext &context,
         AnimationData::IkTimeline ik{
             int(found - constraints.cbegin()),
             tweenTimeline(array(timeline, "frame"), animation.durationFrames, ikValues),
-            timelineClock(
-                timeline, context,
-                u"animation \"%1\", timeline of IK constraint \"%2\""_s.arg(animation.name, name))};
+            timelineClock(timeline, context, animation.name, u"IK constraint \"%1\""_s.arg(name))};
         if (!ik.keys.isEmpty())
             animation.ikTimelines.append(ik);
     }
@@ -530,9 +531,7 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
             {},
             {},
             {},
-            timelineClock(
-                timeline, context,
-                u"animation \"%1\", timeline of bone \"%2\""_s.arg(animation.name, boneName))};
+            timelineClock(timeline, context, animation.name, u"bone \"%1\""_s.arg(boneName))};
         const bool split = timeline.contains(key("translateFrame")) ||
                            timeline.contains(key("rotateFrame")) ||
                            timeline.contains(key("scaleFrame"));
@@ -568,9 +567,7 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
             slot,
             {},
             {},
-            timelineClock(
-                timeline, context,
-                u"animation \"%1\", timeline of slot \"%2\""_s.arg(animation.name, slotName))};
+            timelineClock(timeline, context, animation.name, u"slot \"%1\""_s.arg(slotName))};
         const bool split =
             timeline.contains(key("displayFrame")) || timeline.contains(key("colorFrame"));
         if (split) {
