@@ -162,6 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"scX":-1,"scY":-1})",
                     R"("inheritRotation":false,)",
                     {-Cos30, -Sin30, Sin30, -Cos30, -10, 0}},
+        // The same under a root mirrored by scX −1: R_P is again 0, so M(30°) then
+        // diag(−1, 1) mirrors the child: a = −cos30, b = sin30, c = sin30, d = cos30.
+        InheritCase{"noRotationUnderMirror",
+                    R"({"scX":-1})",
+                    R"("inheritRotation":false,)",
+                    {-Cos30, Sin30, Sin30, Cos30, -10, 0}},
         // inheritTranslation false: the axes as inherited, the origin the local (10, 0).
         InheritCase{"noTranslation",
                     R"({"x":5,"y":5,"skX":90,"skY":90})",
