@@ -100,11 +100,12 @@ public:
 protected:
     void TearDown() override { closeAll(); }
 
-    // Takes every pop-up away. The pop-up layer's teardown of a view is not what these tests
-    // look at, so what it reports is dropped after the views' own warnings were checked.
+    // Takes every pop-up away as the application does, which shows the home screen again. The
+    // pop-up layer's teardown of a view is not what these tests look at, so what it reports is
+    // dropped after the views' own warnings were checked.
     static void closeAll() {
         checkWarnings();
-        PopUpManager::instance()->removeAllPopUps();
+        home().closeAllPopUps();
         dropTeardownWarnings();
     }
     static void pressBack() {

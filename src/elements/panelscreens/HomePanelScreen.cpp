@@ -124,12 +124,15 @@ void HomePanelScreen::setVisible(bool visible) {
 
 // Home page ---------------------------------------------------------------------------------
 
-void HomePanelScreen::buildHomePage() {
-    m_page->clear();
-    // Every pop-up goes, the item panel and the player among them.
+void HomePanelScreen::closeAllPopUps() {
     m_flow->reset();
     m_popUps.removeAllPopUps();
     setVisible(true);
+}
+
+void HomePanelScreen::buildHomePage() {
+    m_page->clear();
+    closeAllPopUps();
 
     if (offerUpdate())
         return;

@@ -75,6 +75,10 @@ public:
     // The device's back key.
     void onBackKey();
 
+    // Takes every pop-up away, the item panel and the player among them, and shows the home
+    // screen again below them.
+    void closeAllPopUps();
+
 Q_SIGNALS:
     void visibleChanged();
 
