@@ -110,3 +110,12 @@ QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
     }
     return nullptr;
 }
+
+QList<QQuickItem *> shownItems(QQuickItem *root, const QString &objectName) {
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : visualDescendants(root)) {
+        if (item->objectName() == objectName && item->isVisible())
+            found << item;
+    }
+    return found;
+}

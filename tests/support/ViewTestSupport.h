@@ -44,3 +44,5 @@ bool waitForNextFrame(QQuickWindow &window);
 QList<QQuickItem *> visualDescendants(QQuickItem *root);
 // The first item below `root` with the object name.
 QQuickItem *findItem(QQuickItem *root, const QString &objectName);
+// Every visible item below `root` with the object name.
+QList<QQuickItem *> shownItems(QQuickItem *root, const QString &objectName);

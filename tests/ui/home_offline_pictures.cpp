@@ -43,16 +43,6 @@ constexpr int ImageReady = 1;
 constexpr int ImageLoading = 2;
 constexpr int ImageError = 3;
 
-QList<QQuickItem *> shown(QQuickItem *root, const QString &objectName) {
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == objectName && child->isVisible())
-            found << child;
-        found << shown(child, objectName);
-    }
-    return found;
-}
-
 // The application's start-up on the process's storage folder, up to a built home page.
 class Application {
 public:
@@ -92,7 +82,8 @@ public:
     // The thumbnails on screen once none of them is loading any more.
     QList<QQuickItem *> settledThumbnails(const char *screenshot) {
         const auto loading = [this] {
-            for (QQuickItem *image : shown(m_window->contentItem(), QStringLiteral("thumbnail"))) {
+            for (QQuickItem *image :
+                 shownItems(m_window->contentItem(), QStringLiteral("thumbnail"))) {
                 if (image->property("status").toInt() == ImageLoading)
                     return true;
             }
@@ -108,7 +99,7 @@ public:
         QDir().mkpath(QStringLiteral(PELORIN_BINARY_DIR "/screenshots"));
         m_frame.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/") +
                      QLatin1String(screenshot));
-        return shown(m_window->contentItem(), QStringLiteral("thumbnail"));
+        return shownItems(m_window->contentItem(), QStringLiteral("thumbnail"));
     }
 
     // The colour of the captured frame at a point of the window.
@@ -197,7 +188,8 @@ TEST(HomeOfflinePictures, OfflineStart) {
     for (QQuickItem *thumbnail : thumbnails) {
         const QString source = thumbnail->property("source").toUrl().toString();
         SCOPED_TRACE(source.toStdString());
-        const QList<QQuickItem *> placeholder = shown(thumbnail, QStringLiteral("placeholder"));
+        const QList<QQuickItem *> placeholder =
+            shownItems(thumbnail, QStringLiteral("placeholder"));
         if (source != missing) {
             EXPECT_EQ(thumbnail->property("status").toInt(), ImageReady);
             EXPECT_TRUE(placeholder.isEmpty());

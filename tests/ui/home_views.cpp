@@ -37,24 +37,6 @@ QString s(const char *text) {
     return QString::fromUtf8(text);
 }
 
-QList<QQuickItem *> descendants(QQuickItem *item) {
-    QList<QQuickItem *> all;
-    for (QQuickItem *child : item->childItems()) {
-        all << child;
-        all << descendants(child);
-    }
-    return all;
-}
-
-QList<QQuickItem *> shown(QQuickItem *root, const QString &objectName) {
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : descendants(root)) {
-        if (item->objectName() == objectName && item->isVisible())
-            found << item;
-    }
-    return found;
-}
-
 // The real application at the default 1080 × 1920 profile (a 360 × 640 stage) against the
 // development service with the sample catalogue.
 class HomeViews : public testing::Test {
@@ -133,7 +115,7 @@ protected:
         const bool loaded = QTest::qWaitFor(
             [&] {
                 for (const QString &name : imageNames) {
-                    for (QQuickItem *image : shown(stage(), name)) {
+                    for (QQuickItem *image : shownItems(stage(), name)) {
                         const int status = image->property("status").toInt();
                         if (status == 2) // Loading
                             return false;
@@ -166,7 +148,7 @@ TEST_F(HomeViews, HomeScreenShowsTheSliderAndChartRowsWithTheFirstItemAtTheRight
     // The header's white strip, and the purple of the glow or slides below it.
     EXPECT_EQ(frame.pixelColor(540, 10), QColor(Qt::white));
 
-    const QList<QQuickItem *> rows = shown(stage(), s("chartRow"));
+    const QList<QQuickItem *> rows = shownItems(stage(), s("chartRow"));
     ASSERT_FALSE(rows.isEmpty());
     // The rightmost name in the first chart row is the chart's first item.
     Database &db = *Pelorin::instance()->database();
@@ -177,7 +159,7 @@ TEST_F(HomeViews, HomeScreenShowsTheSliderAndChartRowsWithTheFirstItemAtTheRight
     const QString firstName = firstItem->name;
     QQuickItem *rightmost = nullptr;
     qreal right = -1;
-    for (QQuickItem *name : shown(rows.first(), s("name"))) {
+    for (QQuickItem *name : shownItems(rows.first(), s("name"))) {
         const qreal x = name->mapToScene(QPointF(name->width(), 0)).x();
         if (x > right) {
             right = x;
@@ -186,8 +168,8 @@ TEST_F(HomeViews, HomeScreenShowsTheSliderAndChartRowsWithTheFirstItemAtTheRight
     }
     ASSERT_NE(rightmost, nullptr);
     EXPECT_EQ(labelOf(rightmost), firstName);
-    EXPECT_FALSE(shown(stage(), s("sliderGlow")).isEmpty());
-    EXPECT_EQ(shown(stage(), s("settingsButton")).size(), 1);
+    EXPECT_FALSE(shownItems(stage(), s("sliderGlow")).isEmpty());
+    EXPECT_EQ(shownItems(stage(), s("settingsButton")).size(), 1);
 }
 
 TEST_F(HomeViews, ItemPanelShowsTheItemAboveTheHomeScreen) {
@@ -199,12 +181,12 @@ TEST_F(HomeViews, ItemPanelShowsTheItemAboveTheHomeScreen) {
     pressBack();
     ASSERT_EQ(PopUpManager::instance()->topmost(), home().itemPanel());
     settle({s("thumbnail")}, "home_item_panel.png");
-    EXPECT_EQ(shown(stage(), s("playButton")).size(), 1);
+    EXPECT_EQ(shownItems(stage(), s("playButton")).size(), 1);
     home().itemPanel()->gotoDownloadMode();
     home().itemPanel()->setProgress(0.4);
     settle({}, "home_item_panel_download.png");
-    EXPECT_EQ(shown(stage(), s("progressBar")).size(), 1);
-    EXPECT_EQ(shown(stage(), s("playButton")).size(), 0);
+    EXPECT_EQ(shownItems(stage(), s("progressBar")).size(), 1);
+    EXPECT_EQ(shownItems(stage(), s("playButton")).size(), 0);
     pressBack();
     EXPECT_EQ(home().itemPanel(), nullptr);
     closeAll();
@@ -217,7 +199,7 @@ TEST_F(HomeViews, ChartPanelFillsItsGridFromTheService) {
     QSignalSpy filled(panel, &ChartPanel::filledChanged);
     ASSERT_TRUE(panel->filled() || filled.wait(20000));
     settle({s("thumbnail"), s("flag")}, "home_chart_panel.png");
-    EXPECT_EQ(shown(stage(), s("waitLabel")).size(), 0);
+    EXPECT_EQ(shownItems(stage(), s("waitLabel")).size(), 0);
     EXPECT_FALSE(home().isVisible());
     checkWarnings();
     panel->onBackButton();
@@ -234,7 +216,7 @@ TEST_F(HomeViews, ATouchOnAChartPanelTileAsksForItsItem) {
     QQuickItem *grid = nullptr;
     QQuickItem *tile = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        grid = shown(stage(), s("chartGrid")).value(0);
+        grid = shownItems(stage(), s("chartGrid")).value(0);
         if (!grid)
             return false;
         for (QQuickItem *cell : grid->property("contentItem").value<QQuickItem *>()->childItems()) {
@@ -268,7 +250,7 @@ TEST_P(HomeTouchViews, ATouchOnAnEntryAsksForItsItemById) {
     // A delegate wholly shown, so that the touch reaches it, once the page is laid out.
     QQuickItem *entry = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        QQuickItem *strip = shown(stage(), QLatin1String(c.strip)).value(0);
+        QQuickItem *strip = shownItems(stage(), QLatin1String(c.strip)).value(0);
         if (!strip)
             return false;
         const QRectF onWindow = QRectF(QPointF(0, 0), window->size())
@@ -286,7 +268,7 @@ TEST_P(HomeTouchViews, ATouchOnAnEntryAsksForItsItemById) {
         // The tile touched shows that item.
         const auto item = Pelorin::instance()->database()->getItem(itemid);
         ASSERT_TRUE(item);
-        const QList<QQuickItem *> names = shown(entry, QLatin1String(c.nameLabel));
+        const QList<QQuickItem *> names = shownItems(entry, QLatin1String(c.nameLabel));
         ASSERT_EQ(names.size(), 1);
         EXPECT_EQ(labelOf(names.first()), item->name);
     }
@@ -311,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, HomeTouchViews,
 TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
     const QString sections = Pelorin::instance()->settings()->tutorSections();
     Pelorin::instance()->settings()->setTutorSections(s("showall"));
-    QQuickItem *page = shown(stage(), s("homePage")).value(0);
+    QQuickItem *page = shownItems(stage(), s("homePage")).value(0);
     ASSERT_NE(page, nullptr);
     // A view that keeps nothing beyond its edges recycles the title bar at once.
     page->setProperty("cacheBuffer", 0);
@@ -326,14 +308,14 @@ TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
     ASSERT_GT(rowIndex, 0);
     const QString chartid = rows.row(rowIndex).chartid;
     const auto showAllButton = [&]() -> QQuickItem * {
-        for (QQuickItem *button : shown(page, s("showAllButton"))) {
+        for (QQuickItem *button : shownItems(page, s("showAllButton"))) {
             if (button->parentItem()->property("chartid").toString() == chartid)
                 return button;
         }
         return nullptr;
     };
     const auto strip = [&]() -> QQuickItem * {
-        for (QQuickItem *row : shown(page, s("chartRow"))) {
+        for (QQuickItem *row : shownItems(page, s("chartRow"))) {
             if (row->parentItem()->property("chartid").toString() == chartid)
                 return row;
         }
@@ -394,7 +376,7 @@ TEST_F(HomeViews, ListsGlideAsFarAsTheRateOf0994PerMillisecondCarriesAMiddlingFl
     ASSERT_TRUE(panel->filled() || filled.wait(20000));
     const double tauSeconds = -1 / std::log(0.994) / 1000;
     QStringList checked;
-    for (QQuickItem *item : descendants(stage())) {
+    for (QQuickItem *item : visualDescendants(stage())) {
         const QString name = item->objectName();
         if (name != u"homePage" && name != u"chartRow" && name != u"slider" && name != u"chartGrid")
             continue;
@@ -432,7 +414,7 @@ TEST_P(HomeDialogViews, DialogsRenderWithoutWarnings) {
     GetParam().open(home());
     ASSERT_GT(PopUpManager::instance()->count(), 0);
     settle({}, (std::string("home_dialog_") + GetParam().name + ".png").c_str());
-    EXPECT_FALSE(shown(stage(), s("dialogTitle")).isEmpty());
+    EXPECT_FALSE(shownItems(stage(), s("dialogTitle")).isEmpty());
     closeAll();
 }
 
