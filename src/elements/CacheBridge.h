@@ -9,7 +9,7 @@
 class QQmlEngine;
 class QJSEngine;
 
-// The display metrics, Cache's colours and the font to QML views, under the name the code uses:
+// The display metrics and Cache's colours to QML views, under the name the code uses:
 // Cache. Each engine has one, holding the metrics the application provided to it before its
 // first view loaded.
 class CacheBridge : public QObject {
@@ -30,7 +30,6 @@ class CacheBridge : public QObject {
     Q_PROPERTY(QColor lightColor READ lightColor CONSTANT)
     Q_PROPERTY(QColor darkColor READ darkColor CONSTANT)
     Q_PROPERTY(QColor mainColor READ mainColor CONSTANT)
-    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
 
 public:
     // Gives the engine's views these metrics; it must come before the engine loads a view.
@@ -53,7 +52,6 @@ public:
     QColor lightColor() const;
     QColor darkColor() const;
     QColor mainColor() const;
-    static QString fontFamily() { return QStringLiteral("IranSans"); }
 
 private:
     CacheBridge(const DisplayMetrics &metrics, QObject *engine);

@@ -38,8 +38,6 @@ public:
     // Puts the tap and hold recognisers on the button (a display object or a Qt Quick item).
     void attach(QObject *button);
     void release();
-    TapGesture *tapGesture() const { return m_tap; }
-    LongPressGesture *holdGesture() const { return m_hold; }
 
     // The recognisers' reactions.
     void childlockButtonTap();

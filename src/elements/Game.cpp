@@ -34,16 +34,6 @@ QList<Game::Tab> Game::tabList() {
     };
 }
 
-QVariantList Game::tabs() const {
-    QVariantList list;
-    for (const Tab &tab : tabList())
-        list << QVariantMap{{u"screenID"_s, tab.screenID},
-                            {u"label"_s, tab.label},
-                            {u"icon"_s, tab.icon},
-                            {u"selected"_s, tab.screenID == m_activeScreenID}};
-    return list;
-}
-
 QObject *Game::getActiveScreen() const {
     return m_activeScreenID == HomeFeed ? m_home.get() : nullptr;
 }

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -17,7 +16,6 @@ class Game : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(GameController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
     Q_PROPERTY(QString activeScreenID READ getActiveScreenID CONSTANT)
     Q_PROPERTY(HomePanelScreen *homeScreen READ homeScreen CONSTANT)
 
@@ -38,7 +36,6 @@ public:
                                         const Player::Services &player);
 
     static QList<Tab> tabList();
-    QVariantList tabs() const;
 
     QString getActiveScreenID() const { return m_activeScreenID; }
     QObject *getActiveScreen() const;

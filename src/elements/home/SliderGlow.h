@@ -19,8 +19,6 @@ public:
 
     explicit SliderGlow(QQuickItem *parent = nullptr);
 
-    bool hasEffect() const { return m_glow != nullptr; }
-
 protected:
     void componentComplete() override;
 
