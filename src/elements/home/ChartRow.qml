@@ -1,6 +1,5 @@
 import QtQuick
 import Pelorin
-import Pelorin.Engine
 
 // A chart's row of tiles. The entries run against the chart's order, so the first item is the
 // last entry; a long row starts at its right-hand end, a short one is aligned right.

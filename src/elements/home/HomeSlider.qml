@@ -1,6 +1,5 @@
 import QtQuick
 import Pelorin
-import Pelorin.Engine
 
 // The slider: one slide per page under the glow. The controller's page is shown; the user's
 // swipes stop its timer and report the page where the strip comes to rest.

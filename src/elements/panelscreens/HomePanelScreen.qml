@@ -41,7 +41,7 @@ Rectangle {
             required property string kind
             required property string chartid
             required property string title
-            required property var entries
+            required property EntryListModel entries
             required property bool startAtEnd
 
             width: ListView.view.width
