@@ -4,7 +4,6 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -111,15 +110,6 @@ QSslConfiguration DevServer::sslConfiguration() {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.addCaCertificates(QSslCertificate::fromPath(caFile()));
     return configuration;
-}
-
-bool DevServer::writeOverrideFile(const QString &path) const {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QString text = u"domain = "_s + domain() + u"\ncontent_host = "_s +
-                         localhostUrl().toString() + u"\nca_file = "_s + caFile() + u'\n';
-    return file.write(text.toUtf8()) >= 0;
 }
 
 DevServer::Reply DevServer::get(const QString &pathAndQuery, const Headers &headers) const {

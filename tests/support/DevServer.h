@@ -55,10 +55,6 @@ public:
     // A TLS configuration that trusts the development CA (and nothing is switched off).
     static QSslConfiguration sslConfiguration();
 
-    // Writes an application settings override file (domain, content_host, ca_file) that
-    // points the application at this service; returns false if it cannot be written.
-    bool writeOverrideFile(const QString &path) const;
-
     // One GET to path (with query, both sent as encoded as given) below the service root,
     // answered synchronously: the event loop runs while the request is in flight. Without an
     // Accept-Encoding header of the caller's, Qt asks for gzip and inflates the body itself.
