@@ -54,8 +54,6 @@ public:
     double splashScale() const;
     QSize windowSize() const { return m_windowSize; }
     Phase phase() const { return m_phase; }
-    int scaleFactor() const { return m_metrics.scaleFactor; }
-    AssetManager *assets() const { return m_assets.get(); }
     const DisplayMetrics &metrics() const { return m_metrics; }
     // The first step of start(): opens the database in the storage folder and makes the
     // services on it, the service clients connected, once per process. The downloader waits
@@ -90,7 +88,8 @@ private:
     void onTexturesLoaded();
     void openPreview(const QString &itemFolder);
 
-    // In the order they are made; each may use those above it.
+    // Each may use those above it. All but the downloader are made together; the downloader
+    // waits for the display metrics.
     std::unique_ptr<Utility> m_utility;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<AppSettings> m_settings;

@@ -8,7 +8,6 @@
 #include "platform/LaunchOptions.h"
 #include "utils/Configuration.h"
 #include "utils/DiagnosticLog.h"
-#include "utils/Logging.h"
 
 #include <QGuiApplication>
 #include <QLocale>
