@@ -4,16 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-DisplayVertex vertexAt(const QPointF &position, const QPointF &pageCoordinate,
-                       const ColorTransform &colour) {
-    return {float(position.x()),       float(position.y()),    float(pageCoordinate.x()),
-            float(pageCoordinate.y()), colour.redMultiplier,   colour.greenMultiplier,
-            colour.blueMultiplier,     colour.alphaMultiplier, colour.redOffset,
-            colour.greenOffset,        colour.blueOffset,      colour.alphaOffset};
-}
-} // namespace
-
 const QImage &DisplayBatcher::whitePage() {
     static const QImage page = [] {
         QImage image(1, 1, QImage::Format_RGBA8888_Premultiplied);
@@ -44,16 +34,28 @@ DisplayBatch &DisplayBatcher::batchFor(const QImage &page, const BlendMode &blen
 
 void DisplayBatcher::addTexturedQuad(const Texture &texture, const QRectF &localRect,
                                      const RenderState &state) {
-    const DisplayVertex corners[4] = {
-        vertexAt(state.matrix.map(localRect.topLeft()), texture.pageCoordinate(0, 0), state.colour),
-        vertexAt(state.matrix.map(localRect.topRight()), texture.pageCoordinate(1, 0),
-                 state.colour),
-        vertexAt(state.matrix.map(localRect.bottomRight()), texture.pageCoordinate(1, 1),
-                 state.colour),
-        vertexAt(state.matrix.map(localRect.bottomLeft()), texture.pageCoordinate(0, 1),
-                 state.colour),
-    };
-    addQuad(texture.page(), state.blend, corners);
+    const Affine2D &m = state.matrix;
+    const auto left = float(localRect.left()), top = float(localRect.top());
+    const auto right = float(localRect.right()), bottom = float(localRect.bottom());
+    const float xs[4] = {left, right, right, left};
+    const float ys[4] = {top, top, bottom, bottom};
+    const Texture::Corners &page = texture.pageCorners();
+    const ColorTransform &colour = state.colour;
+    DisplayVertex *out = appendQuads(texture.page(), state.blend, 1);
+    for (int i = 0; i < 4; ++i) {
+        out[i] = {m.mapX(xs[i], ys[i]),
+                  m.mapY(xs[i], ys[i]),
+                  page.u[i],
+                  page.v[i],
+                  colour.redMultiplier,
+                  colour.greenMultiplier,
+                  colour.blueMultiplier,
+                  colour.alphaMultiplier,
+                  colour.redOffset,
+                  colour.greenOffset,
+                  colour.blueOffset,
+                  colour.alphaOffset};
+    }
 }
 
 void DisplayBatcher::addQuad(const QImage &page, const BlendMode &blend,

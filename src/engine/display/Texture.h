@@ -38,6 +38,12 @@ public:
 
     // Normalised page coordinate of the point (u, v) ∈ [0, 1]² of the upright drawn part.
     QPointF pageCoordinate(qreal u, qreal v) const;
+    // The page coordinates of the drawn part's top-left, top-right, bottom-right and
+    // bottom-left corners, as a quad is drawn every frame.
+    struct Corners {
+        float u[4], v[4];
+    };
+    const Corners &pageCorners() const { return m_pageCorners; }
 
     // The upright picture in page pixels, trim restored with transparent margins.
     QImage toImage() const;
@@ -49,4 +55,5 @@ private:
     QRectF m_frame;
     qreal m_scale;
     QPointF m_pivot;
+    Corners m_pageCorners;
 };

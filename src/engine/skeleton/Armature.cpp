@@ -23,10 +23,12 @@ Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureD
     , m_animation(std::make_unique<Animation>(*this)) {
     m_display->setName(data.name);
     connect(m_display, &DisplayObject::disposed, this, &Armature::onDisplayDisposed);
+    // Reserved once: the bones point at their parents within the storage.
+    m_boneStorage.reserve(size_t(data.bones.size()));
     for (const BoneData &bone : data.bones) {
         Bone *parentBone = bone.parent >= 0 ? m_bones[bone.parent] : nullptr;
-        m_boneStorage.push_back(std::make_unique<Bone>(bone, parentBone));
-        m_bones.append(m_boneStorage.back().get());
+        m_boneStorage.emplace_back(bone, parentBone);
+        m_bones.append(&m_boneStorage.back());
     }
     for (const SlotData &slot : data.slots) {
         m_slotStorage.push_back(std::make_unique<Slot>(slot, m_bones[slot.bone], this));
@@ -288,24 +290,24 @@ void Armature::applyConstraints() {
         const double weight = m_ikWeights[size_t(i)];
         if (weight <= 0.0)
             continue;
-        const QTransform &targetMatrix = std::as_const(m_bones)[ik.target]->globalTransform();
-        const QPointF target(targetMatrix.dx(), targetMatrix.dy());
-        Bone &bone = *std::as_const(m_bones)[ik.bone];
-        QTransform boneMatrix = bone.globalTransform();
+        const Affine2D &targetMatrix = m_boneStorage[size_t(ik.target)].worldMatrix();
+        const QPointF target(targetMatrix.tx, targetMatrix.ty);
+        Bone &bone = m_boneStorage[size_t(ik.bone)];
+        Affine2D boneMatrix = bone.worldMatrix();
         if (ik.root == ik.bone) {
             IkSolver::aimOne(boneMatrix, target, weight);
         } else {
-            Bone &root = *std::as_const(m_bones)[ik.root];
-            QTransform rootMatrix = root.globalTransform();
+            Bone &root = m_boneStorage[size_t(ik.root)];
+            Affine2D rootMatrix = root.worldMatrix();
             const Bone *above = root.parent();
-            const bool mirrored = above && above->globalTransform().determinant() < 0.0;
+            const bool mirrored = above && above->worldMatrix().determinant() < 0.0f;
             IkSolver::aimTwo(rootMatrix, boneMatrix, bone.data().length, target,
                              m_ikBendPositive[size_t(i)], mirrored, weight);
-            root.setGlobalTransform(rootMatrix);
+            root.setWorldMatrix(rootMatrix);
         }
-        bone.setGlobalTransform(boneMatrix);
+        bone.setWorldMatrix(boneMatrix);
         for (int dependent : ik.dependents)
-            std::as_const(m_bones)[dependent]->updateGlobalTransform();
+            m_boneStorage[size_t(dependent)].updateWorldMatrix();
     }
 }
 
@@ -313,11 +315,12 @@ void Armature::updateTransforms() {
     // Constraints rewrite matrices after the pass, so with any the pass cannot skip a bone.
     const bool always = !m_data->ikConstraints.isEmpty();
     bool anyChanged = false;
-    for (Bone *bone : std::as_const(m_bones))
-        anyChanged = bone->updateIfChanged(always) || anyChanged;
+    for (Bone &bone : m_boneStorage)
+        anyChanged = bone.updateIfChanged(always) || anyChanged;
     applyConstraints();
     if (!m_displayAlive)
         return;
+    const Bone *bones = m_boneStorage.data();
     for (Slot *slot : std::as_const(m_slots)) {
         Slot::DisplayEntry *entry = slot->shownEntry();
         if (!entry || !entry->object)
@@ -327,15 +330,14 @@ void Armature::updateTransforms() {
         DisplayObject *object = entry->object.data();
         if (entry->mesh && entry->data->mesh.skinned) {
             if (moved)
-                object->setTransformationMatrix(QTransform());
+                object->setMatrix(Affine2D());
             if (anyChanged || moved || entry->geometryDirty)
-                Slot::updateMesh(*entry, m_bones);
+                Slot::updateMesh(*entry, bones);
         } else {
             if (moved)
-                object->setTransformationMatrix(
-                    TransformData::then(entry->local, slot->m_parent->globalTransform()));
+                object->setMatrix(entry->local.then(slot->m_parent->worldMatrix()));
             if (entry->mesh && entry->geometryDirty)
-                Slot::updateMesh(*entry, m_bones);
+                Slot::updateMesh(*entry, bones);
         }
         entry->geometryDirty = false;
         if (!slot->m_colorDirty)

@@ -95,7 +95,8 @@ private:
     QPointer<DisplayObjectContainer> m_display;
     bool m_displayAlive = true;
     std::unique_ptr<Animation> m_animation;
-    std::vector<std::unique_ptr<Bone>> m_boneStorage;
+    // Contiguous, in setup order, so that skinning reads bone matrices by index.
+    std::vector<Bone> m_boneStorage;
     std::vector<std::unique_ptr<Slot>> m_slotStorage;
     QList<Bone *> m_bones;
     // Setup order.

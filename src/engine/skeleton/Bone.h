@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/display/Affine2D.h"
 #include "engine/skeleton/BoneData.h"
 #include "engine/skeleton/TransformData.h"
 
 #include <QString>
 #include <QTransform>
+
+#include <limits>
 
 // A bone of a built armature: its animation offsets and its matrix in armature space.
 class Bone {
@@ -23,12 +26,13 @@ public:
         m_poseChanged = true;
     }
     // Armature space; valid after the armature's last update.
-    const QTransform &globalTransform() const { return m_global; }
+    QTransform globalTransform() const { return m_world.toTransform(); }
+    const Affine2D &worldMatrix() const { return m_world; }
 
     // Recomputes the matrix from the parent's, which must be current.
-    void updateGlobalTransform();
+    void updateWorldMatrix();
     // A constraint's result, replacing the matrix until the next update.
-    void setGlobalTransform(const QTransform &global) { m_global = global; }
+    void setWorldMatrix(const Affine2D &world) { m_world = world; }
     // Whether the last update changed the matrix.
     bool worldChanged() const { return m_worldChanged; }
     // Recomputes the matrix only if the offset or the parent's matrix changed since the last
@@ -37,17 +41,22 @@ public:
         m_worldChanged = always || m_poseChanged || (m_parent && m_parent->m_worldChanged);
         m_poseChanged = false;
         if (m_worldChanged)
-            updateGlobalTransform();
+            updateWorldMatrix();
         return m_worldChanged;
     }
 
 private:
-    void computeGlobalTransform();
+    void computeWorldMatrix();
 
     const BoneData *m_data;
     Bone *m_parent;
     TransformData m_offset;
-    QTransform m_global;
+    // Directions of the local x and y axes, for the rotation and skew they were taken at, so
+    // that a bone that only moves or scales needs no sine.
+    float m_axesRotation = std::numeric_limits<float>::quiet_NaN();
+    float m_axesSkew = 0.0f;
+    float m_cosX = 1.0f, m_sinX = 0.0f, m_cosY = 1.0f, m_sinY = 0.0f;
+    Affine2D m_world;
     bool m_poseChanged = true;
     bool m_worldChanged = true;
 };

@@ -10,37 +10,40 @@ namespace {
 // Below this distance a direction is meaningless; the chain then keeps its pose.
 constexpr double Epsilon = 1e-6;
 
-double axisAngle(const QTransform &m) {
-    return std::atan2(m.m12(), m.m11());
+double axisAngle(const Affine2D &m) {
+    return std::atan2(double(m.b), double(m.a));
 }
 
 // The linear part turned by `radians` about the matrix's origin.
-QTransform turned(const QTransform &m, double radians) {
+Affine2D turned(const Affine2D &m, double radians) {
     const double cosine = std::cos(radians), sine = std::sin(radians);
-    return QTransform(cosine * m.m11() - sine * m.m12(), sine * m.m11() + cosine * m.m12(),
-                      cosine * m.m21() - sine * m.m22(), sine * m.m21() + cosine * m.m22(), m.dx(),
-                      m.dy());
+    return {float(cosine * m.a - sine * m.b),
+            float(sine * m.a + cosine * m.b),
+            float(cosine * m.c - sine * m.d),
+            float(sine * m.c + cosine * m.d),
+            m.tx,
+            m.ty};
 }
 
 } // namespace
 
-void IkSolver::aimOne(QTransform &bone, const QPointF &target, double weight) {
-    const double dx = target.x() - bone.dx(), dy = target.y() - bone.dy();
+void IkSolver::aimOne(Affine2D &bone, const QPointF &target, double weight) {
+    const double dx = target.x() - bone.tx, dy = target.y() - bone.ty;
     if (std::hypot(dx, dy) < Epsilon)
         return;
     const double turn = TransformData::normalizeAngle(std::atan2(dy, dx) - axisAngle(bone));
     bone = turned(bone, turn * weight);
 }
 
-void IkSolver::aimTwo(QTransform &parent, QTransform &bone, double boneLength,
-                      const QPointF &target, bool bendPositive, bool mirrored, double weight) {
-    const QPointF parentOrigin(parent.dx(), parent.dy());
-    const QPointF boneOrigin(bone.dx(), bone.dy());
+void IkSolver::aimTwo(Affine2D &parent, Affine2D &bone, double boneLength, const QPointF &target,
+                      bool bendPositive, bool mirrored, double weight) {
+    const QPointF parentOrigin(parent.tx, parent.ty);
+    const QPointF boneOrigin(bone.tx, bone.ty);
     const QPointF toTarget = target - parentOrigin;
     const double lengthT = std::hypot(toTarget.x(), toTarget.y());
     if (lengthT < Epsilon)
         return;
-    const double lengthL = std::hypot(bone.m11(), bone.m12()) * std::abs(boneLength);
+    const double lengthL = std::hypot(double(bone.a), double(bone.b)) * std::abs(boneLength);
     const QPointF toBone = boneOrigin - parentOrigin;
     const double lengthP = std::hypot(toBone.x(), toBone.y());
     const double boneAngle = axisAngle(bone);
@@ -77,5 +80,6 @@ void IkSolver::aimTwo(QTransform &parent, QTransform &bone, double boneLength,
         upperTurn * weight +
         TransformData::normalizeAngle(toTargetAngle - upperTurn - boneAngle) * weight;
     bone = turned(bone, lowerTurn);
-    bone.setMatrix(bone.m11(), bone.m12(), 0, bone.m21(), bone.m22(), 0, elbow.x(), elbow.y(), 1);
+    bone.tx = float(elbow.x());
+    bone.ty = float(elbow.y());
 }

@@ -32,32 +32,46 @@ Slot::DisplayEntry *Slot::shownEntry() {
     return &m_displays[size_t(m_displayIndex)];
 }
 
-void Slot::updateMesh(DisplayEntry &entry, const QList<Bone *> &bones) {
+namespace {
+
+// The weighted sum of each vertex's bone matrices applied to its bone-local points, plus the
+// deform offsets when `Deformed`.
+template <bool Deformed>
+void skin(const MeshData &data, const Bone *bones, const float *deform, float *out) {
+    const MeshData::Influence *pull = data.influences.data();
+    const int *counts = data.influenceCounts.data();
+    const size_t vertices = data.influenceCounts.size();
+    for (size_t vertex = 0; vertex < vertices; ++vertex) {
+        float x = 0.0f, y = 0.0f;
+        for (int k = counts[vertex]; k > 0; --k, ++pull) {
+            const Affine2D &m = bones[pull->bone].worldMatrix();
+            float lx = pull->x, ly = pull->y;
+            if constexpr (Deformed) {
+                lx += deform[0];
+                ly += deform[1];
+                deform += 2;
+            }
+            x += pull->weight * (m.a * lx + m.c * ly + m.tx);
+            y += pull->weight * (m.b * lx + m.d * ly + m.ty);
+        }
+        out[2 * vertex] = x;
+        out[2 * vertex + 1] = y;
+    }
+}
+
+} // namespace
+
+void Slot::updateMesh(DisplayEntry &entry, const Bone *bones) {
     const MeshData &data = entry.data->mesh;
-    std::vector<float> &out = entry.mesh->positions();
+    float *out = entry.mesh->positions().data();
     const float *deform = entry.deformed ? entry.deform.data() : nullptr;
     if (!data.skinned) {
         for (size_t i = 0; i < data.vertices.size(); ++i)
             out[i] = data.vertices[i] + (deform ? deform[i] : 0.0f);
-        entry.mesh->positionsChanged();
-        return;
-    }
-    const MeshData::Influence *pull = data.influences.data();
-    for (size_t vertex = 0; vertex < data.influenceCounts.size(); ++vertex) {
-        double x = 0.0, y = 0.0;
-        for (int k = data.influenceCounts[vertex]; k > 0; --k, ++pull) {
-            const QTransform &m = bones[pull->bone]->globalTransform();
-            double lx = pull->x, ly = pull->y;
-            if (deform) {
-                const size_t influence = size_t(pull - data.influences.data());
-                lx += deform[2 * influence];
-                ly += deform[2 * influence + 1];
-            }
-            x += pull->weight * (m.m11() * lx + m.m21() * ly + m.dx());
-            y += pull->weight * (m.m12() * lx + m.m22() * ly + m.dy());
-        }
-        out[2 * vertex] = float(x);
-        out[2 * vertex + 1] = float(y);
+    } else if (deform) {
+        skin<true>(data, bones, deform, out);
+    } else {
+        skin<false>(data, bones, nullptr, out);
     }
     entry.mesh->positionsChanged();
 }
@@ -92,9 +106,8 @@ QTransform Slot::globalTransform() const {
     if (entry && entry->data && entry->data->type == DisplayData::Type::Mesh &&
         entry->data->mesh.skinned)
         return QTransform();
-    const QTransform display =
-        entry && entry->data ? entry->data->transform.matrix() : QTransform();
-    return display * m_parent->globalTransform();
+    const Affine2D display = entry && entry->data ? entry->data->transform.matrix() : Affine2D();
+    return display.then(m_parent->worldMatrix()).toTransform();
 }
 
 void Slot::setColor(const SlotColorData &color) {

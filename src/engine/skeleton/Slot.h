@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/display/Affine2D.h"
 #include "engine/skeleton/SlotColorData.h"
 #include "engine/skeleton/SlotData.h"
 
@@ -54,7 +55,7 @@ private:
         // The object when it is a mesh; valid while `object` is.
         Mesh *mesh = nullptr;
         // Display space to bone space, including an image's pivot offset.
-        QTransform local;
+        Affine2D local;
         // A mesh's deform offsets (MeshData::deformSize floats), all 0 without a deform.
         std::vector<float> deform;
         bool deformed = false;
@@ -64,8 +65,9 @@ private:
     DisplayEntry *shownEntry();
     void setColor(const SlotColorData &color);
     // Writes the shown mesh's vertices: its own plus deform for a plain mesh (in display
-    // space), or the weighted bone matrices for a skinned one (in armature space).
-    static void updateMesh(DisplayEntry &entry, const QList<Bone *> &bones);
+    // space), or the weighted bone matrices for a skinned one (in armature space). `bones`
+    // is the armature's bones in setup order.
+    static void updateMesh(DisplayEntry &entry, const Bone *bones);
 
     const SlotData *m_data;
     Bone *m_parent;
