@@ -12,6 +12,7 @@
 #include "engine/skeleton/WorldClock.h"
 
 #include <algorithm>
+#include <utility>
 
 Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureData &data,
                    Armature *parent, Slot *parentSlot)
@@ -41,6 +42,8 @@ Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureD
 }
 
 Armature::~Armature() {
+    // The displays deleted below must not reach back into slots that are going.
+    m_destroying = true;
     if (m_clock)
         m_clock->remove(this);
     // A container outside the display tree has no owner but this armature; deleting it takes
@@ -75,6 +78,9 @@ void Armature::initialize() {
         for (Slot::DisplayEntry &entry : slot->m_displays) {
             if (entry.mesh)
                 m_meshEntries.push_back(&entry);
+            entry.live = entry.object.data();
+            if (entry.live)
+                connect(entry.live, &QObject::destroyed, this, &Armature::onDisplayDestroyed);
         }
         if (!slot->childArmatures().isEmpty())
             m_nestingSlots.push_back(slot);
@@ -103,6 +109,7 @@ void Armature::setDisplayIndex(Slot &slot, int index) {
     if (index == slot.m_displayIndex)
         return;
     slot.m_displayIndex = index;
+    slot.m_shown = slot.shownEntry();
     slot.m_colorDirty = true;
     slot.m_transformDirty = true;
     m_orderDirty = true;
@@ -322,12 +329,12 @@ void Armature::updateTransforms() {
         return;
     const Bone *bones = m_boneStorage.data();
     for (Slot *slot : std::as_const(m_slots)) {
-        Slot::DisplayEntry *entry = slot->shownEntry();
-        if (!entry || !entry->object)
+        Slot::DisplayEntry *entry = slot->m_shown;
+        if (!entry || !entry->live)
             continue;
         const bool moved = slot->m_transformDirty || slot->m_parent->worldChanged();
         slot->m_transformDirty = false;
-        DisplayObject *object = entry->object.data();
+        DisplayObject *object = entry->live;
         if (entry->mesh && entry->data->mesh.skinned) {
             if (moved)
                 object->setMatrix(Affine2D());
@@ -456,10 +463,11 @@ void Armature::deliver(const AnimationState::Event &event, const QString &animat
 void Armature::advanceTime(double seconds) {
     if (m_disposed)
         return;
-    const QPointer<Armature> self(this);
-    QList<AnimationState::Event> events;
+    // The list of the last step, emptied, so that a step allocates nothing; a step that runs
+    // within this one (from a signal) takes a list of its own.
+    QList<AnimationState::Event> events = std::exchange(m_events, {});
+    events.clear();
     AnimationState *state = m_animation->lastAnimationState();
-    const QString animationName = state ? state->name() : QString();
     // Fading states hold their playheads; the newest one plays on once it is fully in.
     double playhead = seconds;
     for (const auto &each : m_animation->m_states) {
@@ -477,6 +485,12 @@ void Armature::advanceTime(double seconds) {
     }
     updatePose();
     placeDisplays();
+    if (events.isEmpty() && m_nestingSlots.empty()) {
+        m_events = std::move(events);
+        return;
+    }
+    const QString animationName = state && !events.isEmpty() ? state->name() : QString();
+    const QPointer<Armature> self(this);
     for (Slot *slot : std::as_const(m_nestingSlots)) {
         if (Armature *child = slot->childArmature()) {
             child->advanceTime(seconds);
@@ -493,6 +507,7 @@ void Armature::advanceTime(double seconds) {
         if (!self || m_disposed)
             return;
     }
+    m_events = std::move(events);
 }
 
 void Armature::dispose() {
@@ -510,4 +525,17 @@ void Armature::dispose() {
 
 void Armature::onDisplayDisposed() {
     m_displayAlive = false;
+}
+
+void Armature::onDisplayDestroyed(QObject *object) {
+    if (m_destroying)
+        return;
+    for (Slot *slot : std::as_const(m_slots)) {
+        for (Slot::DisplayEntry &entry : slot->m_displays) {
+            if (entry.live == object) {
+                entry.live = nullptr;
+                entry.mesh = nullptr;
+            }
+        }
+    }
 }

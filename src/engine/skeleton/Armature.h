@@ -88,6 +88,7 @@ private:
     void runPlayAction(const ActionData &action);
     void deliver(const AnimationState::Event &event, const QString &animationName);
     void onDisplayDisposed();
+    void onDisplayDestroyed(QObject *object);
 
     std::shared_ptr<const DragonBonesData> m_owner;
     const ArmatureData *m_data;
@@ -112,7 +113,10 @@ private:
     std::vector<bool> m_ikBendPositive;
     bool m_setupOrder = true;
     QPointer<WorldClock> m_clock;
+    // Storage kept from one step's events to the next.
+    QList<AnimationState::Event> m_events;
     bool m_poseDirty = true;
     bool m_orderDirty = true;
     bool m_disposed = false;
+    bool m_destroying = false;
 };

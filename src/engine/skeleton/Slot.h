@@ -52,7 +52,10 @@ private:
         const DisplayData *data = nullptr;
         QPointer<DisplayObject> object;
         QPointer<Armature> armature;
-        // The object when it is a mesh; valid while `object` is.
+        // `object` while it exists (the armature clears both when it is destroyed), read
+        // every frame without the guard's cost.
+        DisplayObject *live = nullptr;
+        // The object when it is a mesh; valid while `live` is.
         Mesh *mesh = nullptr;
         // Display space to bone space, including an image's pivot offset.
         Affine2D local;
@@ -74,6 +77,8 @@ private:
     Armature *m_armature;
     std::vector<DisplayEntry> m_displays;
     int m_displayIndex = -1;
+    // The entry of m_displayIndex, if any.
+    DisplayEntry *m_shown = nullptr;
     SlotColorData m_color;
     bool m_colorDirty = true;
     // The colour is the setup colour, so a state without a colour timeline has nothing to set.
