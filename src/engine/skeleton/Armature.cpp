@@ -321,9 +321,11 @@ void Armature::applyConstraints() {
 void Armature::updateTransforms() {
     // Constraints rewrite matrices after the pass, so with any the pass cannot skip a bone.
     const bool always = !m_data->ikConstraints.isEmpty();
+    for (Bone &bone : m_boneStorage)
+        bone.updateLocal();
     bool anyChanged = false;
     for (Bone &bone : m_boneStorage)
-        anyChanged = bone.updateIfChanged(always) || anyChanged;
+        anyChanged = bone.updateWorld(always) || anyChanged;
     applyConstraints();
     if (!m_displayAlive)
         return;

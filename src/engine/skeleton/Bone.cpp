@@ -7,26 +7,14 @@
 Bone::Bone(const BoneData &data, Bone *parent)
     : m_data(&data)
     , m_parent(parent) {
+    computeLocal();
     updateWorldMatrix();
 }
 
-void Bone::updateWorldMatrix() {
-    computeWorldMatrix();
-    // Past this a bone's space cannot be drawn; bounding it keeps the products below it finite.
-    // NaN fails the comparison too. What hangs on the bone collapses to a point.
-    constexpr float MaxEntry = 1e9f;
-    if (!m_world.isBoundedBy(MaxEntry))
-        m_world = Affine2D{0, 0, 0, 0, 0, 0};
-}
-
-void Bone::computeWorldMatrix() {
+void Bone::computeLocal() {
     const TransformData &setup = m_data->transform;
-    const float x = setup.x + m_offset.x;
-    const float y = setup.y + m_offset.y;
     const float rotation = setup.rotation + m_offset.rotation;
     const float skew = setup.skew + m_offset.skew;
-    const float scaleX = setup.scaleX * m_offset.scaleX;
-    const float scaleY = setup.scaleY * m_offset.scaleY;
     if (rotation != m_axesRotation || skew != m_axesSkew) {
         const SinCos axes = SinCos::of(rotation, rotation + skew);
         m_cosX = axes.cos0;
@@ -36,54 +24,78 @@ void Bone::computeWorldMatrix() {
         m_axesRotation = rotation;
         m_axesSkew = skew;
     }
-    float cosX = m_cosX, sinX = m_sinX, cosY = m_cosY, sinY = m_sinY;
-    const auto turn = [&](float turnCos, float turnSin) {
-        const float turnedCosX = cosX * turnCos - sinX * turnSin;
-        const float turnedSinX = sinX * turnCos + cosX * turnSin;
-        const float turnedCosY = cosY * turnCos - sinY * turnSin;
-        const float turnedSinY = sinY * turnCos + cosY * turnSin;
-        cosX = turnedCosX;
-        sinX = turnedSinX;
-        cosY = turnedCosY;
-        sinY = turnedSinY;
-    };
-    const auto local = [&](float originX, float originY) {
-        return Affine2D{scaleX * cosX, scaleX * sinX, -scaleY * sinY,
-                        scaleY * cosY, originX,       originY};
-    };
+    const float scaleX = setup.scaleX * m_offset.scaleX;
+    const float scaleY = setup.scaleY * m_offset.scaleY;
+    m_local = {scaleX * m_cosX, scaleX * m_sinX,      -scaleY * m_sinY,
+               scaleY * m_cosY, setup.x + m_offset.x, setup.y + m_offset.y};
+}
+
+void Bone::updateWorldMatrix() {
+    computeWorld();
+    // Past this a bone's space cannot be drawn; bounding it keeps the products below it finite.
+    // NaN fails the comparison too. What hangs on the bone collapses to a point.
+    constexpr float MaxEntry = 1e9f;
+    if (!m_world.isBoundedBy(MaxEntry))
+        m_world = Affine2D{0, 0, 0, 0, 0, 0};
+}
+
+namespace {
+
+// The linear part turned by the angle of cosine `turnCos` and sine `turnSin`: how a bone
+// takes its parent's rotation without measuring it as an angle.
+Affine2D turned(const Affine2D &m, float turnCos, float turnSin) {
+    return {m.a * turnCos - m.b * turnSin,
+            m.b * turnCos + m.a * turnSin,
+            m.c * turnCos - m.d * turnSin,
+            m.d * turnCos + m.c * turnSin,
+            m.tx,
+            m.ty};
+}
+
+// The direction of the matrix's x axis: its rotation.
+void xAxis(const Affine2D &m, float &cosine, float &sine) {
+    const float length = std::sqrt(m.a * m.a + m.b * m.b);
+    if (!(length > 0.0f)) {
+        cosine = 1.0f;
+        sine = 0.0f;
+        return;
+    }
+    const float inverse = 1.0f / length;
+    cosine = m.a * inverse;
+    sine = m.b * inverse;
+}
+
+} // namespace
+
+void Bone::computeWorld() {
     if (!m_parent) {
-        m_world = local(x, y);
+        m_world = m_local;
         return;
     }
     const Affine2D &parent = m_parent->m_world;
-    // The parent's rotation as the direction of its x axis.
-    const auto parentAxis = [&parent](float &cosine, float &sine) {
-        const float length = std::sqrt(parent.a * parent.a + parent.b * parent.b);
-        cosine = length > 0.0f ? parent.a / length : 1.0f;
-        sine = length > 0.0f ? parent.b / length : 0.0f;
-    };
     if (m_data->inheritScale) {
-        if (!m_data->inheritRotation) {
+        if (m_data->inheritRotation) {
+            m_world = m_local.then(parent);
+        } else {
             float cosine, sine;
-            parentAxis(cosine, sine);
-            turn(cosine, -sine);
+            xAxis(parent, cosine, sine);
+            m_world = turned(m_local, cosine, -sine).then(parent);
         }
-        m_world = local(x, y).then(parent);
         if (!m_data->inheritTranslation) {
-            m_world.tx = x;
-            m_world.ty = y;
+            m_world.tx = m_local.tx;
+            m_world.ty = m_local.ty;
         }
         return;
     }
-    float originX = x, originY = y;
-    if (m_data->inheritTranslation) {
-        originX = parent.mapX(x, y);
-        originY = parent.mapY(x, y);
-    }
     if (m_data->inheritRotation) {
         float cosine, sine;
-        parentAxis(cosine, sine);
-        turn(cosine, sine);
+        xAxis(parent, cosine, sine);
+        m_world = turned(m_local, cosine, sine);
+    } else {
+        m_world = m_local;
     }
-    m_world = local(originX, originY);
+    if (m_data->inheritTranslation) {
+        m_world.tx = parent.mapX(m_local.tx, m_local.ty);
+        m_world.ty = parent.mapY(m_local.tx, m_local.ty);
+    }
 }

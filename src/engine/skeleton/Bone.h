@@ -29,28 +29,39 @@ public:
     QTransform globalTransform() const { return m_world.toTransform(); }
     const Affine2D &worldMatrix() const { return m_world; }
 
-    // Recomputes the matrix from the parent's, which must be current.
-    void updateWorldMatrix();
-    // A constraint's result, replacing the matrix until the next update.
-    void setWorldMatrix(const Affine2D &world) { m_world = world; }
-    // Whether the last update changed the matrix.
-    bool worldChanged() const { return m_worldChanged; }
-    // Recomputes the matrix only if the offset or the parent's matrix changed since the last
-    // update, or when `always`; answers whether it did.
-    bool updateIfChanged(bool always) {
+    // An update is two passes over the armature's bones, so that the bones' own matrices,
+    // sines included, which depend on nothing else, overlap in the processor. First each
+    // bone's own matrix, if its offset changed...
+    void updateLocal() {
+        if (m_poseChanged)
+            computeLocal();
+    }
+    // ...then, parents first, the matrix in armature space, recomputed only if the offset or
+    // the parent's matrix changed since the last update, or when `always`; answers whether it
+    // did.
+    bool updateWorld(bool always) {
         m_worldChanged = always || m_poseChanged || (m_parent && m_parent->m_worldChanged);
         m_poseChanged = false;
         if (m_worldChanged)
             updateWorldMatrix();
         return m_worldChanged;
     }
+    // Recomputes the matrix in armature space from the parent's, which must be current.
+    void updateWorldMatrix();
+    // A constraint's result, replacing the matrix until the next update.
+    void setWorldMatrix(const Affine2D &world) { m_world = world; }
+    // Whether the last update changed the matrix.
+    bool worldChanged() const { return m_worldChanged; }
 
 private:
-    void computeWorldMatrix();
+    void computeLocal();
+    void computeWorld();
 
     const BoneData *m_data;
     Bone *m_parent;
     TransformData m_offset;
+    // Setup pose and offset combined, in the parent's space.
+    Affine2D m_local;
     // Directions of the local x and y axes, for the rotation and skew they were taken at, so
     // that a bone that only moves or scales needs no sine.
     float m_axesRotation = std::numeric_limits<float>::quiet_NaN();
