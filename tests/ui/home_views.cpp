@@ -140,8 +140,8 @@ protected:
             },
             20000);
         EXPECT_TRUE(loaded);
-        // Lets the last loads reach the scene graph.
-        (void)QTest::qWaitFor([] { return false; }, 200);
+        // The last loads reach the scene graph with the next frame.
+        EXPECT_TRUE(waitForNextFrame(*window));
         const QImage frame = window->grabWindow();
         QDir().mkpath(QStringLiteral(PELORIN_BINARY_DIR "/screenshots"));
         frame.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/") + QLatin1String(file));
