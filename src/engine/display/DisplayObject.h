@@ -168,23 +168,24 @@ private:
     void decomposeMatrix() const;
     void updateMatrix() const;
 
+    // What draw() reads first, together at the front of the object.
+    mutable Affine2D m_matrix;
+    ColorTransform m_colorTransform;
+    std::optional<BlendMode> m_blendMode;
+    qreal m_alpha = 1;
+    DisplayObjectContainer *m_parent = nullptr;
+    bool m_visible = true;
+    bool m_touchable = true;
+    bool m_disposed = false;
+    // The components, the exact matrix and the float matrix: whichever was set last is valid,
+    // the others follow from it when asked for.
+    mutable bool m_matrixValid = true;
+    mutable bool m_transformValid = true;
+    mutable bool m_componentsValid = true;
+    mutable QTransform m_transform;
     mutable qreal m_x = 0, m_y = 0;
     mutable qreal m_scaleX = 1, m_scaleY = 1;
     mutable qreal m_rotation = 0, m_skewX = 0, m_skewY = 0;
     mutable qreal m_pivotX = 0, m_pivotY = 0;
-    qreal m_alpha = 1;
-    bool m_visible = true;
-    bool m_touchable = true;
-    bool m_disposed = false;
-    ColorTransform m_colorTransform;
-    std::optional<BlendMode> m_blendMode;
     QString m_name;
-    DisplayObjectContainer *m_parent = nullptr;
-    // The components, the exact matrix and the float matrix: whichever was set last is valid,
-    // the others follow from it when asked for.
-    mutable QTransform m_transform;
-    mutable Affine2D m_matrix;
-    mutable bool m_transformValid = true;
-    mutable bool m_matrixValid = true;
-    mutable bool m_componentsValid = true;
 };
