@@ -109,7 +109,7 @@ void Armature::setDisplayIndex(Slot &slot, int index) {
     if (index == slot.m_displayIndex)
         return;
     slot.m_displayIndex = index;
-    slot.m_shown = slot.shownEntry();
+    slot.updateShown();
     slot.m_colorDirty = true;
     slot.m_transformDirty = true;
     m_orderDirty = true;
@@ -331,24 +331,26 @@ void Armature::updateTransforms() {
         return;
     const Bone *bones = m_boneStorage.data();
     for (Slot *slot : std::as_const(m_slots)) {
-        Slot::DisplayEntry *entry = slot->m_shown;
-        if (!entry || !entry->live)
+        DisplayObject *object = slot->m_shownObject;
+        if (!object)
             continue;
         const bool moved = slot->m_transformDirty || slot->m_parent->worldChanged();
         slot->m_transformDirty = false;
-        DisplayObject *object = entry->live;
-        if (entry->mesh && entry->data->mesh.skinned) {
+        Slot::DisplayEntry *mesh = slot->m_shownMesh;
+        if (mesh && mesh->data->mesh.skinned) {
             if (moved)
                 object->setMatrix(Affine2D());
-            if (anyChanged || moved || entry->geometryDirty)
-                Slot::updateMesh(*entry, bones);
+            if (anyChanged || moved || mesh->geometryDirty)
+                Slot::updateMesh(*mesh, bones);
+            mesh->geometryDirty = false;
         } else {
             if (moved)
-                object->setMatrix(entry->local.then(slot->m_parent->worldMatrix()));
-            if (entry->mesh && entry->geometryDirty)
-                Slot::updateMesh(*entry, bones);
+                object->setMatrix(slot->m_shownLocal.then(slot->m_parent->worldMatrix()));
+            if (mesh && mesh->geometryDirty) {
+                Slot::updateMesh(*mesh, bones);
+                mesh->geometryDirty = false;
+            }
         }
-        entry->geometryDirty = false;
         if (!slot->m_colorDirty)
             continue;
         slot->m_colorDirty = false;
@@ -539,5 +541,6 @@ void Armature::onDisplayDestroyed(QObject *object) {
                 entry.mesh = nullptr;
             }
         }
+        slot->updateShown();
     }
 }

@@ -6,8 +6,8 @@
 #include "engine/skeleton/Bone.h"
 
 Slot::Slot(const SlotData &data, Bone *parent, Armature *armature)
-    : m_data(&data)
-    , m_parent(parent)
+    : m_parent(parent)
+    , m_data(&data)
     , m_armature(armature)
     , m_color(data.color) {}
 
@@ -74,6 +74,13 @@ void Slot::updateMesh(DisplayEntry &entry, const Bone *bones) {
         skin<false>(data, bones, nullptr, out);
     }
     entry.mesh->positionsChanged();
+}
+
+void Slot::updateShown() {
+    DisplayEntry *entry = shownEntry();
+    m_shownObject = entry ? entry->live : nullptr;
+    m_shownLocal = entry ? entry->local : Affine2D();
+    m_shownMesh = entry && entry->mesh ? entry : nullptr;
 }
 
 DisplayObject *Slot::display() const {

@@ -66,25 +66,30 @@ private:
     };
     const DisplayEntry *shownEntry() const;
     DisplayEntry *shownEntry();
+    // Copies what the per-frame pass needs of the shown entry into the slot.
+    void updateShown();
     void setColor(const SlotColorData &color);
     // Writes the shown mesh's vertices: its own plus deform for a plain mesh (in display
     // space), or the weighted bone matrices for a skinned one (in armature space). `bones`
     // is the armature's bones in setup order.
     static void updateMesh(DisplayEntry &entry, const Bone *bones);
 
-    const SlotData *m_data;
+    // The shown entry as the per-frame pass reads it, without reaching into the entry: its
+    // object while that exists, its matrix to bone space, and the entry when it is a mesh.
+    DisplayObject *m_shownObject = nullptr;
+    Affine2D m_shownLocal;
+    DisplayEntry *m_shownMesh = nullptr;
     Bone *m_parent;
-    Armature *m_armature;
-    std::vector<DisplayEntry> m_displays;
-    int m_displayIndex = -1;
-    // The entry of m_displayIndex, if any.
-    DisplayEntry *m_shown = nullptr;
-    SlotColorData m_color;
+    // The shown display changed, so its matrix must be set even if the bone stood still.
+    bool m_transformDirty = true;
     bool m_colorDirty = true;
     // The colour is the setup colour, so a state without a colour timeline has nothing to set.
     bool m_setupColor = true;
-    // The shown display changed, so its matrix must be set even if the bone stood still.
-    bool m_transformDirty = true;
+    const SlotData *m_data;
+    Armature *m_armature;
+    std::vector<DisplayEntry> m_displays;
+    int m_displayIndex = -1;
+    SlotColorData m_color;
     // The display object currently placed in the armature's container, if any.
     QPointer<DisplayObject> m_placed;
 };
