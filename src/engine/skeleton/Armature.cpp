@@ -41,7 +41,27 @@ Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureD
     m_ikBendPositive.assign(size_t(data.ikConstraints.size()), true);
 }
 
+struct Armature::StepGuard {
+    explicit StepGuard(Armature &armature)
+        : armature(armature)
+        , outer(armature.m_steps) {
+        armature.m_steps = this;
+    }
+    ~StepGuard() {
+        if (!deleted)
+            armature.m_steps = outer;
+    }
+    StepGuard(const StepGuard &) = delete;
+    StepGuard &operator=(const StepGuard &) = delete;
+
+    Armature &armature;
+    StepGuard *outer;
+    bool deleted = false;
+};
+
 Armature::~Armature() {
+    for (StepGuard *step = m_steps; step; step = step->outer)
+        step->deleted = true;
     // The displays deleted below must not reach back into slots that are going.
     m_destroying = true;
     if (m_clock)
@@ -81,6 +101,8 @@ void Armature::initialize() {
             entry.live = entry.object.data();
             if (entry.live)
                 connect(entry.live, &QObject::destroyed, this, &Armature::onDisplayDestroyed);
+            if (entry.armature)
+                connect(entry.armature, &QObject::destroyed, this, &Armature::onDisplayDestroyed);
         }
         if (!slot->childArmatures().isEmpty())
             m_nestingSlots.push_back(slot);
@@ -494,11 +516,12 @@ void Armature::advanceTime(double seconds) {
         return;
     }
     const QString animationName = state && !events.isEmpty() ? state->name() : QString();
-    const QPointer<Armature> self(this);
+    const StepGuard step(*this);
     for (Slot *slot : std::as_const(m_nestingSlots)) {
-        if (Armature *child = slot->childArmature()) {
+        // A disposed child returns at once.
+        if (Armature *child = slot->m_shownArmature) {
             child->advanceTime(seconds);
-            if (!self || m_disposed)
+            if (step.deleted || m_disposed)
                 return;
         }
     }
@@ -508,7 +531,7 @@ void Armature::advanceTime(double seconds) {
     }
     for (const AnimationState::Event &event : events) {
         deliver(event, animationName);
-        if (!self || m_disposed)
+        if (step.deleted || m_disposed)
             return;
     }
     m_events = std::move(events);

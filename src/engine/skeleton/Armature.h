@@ -119,4 +119,8 @@ private:
     bool m_orderDirty = true;
     bool m_disposed = false;
     bool m_destroying = false;
+    // The steps under way on this armature, innermost first, told when it is deleted from a
+    // signal it emits.
+    struct StepGuard;
+    StepGuard *m_steps = nullptr;
 };

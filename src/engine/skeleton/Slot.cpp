@@ -81,6 +81,7 @@ void Slot::updateShown() {
     m_shownObject = entry ? entry->live : nullptr;
     m_shownLocal = entry ? entry->local : Affine2D();
     m_shownMesh = entry && entry->mesh ? entry : nullptr;
+    m_shownArmature = entry ? entry->armature.data() : nullptr;
 }
 
 DisplayObject *Slot::display() const {

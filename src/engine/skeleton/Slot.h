@@ -79,6 +79,7 @@ private:
     DisplayObject *m_shownObject = nullptr;
     Affine2D m_shownLocal;
     DisplayEntry *m_shownMesh = nullptr;
+    Armature *m_shownArmature = nullptr;
     Bone *m_parent;
     // The shown display changed, so its matrix must be set even if the bone stood still.
     bool m_transformDirty = true;
