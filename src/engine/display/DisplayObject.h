@@ -168,20 +168,20 @@ private:
     void decomposeMatrix() const;
     void updateMatrix() const;
 
-    // What draw() reads first, together at the front of the object.
+    // What the per-frame setMatrix() writes and draw() reads first, within the object's first
+    // cache line. The components, the exact matrix and the float matrix: whichever was set
+    // last is valid, the others follow from it when asked for.
     mutable Affine2D m_matrix;
-    ColorTransform m_colorTransform;
-    std::optional<BlendMode> m_blendMode;
-    qreal m_alpha = 1;
-    DisplayObjectContainer *m_parent = nullptr;
-    bool m_visible = true;
-    bool m_touchable = true;
-    bool m_disposed = false;
-    // The components, the exact matrix and the float matrix: whichever was set last is valid,
-    // the others follow from it when asked for.
     mutable bool m_matrixValid = true;
     mutable bool m_transformValid = true;
     mutable bool m_componentsValid = true;
+    bool m_visible = true;
+    bool m_touchable = true;
+    bool m_disposed = false;
+    qreal m_alpha = 1;
+    DisplayObjectContainer *m_parent = nullptr;
+    ColorTransform m_colorTransform;
+    std::optional<BlendMode> m_blendMode;
     mutable QTransform m_transform;
     mutable qreal m_x = 0, m_y = 0;
     mutable qreal m_scaleX = 1, m_scaleY = 1;
