@@ -3,6 +3,7 @@
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/Bone.h"
 #include "engine/skeleton/KeyEasing.h"
+#include "engine/skeleton/SinCos.h"
 #include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/SkeletonParser.h"
 #include "engine/skeleton/Slot.h"
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +100,31 @@ const char *const LegacySwing =
 const char *const SplitSwing =
     R"({"name":"swing","duration":10,"bone":[{"name":"arm","rotateFrame":[
         {"duration":10,"tweenEasing":0},{"duration":0,"rotate":90}]}]})";
+
+// The axes of every bone come from SinCos: each quarter turn, both signs, the far side of
+// its reduction and what it hands to the library must agree with the library to float
+// precision.
+TEST(BoneAxes, SinesAndCosinesMatchTheLibrary) {
+    std::vector<float> angles{0.0f,       1.5707964f,  -1.5707964f, 3.1415927f, -3.1415927f,
+                              0.7853982f, -0.7853982f, 2.3561945f,  1e4f,       -1e4f,
+                              65535.0f,   70000.0f,    -1e7f};
+    for (int i = -800; i <= 800; ++i)
+        angles.push_back(float(i) * 0.01f);
+    for (const float angle : angles) {
+        const SinCos axes = SinCos::of(angle, -0.5f * angle);
+        const double tolerance = 2e-7 * std::max(1.0, std::abs(double(angle)) / 64.0);
+        EXPECT_NEAR(axes.sin0, std::sin(double(angle)), tolerance) << angle;
+        EXPECT_NEAR(axes.cos0, std::cos(double(angle)), tolerance) << angle;
+        EXPECT_NEAR(axes.sin1, std::sin(-0.5 * double(angle)), tolerance) << angle;
+        EXPECT_NEAR(axes.cos1, std::cos(-0.5 * double(angle)), tolerance) << angle;
+    }
+    const SinCos zero = SinCos::of(0.0f, 0.0f);
+    EXPECT_EQ(zero.sin0, 0.0f);
+    EXPECT_EQ(zero.cos0, 1.0f);
+    const SinCos broken = SinCos::of(std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    EXPECT_TRUE(std::isnan(broken.sin0) && std::isnan(broken.cos0));
+    EXPECT_EQ(broken.cos1, 1.0f);
+}
 
 struct BoneCase {
     const char *style;
