@@ -493,23 +493,26 @@ void Armature::advanceTime(double seconds) {
     // within this one (from a signal) takes a list of its own.
     QList<AnimationState::Event> events = std::exchange(m_events, {});
     events.clear();
-    AnimationState *state = m_animation->lastAnimationState();
-    // Fading states hold their playheads; the newest one plays on once it is fully in.
-    double playhead = seconds;
-    for (const auto &each : m_animation->m_states) {
-        if (!each->isFading())
-            continue;
-        m_poseDirty = true;
-        const double left = each->advanceFade(seconds);
-        if (each.get() == state)
-            playhead = left;
+    // A clean pose means that every state is completed or paused and none fades: updatePose()
+    // leaves it clean only then, and every change to the states makes it dirty. Such a step,
+    // as that of a nested armature whose animation has ended, has nothing to advance.
+    AnimationState *state = nullptr;
+    if (m_poseDirty) {
+        state = m_animation->lastAnimationState();
+        // Fading states hold their playheads; the newest one plays on once it is fully in.
+        double playhead = seconds;
+        for (const auto &each : m_animation->m_states) {
+            if (!each->isFading())
+                continue;
+            const double left = each->advanceFade(seconds);
+            if (each.get() == state)
+                playhead = left;
+        }
+        m_animation->removeFadedOut();
+        if (state && playhead > 0.0 && !state->isCompleted() && !state->isPaused())
+            state->advance(playhead, events);
+        updatePose();
     }
-    m_animation->removeFadedOut();
-    if (state && playhead > 0.0 && !state->isCompleted() && !state->isPaused()) {
-        state->advance(playhead, events);
-        m_poseDirty = true;
-    }
-    updatePose();
     placeDisplays();
     if (events.isEmpty() && m_nestingSlots.empty()) {
         m_events = std::move(events);
