@@ -42,8 +42,9 @@ class EasingTest : public testing::TestWithParam<EasingCase> {};
 
 TEST_P(EasingTest, MatchesFormula) {
     const EasingCase &c = GetParam();
+    // A long key samples its curve finely enough to follow it closely.
     const KeyEasing easing =
-        c.curve.isEmpty() ? KeyEasing::tween(c.tweenEasing) : KeyEasing::curve(c.curve);
+        c.curve.isEmpty() ? KeyEasing::tween(c.tweenEasing) : KeyEasing::curve(c.curve, 1000);
     EXPECT_NEAR(easing.apply(c.progress), c.expected, 1e-3) << c.label;
 }
 
@@ -102,28 +103,27 @@ const char *const SplitSwing =
         {"duration":10,"tweenEasing":0},{"duration":0,"rotate":90}]}]})";
 
 // The axes of every bone come from SinCos: each quarter turn, both signs, the far side of
-// its reduction and what it hands to the library must agree with the library to float
-// precision.
+// its reduction and what it hands to the library must agree with the library, to the
+// precision the bones' world matrices are checked with and better.
 TEST(BoneAxes, SinesAndCosinesMatchTheLibrary) {
-    std::vector<float> angles{0.0f,       1.5707964f,  -1.5707964f, 3.1415927f, -3.1415927f,
-                              0.7853982f, -0.7853982f, 2.3561945f,  1e4f,       -1e4f,
-                              65535.0f,   70000.0f,    -1e7f};
+    std::vector<double> angles{0.0,      M_PI / 2,  -M_PI / 2,    M_PI, -M_PI,
+                               M_PI / 4, -M_PI / 4, 3 * M_PI / 4, 1e4,  -1e4,
+                               999999.0, 1e6,       -1e7};
     for (int i = -800; i <= 800; ++i)
-        angles.push_back(float(i) * 0.01f);
-    for (const float angle : angles) {
-        const SinCos axes = SinCos::of(angle, -0.5f * angle);
-        const double tolerance = 2e-7 * std::max(1.0, std::abs(double(angle)) / 64.0);
-        EXPECT_NEAR(axes.sin0, std::sin(double(angle)), tolerance) << angle;
-        EXPECT_NEAR(axes.cos0, std::cos(double(angle)), tolerance) << angle;
-        EXPECT_NEAR(axes.sin1, std::sin(-0.5 * double(angle)), tolerance) << angle;
-        EXPECT_NEAR(axes.cos1, std::cos(-0.5 * double(angle)), tolerance) << angle;
+        angles.push_back(i * 0.01);
+    for (const double angle : angles) {
+        const SinCos axes = SinCos::of(angle, -0.5 * angle);
+        EXPECT_NEAR(axes.sin0, std::sin(angle), 1e-12) << angle;
+        EXPECT_NEAR(axes.cos0, std::cos(angle), 1e-12) << angle;
+        EXPECT_NEAR(axes.sin1, std::sin(-0.5 * angle), 1e-12) << angle;
+        EXPECT_NEAR(axes.cos1, std::cos(-0.5 * angle), 1e-12) << angle;
     }
-    const SinCos zero = SinCos::of(0.0f, 0.0f);
-    EXPECT_EQ(zero.sin0, 0.0f);
-    EXPECT_EQ(zero.cos0, 1.0f);
-    const SinCos broken = SinCos::of(std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    const SinCos zero = SinCos::of(0.0, 0.0);
+    EXPECT_EQ(zero.sin0, 0.0);
+    EXPECT_EQ(zero.cos0, 1.0);
+    const SinCos broken = SinCos::of(std::numeric_limits<double>::quiet_NaN(), 0.0);
     EXPECT_TRUE(std::isnan(broken.sin0) && std::isnan(broken.cos0));
-    EXPECT_EQ(broken.cos1, 1.0f);
+    EXPECT_EQ(broken.cos1, 1.0);
 }
 
 struct BoneCase {

@@ -9,12 +9,21 @@
 #include <vector>
 
 struct AnimationData {
+    // A timeline's own time: the animation's, times `speed` (1 / the data's timeline `scale`),
+    // shifted by `offset` times the animation's length.
+    struct TimelineClock {
+        double speed = 1.0;
+        double offset = 0.0;
+
+        bool isIdentity() const { return speed == 1.0 && offset == 0.0; }
+    };
     // Offsets from the setup pose: translation and rotation/skew add, scale multiplies.
     struct BoneTimeline {
         int bone = 0;
         QList<TweenKey> translate;
         QList<TweenKey> rotate;
         QList<TweenKey> scale;
+        TimelineClock clock;
     };
     struct DisplayKey {
         double start = 0.0;
@@ -24,6 +33,7 @@ struct AnimationData {
         int slot = 0;
         QList<DisplayKey> display;
         QList<TweenKey> color;
+        TimelineClock clock;
     };
     // Vertex offsets of one mesh display, in the mesh's deform layout (MeshData::deformSize).
     struct DeformKey {
@@ -39,11 +49,13 @@ struct AnimationData {
         QList<DeformKey> keys;
         // keys.size() × size floats, key after key.
         std::vector<float> values;
+        TimelineClock clock;
     };
     // values[0] = weight (tweened), values[1] = bendPositive as 0 or 1 (stepped).
     struct IkTimeline {
         int constraint = 0;
         QList<TweenKey> keys;
+        TimelineClock clock;
     };
     struct ZOrderKey {
         double start = 0.0;
@@ -62,6 +74,8 @@ struct AnimationData {
     // 0 = loop forever.
     int playTimes = 1;
     double fadeInTime = 0.0;
+    // Playback speed, 1 / the data's `scale`.
+    double timeScale = 1.0;
     QList<BoneTimeline> boneTimelines;
     QList<SlotTimeline> slotTimelines;
     QList<DeformTimeline> deformTimelines;

@@ -91,6 +91,20 @@ double AnimationState::currentFrame() const {
     return std::clamp(local * m_data->frameRate, 0.0, double(m_data->durationFrames));
 }
 
+double AnimationState::frameOn(const AnimationData::TimelineClock &clock) const {
+    if (clock.isIdentity())
+        return currentFrame();
+    // As the reference runtime runs such a timeline: its own time, wrapped into one loop until
+    // the plays are over, then at the end.
+    const double time = m_time * clock.speed + clock.offset * m_duration;
+    if (m_playTimes > 0 && std::abs(time) >= m_playTimes * m_duration)
+        return time < 0.0 ? 0.0 : m_data->durationFrames;
+    double local = std::fmod(std::abs(time), m_duration);
+    if (time < 0.0)
+        local = m_duration - local;
+    return std::clamp(local * m_data->frameRate, 0.0, double(m_data->durationFrames));
+}
+
 int AnimationState::currentLoop() const {
     const int loop = int(std::floor(m_time / m_duration + Epsilon));
     return m_playTimes > 0 ? std::min(loop, m_playTimes - 1) : loop;
@@ -124,7 +138,7 @@ void AnimationState::advance(double seconds, QList<Event> &events) {
     const double total =
         m_playTimes > 0 ? m_playTimes * m_duration : std::numeric_limits<double>::infinity();
     double previous = m_time;
-    const double step = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+    const double step = std::isfinite(seconds) ? std::max(0.0, seconds) * m_data->timeScale : 0.0;
     const double current = std::min(m_time + step, total);
     const int lastLoop = m_playTimes > 0 ? m_playTimes - 1 : std::numeric_limits<int>::max();
     int loop = int(std::floor(previous / m_duration + Epsilon));

@@ -59,6 +59,8 @@ public:
     // Position within the current loop, in frames, and whether another loop follows (the
     // wrap rule of the last key).
     double currentFrame() const;
+    // The frame a timeline on its own `clock` is at (currentFrame() on the animation's).
+    double frameOn(const AnimationData::TimelineClock &clock) const;
     int currentLoop() const;
     bool wraps() const;
     // Total seconds played since the start of the first loop.

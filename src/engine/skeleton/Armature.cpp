@@ -174,14 +174,14 @@ TransformData sampleBone(const AnimationData::BoneTimeline &timeline, double fra
     return offset;
 }
 
-// The state that decides the slots: the heaviest, the newest of equals.
-AnimationState *dominantState(const std::vector<std::unique_ptr<AnimationState>> &states) {
-    AnimationState *dominant = nullptr;
-    for (const auto &state : states) {
-        if (!dominant || state->weight() >= dominant->weight())
-            dominant = state.get();
-    }
-    return dominant;
+// As in the format's reference runtime, the newest state alone drives slots, deforms and
+// constraints. While it fades in, colours and deforms ease from their current values by the
+// square of its weight on every step (this answers that factor, 1 otherwise), and displays
+// and the draw order hold until it is fully in.
+double fadeInEase(const AnimationState *state) {
+    if (!state || !state->isFading() || state->isFadingOut())
+        return 1.0;
+    return state->weight() * state->weight();
 }
 
 } // namespace
@@ -197,7 +197,11 @@ void Armature::updateBonePoses() {
         for (qsizetype i = 0; i < m_bones.size(); ++i) {
             const AnimationData::BoneTimeline *timeline = state.timelines().bones[size_t(i)];
             std::as_const(m_bones)[i]->setOffset(
-                timeline ? sampleBone(*timeline, frame, wraps, cursors + 3 * i) : TransformData());
+                timeline ? sampleBone(*timeline,
+                                      timeline->clock.isIdentity() ? frame
+                                                                   : state.frameOn(timeline->clock),
+                                      wraps, cursors + 3 * i)
+                         : TransformData());
         }
         return;
     }
@@ -208,8 +212,14 @@ void Armature::updateBonePoses() {
             const AnimationData::BoneTimeline *timeline = state->timelines().bones[size_t(i)];
             if (!timeline)
                 continue;
-            const TransformData pose = sampleBone(*timeline, state->currentFrame(), state->wraps(),
-                                                  state->cursors().bones.data() + 3 * i);
+            TransformData pose = sampleBone(*timeline, state->frameOn(timeline->clock),
+                                            state->wraps(), state->cursors().bones.data() + 3 * i);
+            // The reference runtime brings an outgoing state's angles, which rotation keys
+            // may have carried past half a turn, back into one turn before blending them.
+            if (state->isFadingOut()) {
+                pose.rotation = TransformData::normalizeAngle(pose.rotation);
+                pose.skew = TransformData::normalizeAngle(pose.skew);
+            }
             const double w = state->weight();
             blend.x += w * pose.x;
             blend.y += w * pose.y;
@@ -222,35 +232,44 @@ void Armature::updateBonePoses() {
     }
 }
 
-void Armature::updateDeforms() {
+void Armature::updateDeforms(AnimationState *state) {
     for (Slot::DisplayEntry *entry : std::as_const(m_meshEntries))
         entry->geometryDirty = entry->geometryDirty || entry->deformed;
+    const auto ease = float(fadeInEase(state));
     std::vector<Slot::DisplayEntry *> touched;
-    for (const auto &state : m_animation->m_states) {
-        const double frame = state->currentFrame();
-        const bool wraps = state->wraps();
-        const float weight = float(state->weight());
-        const auto &timelines = state->data().deformTimelines;
-        for (qsizetype t = 0; t < timelines.size(); ++t) {
-            const AnimationData::DeformTimeline &timeline = timelines[t];
-            Slot::DisplayEntry &entry =
-                std::as_const(m_slots)[timeline.slot]->m_displays[size_t(timeline.display)];
-            if (!entry.mesh || int(entry.deform.size()) != timeline.size)
-                continue;
-            if (std::find(touched.begin(), touched.end(), &entry) == touched.end()) {
-                touched.push_back(&entry);
-                std::fill(entry.deform.begin(), entry.deform.end(), 0.0f);
-            }
-            TimelineSampler::accumulateDeform(timeline, frame, wraps, weight, entry.deform.data(),
-                                              &state->cursors().deforms[size_t(t)]);
-            entry.geometryDirty = true;
+    const auto &timelines = state->data().deformTimelines;
+    std::vector<float> target;
+    for (qsizetype t = 0; t < timelines.size(); ++t) {
+        const AnimationData::DeformTimeline &timeline = timelines[t];
+        Slot::DisplayEntry &entry =
+            std::as_const(m_slots)[timeline.slot]->m_displays[size_t(timeline.display)];
+        if (!entry.mesh || int(entry.deform.size()) != timeline.size)
+            continue;
+        const bool first = std::find(touched.begin(), touched.end(), &entry) == touched.end();
+        if (first)
+            touched.push_back(&entry);
+        // Eased, the offsets go to a scratch buffer first; otherwise straight to the mesh.
+        if (ease < 1.0f)
+            target.assign(entry.deform.size(), 0.0f);
+        else if (first)
+            std::fill(entry.deform.begin(), entry.deform.end(), 0.0f);
+        TimelineSampler::accumulateDeform(timeline, state->frameOn(timeline.clock), state->wraps(),
+                                          1.0f, ease < 1.0f ? target.data() : entry.deform.data(),
+                                          &state->cursors().deforms[size_t(t)]);
+        if (ease < 1.0f) {
+            for (size_t i = 0; i < target.size(); ++i)
+                entry.deform[i] += (target[i] - entry.deform[i]) * ease;
         }
+        entry.deformed = true;
+        entry.geometryDirty = true;
     }
+    // A mesh the state does not deform returns to its own shape.
     for (Slot::DisplayEntry *entry : std::as_const(m_meshEntries)) {
-        const bool deformed = std::find(touched.begin(), touched.end(), entry) != touched.end();
-        if (!deformed && entry->deformed)
-            std::fill(entry->deform.begin(), entry->deform.end(), 0.0f);
-        entry->deformed = deformed;
+        if (!entry->deformed || std::find(touched.begin(), touched.end(), entry) != touched.end())
+            continue;
+        for (float &delta : entry->deform)
+            delta -= delta * ease;
+        entry->deformed = ease < 1.0f;
     }
 }
 
@@ -258,9 +277,10 @@ void Armature::updatePose() {
     if (!m_poseDirty)
         return;
     const auto &states = m_animation->m_states;
-    AnimationState *state = dominantState(states);
-    const double frame = state ? state->currentFrame() : 0.0;
+    AnimationState *state = states.empty() ? nullptr : states.back().get();
+    const double stateFrame = state ? state->currentFrame() : 0.0;
     const bool wraps = state && state->wraps();
+    const double ease = fadeInEase(state);
     updateBonePoses();
     for (qsizetype i = 0; i < m_slots.size(); ++i) {
         Slot &slot = *std::as_const(m_slots)[i];
@@ -268,11 +288,28 @@ void Armature::updatePose() {
             state ? state->timelines().slots[size_t(i)] : nullptr;
         int displayIndex = slot.data().displayIndex;
         qsizetype *cursors = timeline ? &state->cursors().slots[size_t(2 * i)] : nullptr;
+        const double frame = timeline && !timeline->clock.isIdentity()
+                                 ? state->frameOn(timeline->clock)
+                                 : stateFrame;
         if (timeline && !timeline->display.isEmpty())
             displayIndex =
                 timeline->display[TimelineSampler::activeKey(timeline->display, frame, cursors)]
                     .displayIndex;
-        if (timeline && !timeline->color.isEmpty()) {
+        const bool animated = timeline && !timeline->color.isEmpty();
+        if (ease < 1.0) {
+            SlotColorData color = slot.data().color;
+            if (animated)
+                TimelineSampler::sample(timeline->color, frame, wraps, SlotColorData::ChannelCount,
+                                        color.values.data(), cursors + 1);
+            SlotColorData eased = slot.m_color;
+            for (int c = 0; c < SlotColorData::ChannelCount; ++c)
+                eased.values[size_t(c)] +=
+                    (color.values[size_t(c)] - eased.values[size_t(c)]) * ease;
+            slot.setColor(eased);
+            slot.m_setupColor = false;
+            continue;
+        }
+        if (animated) {
             SlotColorData color;
             TimelineSampler::sample(timeline->color, frame, wraps, SlotColorData::ChannelCount,
                                     color.values.data(), cursors + 1);
@@ -284,13 +321,15 @@ void Armature::updatePose() {
         }
         setDisplayIndex(slot, displayIndex);
     }
-    updateDeforms();
+    if (state)
+        updateDeforms(state);
     const QList<IkConstraintData> &constraints = m_data->ikConstraints;
     for (qsizetype i = 0; i < constraints.size(); ++i) {
         const AnimationData::IkTimeline *timeline =
             state ? state->timelines().constraints[size_t(i)] : nullptr;
         double values[2] = {constraints[i].weight, constraints[i].bendPositive ? 1.0 : 0.0};
         if (timeline) {
+            const double frame = state->frameOn(timeline->clock);
             qsizetype *cursor = &state->cursors().constraints[size_t(i)];
             TimelineSampler::sample(timeline->keys, frame, wraps, 1, values, cursor);
             values[1] =
@@ -302,9 +341,11 @@ void Armature::updatePose() {
     QList<int> order;
     if (state && !state->data().zOrder.isEmpty()) {
         const QList<AnimationData::ZOrderKey> &keys = state->data().zOrder;
-        order = keys[TimelineSampler::activeKey(keys, frame, &state->cursors().zOrder)].drawOrder;
+        order =
+            keys[TimelineSampler::activeKey(keys, stateFrame, &state->cursors().zOrder)].drawOrder;
     }
-    setDrawOrder(order);
+    if (ease >= 1.0)
+        setDrawOrder(order);
     // Completed or stopped states hold their pose, so it needs no further evaluation.
     m_poseDirty = std::any_of(states.cbegin(), states.cend(), [](const auto &s) {
         return s->isFading() || (!s->isCompleted() && !s->isPaused());
@@ -319,17 +360,17 @@ void Armature::applyConstraints() {
         const double weight = m_ikWeights[size_t(i)];
         if (weight <= 0.0)
             continue;
-        const Affine2D &targetMatrix = m_boneStorage[size_t(ik.target)].worldMatrix();
+        const Affine2Dd &targetMatrix = m_boneStorage[size_t(ik.target)].worldMatrix();
         const QPointF target(targetMatrix.tx, targetMatrix.ty);
         Bone &bone = m_boneStorage[size_t(ik.bone)];
-        Affine2D boneMatrix = bone.worldMatrix();
+        Affine2Dd boneMatrix = bone.worldMatrix();
         if (ik.root == ik.bone) {
             IkSolver::aimOne(boneMatrix, target, weight);
         } else {
             Bone &root = m_boneStorage[size_t(ik.root)];
-            Affine2D rootMatrix = root.worldMatrix();
+            Affine2Dd rootMatrix = root.worldMatrix();
             const Bone *above = root.parent();
-            const bool mirrored = above && above->worldMatrix().determinant() < 0.0f;
+            const bool mirrored = above && above->worldMatrix().determinant() < 0.0;
             IkSolver::aimTwo(rootMatrix, boneMatrix, bone.data().length, target,
                              m_ikBendPositive[size_t(i)], mirrored, weight);
             root.setWorldMatrix(rootMatrix);
@@ -367,7 +408,8 @@ void Armature::updateTransforms() {
             mesh->geometryDirty = false;
         } else {
             if (moved)
-                object->setMatrix(slot->m_shownLocal.then(slot->m_parent->worldMatrix()));
+                object->setMatrix(
+                    slot->m_shownLocal.then(Affine2D::from(slot->m_parent->worldMatrix())));
             if (mesh && mesh->geometryDirty) {
                 Slot::updateMesh(*mesh, bones);
                 mesh->geometryDirty = false;

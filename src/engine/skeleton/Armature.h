@@ -77,7 +77,7 @@ private:
     void initialize();
     void updatePose();
     void updateBonePoses();
-    void updateDeforms();
+    void updateDeforms(AnimationState *state);
     void applyConstraints();
     void updateTransforms();
     void setDisplayIndex(Slot &slot, int index);

@@ -3,6 +3,7 @@
 #include "engine/skeleton/SinCos.h"
 
 #include <cmath>
+#include <numbers>
 
 Bone::Bone(const BoneData &data, Bone *parent)
     : m_data(&data)
@@ -13,8 +14,8 @@ Bone::Bone(const BoneData &data, Bone *parent)
 
 void Bone::computeLocal() {
     const TransformData &setup = m_data->transform;
-    const float rotation = setup.rotation + m_offset.rotation;
-    const float skew = setup.skew + m_offset.skew;
+    const double rotation = setup.rotation + m_offset.rotation;
+    const double skew = setup.skew + m_offset.skew;
     if (rotation != m_axesRotation || skew != m_axesSkew) {
         const SinCos axes = SinCos::of(rotation, rotation + skew);
         m_cosX = axes.cos0;
@@ -24,8 +25,8 @@ void Bone::computeLocal() {
         m_axesRotation = rotation;
         m_axesSkew = skew;
     }
-    const float scaleX = setup.scaleX * m_offset.scaleX;
-    const float scaleY = setup.scaleY * m_offset.scaleY;
+    const double scaleX = setup.scaleX * m_offset.scaleX;
+    const double scaleY = setup.scaleY * m_offset.scaleY;
     m_local = {scaleX * m_cosX, scaleX * m_sinX,      -scaleY * m_sinY,
                scaleY * m_cosY, setup.x + m_offset.x, setup.y + m_offset.y};
 }
@@ -34,16 +35,16 @@ void Bone::updateWorldMatrix() {
     computeWorld();
     // Past this a bone's space cannot be drawn; bounding it keeps the products below it finite.
     // NaN fails the comparison too. What hangs on the bone collapses to a point.
-    constexpr float MaxEntry = 1e9f;
+    constexpr double MaxEntry = 1e9;
     if (!m_world.isBoundedBy(MaxEntry))
-        m_world = Affine2D{0, 0, 0, 0, 0, 0};
+        m_world = Affine2Dd{0, 0, 0, 0, 0, 0};
 }
 
 namespace {
 
 // The linear part turned by the angle of cosine `turnCos` and sine `turnSin`: how a bone
 // takes its parent's rotation without measuring it as an angle.
-Affine2D turned(const Affine2D &m, float turnCos, float turnSin) {
+Affine2Dd turned(const Affine2Dd &m, double turnCos, double turnSin) {
     return {m.a * turnCos - m.b * turnSin,
             m.b * turnCos + m.a * turnSin,
             m.c * turnCos - m.d * turnSin,
@@ -53,14 +54,14 @@ Affine2D turned(const Affine2D &m, float turnCos, float turnSin) {
 }
 
 // The direction of the matrix's x axis: its rotation.
-void xAxis(const Affine2D &m, float &cosine, float &sine) {
-    const float length = std::sqrt(m.a * m.a + m.b * m.b);
-    if (!(length > 0.0f)) {
-        cosine = 1.0f;
-        sine = 0.0f;
+void xAxis(const Affine2Dd &m, double &cosine, double &sine) {
+    const double length = std::sqrt(m.a * m.a + m.b * m.b);
+    if (!(length > 0.0)) {
+        cosine = 1.0;
+        sine = 0.0;
         return;
     }
-    const float inverse = 1.0f / length;
+    const double inverse = 1.0 / length;
     cosine = m.a * inverse;
     sine = m.b * inverse;
 }
@@ -72,13 +73,19 @@ void Bone::computeWorld() {
         m_world = m_local;
         return;
     }
-    const Affine2D &parent = m_parent->m_world;
+    const Affine2Dd &parent = m_parent->m_world;
     if (m_data->inheritScale) {
         if (m_data->inheritRotation) {
             m_world = m_local.then(parent);
         } else {
-            float cosine, sine;
+            // Undone is the parent's rotation as the format's reference runtime decomposes it,
+            // which is half a turn from its x axis when it keeps a negative x scale.
+            double cosine, sine;
             xAxis(parent, cosine, sine);
+            if (m_parent->keepsNegativeScaleX()) {
+                cosine = -cosine;
+                sine = -sine;
+            }
             m_world = turned(m_local, cosine, -sine).then(parent);
         }
         if (!m_data->inheritTranslation) {
@@ -88,9 +95,11 @@ void Bone::computeWorld() {
         return;
     }
     if (m_data->inheritRotation) {
-        float cosine, sine;
+        double cosine, sine;
         xAxis(parent, cosine, sine);
-        m_world = turned(m_local, cosine, sine);
+        // Under a mirrored parent the rotation runs the other way from the parent's x axis,
+        // and the child is mirrored too unless it opts out of inheriting reflection.
+        m_world = turned(parent.determinant() < 0.0 ? mirroredLocal() : m_local, cosine, sine);
     } else {
         m_world = m_local;
     }
@@ -98,4 +107,23 @@ void Bone::computeWorld() {
         m_world.tx = parent.mapX(m_local.tx, m_local.ty);
         m_world.ty = parent.mapY(m_local.tx, m_local.ty);
     }
+}
+
+Affine2Dd Bone::mirroredLocal() const {
+    const TransformData &setup = m_data->transform;
+    const double rotation = -m_axesRotation;
+    const double skew = m_axesSkew + (m_data->inheritReflection ? std::numbers::pi : 0.0);
+    const SinCos axes = SinCos::of(rotation, rotation + skew);
+    const double scaleX = setup.scaleX * m_offset.scaleX;
+    const double scaleY = setup.scaleY * m_offset.scaleY;
+    return {scaleX * axes.cos0, scaleX * axes.sin0, -scaleY * axes.sin1,
+            scaleY * axes.cos1, m_local.tx,         m_local.ty};
+}
+
+bool Bone::keepsNegativeScaleX() const {
+    if (m_data->transform.scaleX * m_offset.scaleX >= 0.0)
+        return false;
+    // A matrix inherited whole is decomposed again, keeping the negative scale only while its x
+    // axis points left; otherwise the bone's own scale stands.
+    return !(m_parent && m_data->inheritScale) || m_world.a < 0.0;
 }

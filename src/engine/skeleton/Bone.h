@@ -27,7 +27,7 @@ public:
     }
     // Armature space; valid after the armature's last update.
     QTransform globalTransform() const { return m_world.toTransform(); }
-    const Affine2D &worldMatrix() const { return m_world; }
+    const Affine2Dd &worldMatrix() const { return m_world; }
 
     // An update is two passes over the armature's bones, so that the bones' own matrices,
     // sines included, which depend on nothing else, overlap in the processor. First each
@@ -49,25 +49,31 @@ public:
     // Recomputes the matrix in armature space from the parent's, which must be current.
     void updateWorldMatrix();
     // A constraint's result, replacing the matrix until the next update.
-    void setWorldMatrix(const Affine2D &world) { m_world = world; }
+    void setWorldMatrix(const Affine2Dd &world) { m_world = world; }
     // Whether the last update changed the matrix.
     bool worldChanged() const { return m_worldChanged; }
 
 private:
     void computeLocal();
     void computeWorld();
+    // The own matrix as it hangs under a mirrored parent: the rotation reversed and, unless
+    // the bone opts out of inheriting reflection, the y axis a half turn round.
+    Affine2Dd mirroredLocal() const;
+    // Whether the bone's world rotation, as the format's reference runtime keeps it, goes with
+    // a negative x scale (and so lies half a turn from the matrix's x axis).
+    bool keepsNegativeScaleX() const;
 
     const BoneData *m_data;
     Bone *m_parent;
     TransformData m_offset;
     // Setup pose and offset combined, in the parent's space.
-    Affine2D m_local;
+    Affine2Dd m_local;
     // Directions of the local x and y axes, for the rotation and skew they were taken at, so
     // that a bone that only moves or scales needs no sine.
-    float m_axesRotation = std::numeric_limits<float>::quiet_NaN();
-    float m_axesSkew = 0.0f;
-    float m_cosX = 1.0f, m_sinX = 0.0f, m_cosY = 1.0f, m_sinY = 0.0f;
-    Affine2D m_world;
+    double m_axesRotation = std::numeric_limits<double>::quiet_NaN();
+    double m_axesSkew = 0.0;
+    double m_cosX = 1.0, m_sinX = 0.0, m_cosY = 1.0, m_sinY = 0.0;
+    Affine2Dd m_world;
     bool m_poseChanged = true;
     bool m_worldChanged = true;
 };

@@ -10,24 +10,24 @@ namespace {
 // Below this distance a direction is meaningless; the chain then keeps its pose.
 constexpr double Epsilon = 1e-6;
 
-double axisAngle(const Affine2D &m) {
-    return std::atan2(double(m.b), double(m.a));
+double axisAngle(const Affine2Dd &m) {
+    return std::atan2(m.b, m.a);
 }
 
 // The linear part turned by `radians` about the matrix's origin.
-Affine2D turned(const Affine2D &m, double radians) {
+Affine2Dd turned(const Affine2Dd &m, double radians) {
     const double cosine = std::cos(radians), sine = std::sin(radians);
-    return {float(cosine * m.a - sine * m.b),
-            float(sine * m.a + cosine * m.b),
-            float(cosine * m.c - sine * m.d),
-            float(sine * m.c + cosine * m.d),
+    return {cosine * m.a - sine * m.b,
+            sine * m.a + cosine * m.b,
+            cosine * m.c - sine * m.d,
+            sine * m.c + cosine * m.d,
             m.tx,
             m.ty};
 }
 
 } // namespace
 
-void IkSolver::aimOne(Affine2D &bone, const QPointF &target, double weight) {
+void IkSolver::aimOne(Affine2Dd &bone, const QPointF &target, double weight) {
     const double dx = target.x() - bone.tx, dy = target.y() - bone.ty;
     if (std::hypot(dx, dy) < Epsilon)
         return;
@@ -35,7 +35,7 @@ void IkSolver::aimOne(Affine2D &bone, const QPointF &target, double weight) {
     bone = turned(bone, turn * weight);
 }
 
-void IkSolver::aimTwo(Affine2D &parent, Affine2D &bone, double boneLength, const QPointF &target,
+void IkSolver::aimTwo(Affine2Dd &parent, Affine2Dd &bone, double boneLength, const QPointF &target,
                       bool bendPositive, bool mirrored, double weight) {
     const QPointF parentOrigin(parent.tx, parent.ty);
     const QPointF boneOrigin(bone.tx, bone.ty);
@@ -43,7 +43,7 @@ void IkSolver::aimTwo(Affine2D &parent, Affine2D &bone, double boneLength, const
     const double lengthT = std::hypot(toTarget.x(), toTarget.y());
     if (lengthT < Epsilon)
         return;
-    const double lengthL = std::hypot(double(bone.a), double(bone.b)) * std::abs(boneLength);
+    const double lengthL = std::hypot(bone.a, bone.b) * std::abs(boneLength);
     const QPointF toBone = boneOrigin - parentOrigin;
     const double lengthP = std::hypot(toBone.x(), toBone.y());
     const double boneAngle = axisAngle(bone);
@@ -80,6 +80,6 @@ void IkSolver::aimTwo(Affine2D &parent, Affine2D &bone, double boneLength, const
         upperTurn * weight +
         TransformData::normalizeAngle(toTargetAngle - upperTurn - boneAngle) * weight;
     bone = turned(bone, lowerTurn);
-    bone.tx = float(elbow.x());
-    bone.ty = float(elbow.y());
+    bone.tx = elbow.x();
+    bone.ty = elbow.y();
 }

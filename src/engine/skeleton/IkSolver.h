@@ -10,11 +10,11 @@
 class IkSolver {
 public:
     // One bone: its x axis points at the target.
-    static void aimOne(Affine2D &bone, const QPointF &target, double weight);
+    static void aimOne(Affine2Dd &bone, const QPointF &target, double weight);
     // Two bones: `parent` and `bone` (a child of it, `boneLength` long in its own units) bend
     // so that the bone's tip reaches the target, on the side `bendPositive` picks (mirrored
     // when the chain hangs on a mirrored bone). A target out of reach straightens the chain
     // toward it.
-    static void aimTwo(Affine2D &parent, Affine2D &bone, double boneLength, const QPointF &target,
+    static void aimTwo(Affine2Dd &parent, Affine2Dd &bone, double boneLength, const QPointF &target,
                        bool bendPositive, bool mirrored, double weight);
 };

@@ -42,10 +42,10 @@ void skin(const MeshData &data, const Bone *bones, const float *deform, float *o
     const int *counts = data.influenceCounts.data();
     const size_t vertices = data.influenceCounts.size();
     for (size_t vertex = 0; vertex < vertices; ++vertex) {
-        float x = 0.0f, y = 0.0f;
+        double x = 0.0, y = 0.0;
         for (int k = counts[vertex]; k > 0; --k, ++pull) {
-            const Affine2D &m = bones[pull->bone].worldMatrix();
-            float lx = pull->x, ly = pull->y;
+            const Affine2Dd &m = bones[pull->bone].worldMatrix();
+            double lx = pull->x, ly = pull->y;
             if constexpr (Deformed) {
                 lx += deform[0];
                 ly += deform[1];
@@ -54,8 +54,8 @@ void skin(const MeshData &data, const Bone *bones, const float *deform, float *o
             x += pull->weight * (m.a * lx + m.c * ly + m.tx);
             y += pull->weight * (m.b * lx + m.d * ly + m.ty);
         }
-        out[2 * vertex] = x;
-        out[2 * vertex + 1] = y;
+        out[2 * vertex] = float(x);
+        out[2 * vertex + 1] = float(y);
     }
 }
 
@@ -114,7 +114,7 @@ QTransform Slot::globalTransform() const {
     if (entry && entry->data && entry->data->type == DisplayData::Type::Mesh &&
         entry->data->mesh.skinned)
         return QTransform();
-    const Affine2D display = entry && entry->data ? entry->data->transform.matrix() : Affine2D();
+    const Affine2Dd display = entry && entry->data ? entry->data->transform.matrix() : Affine2Dd();
     return display.then(m_parent->worldMatrix()).toTransform();
 }
 

@@ -43,6 +43,4 @@ public:
         *cursor = index;
         return index;
     }
-    // The angle to travel from one key's value to the next's.
-    static double angleDelta(double from, double to, int clockwise);
 };

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-Affine2D TransformData::matrix() const {
+Affine2Dd TransformData::matrix() const {
     const SinCos axes = SinCos::of(rotation, rotation + skew);
     return {scaleX * axes.cos0, scaleX * axes.sin0, -scaleY * axes.sin1, scaleY * axes.cos1, x, y};
 }
@@ -22,13 +22,13 @@ double TransformData::wrapAngle(double radians) {
 TransformData TransformData::fromJson(const QJsonObject &object) {
     constexpr double degree = std::numbers::pi / 180.0;
     TransformData transform;
-    transform.x = float(SkeletonJson::number(object, QLatin1String("x"), 0.0));
-    transform.y = float(SkeletonJson::number(object, QLatin1String("y"), 0.0));
+    transform.x = SkeletonJson::number(object, QLatin1String("x"), 0.0);
+    transform.y = SkeletonJson::number(object, QLatin1String("y"), 0.0);
     const double skX = SkeletonJson::number(object, QLatin1String("skX"), 0.0) * degree;
     const double skY = SkeletonJson::number(object, QLatin1String("skY"), 0.0) * degree;
-    transform.rotation = float(normalizeAngle(skY));
-    transform.skew = float(normalizeAngle(skX - skY));
-    transform.scaleX = float(SkeletonJson::number(object, QLatin1String("scX"), 1.0));
-    transform.scaleY = float(SkeletonJson::number(object, QLatin1String("scY"), 1.0));
+    transform.rotation = normalizeAngle(skY);
+    transform.skew = normalizeAngle(skX - skY);
+    transform.scaleX = SkeletonJson::number(object, QLatin1String("scX"), 1.0);
+    transform.scaleY = SkeletonJson::number(object, QLatin1String("scY"), 1.0);
     return transform;
 }

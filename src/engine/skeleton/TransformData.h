@@ -5,16 +5,16 @@
 #include <QJsonObject>
 
 // A bone, display or key transform: rotation r = skY and skew k = skX - skY, in radians,
-// y pointing down, positive angles clockwise on screen. Floats: poses are written every frame.
+// y pointing down, positive angles clockwise on screen.
 struct TransformData {
-    float x = 0.0f;
-    float y = 0.0f;
-    float rotation = 0.0f;
-    float skew = 0.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
+    double x = 0.0;
+    double y = 0.0;
+    double rotation = 0.0;
+    double skew = 0.0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
 
-    Affine2D matrix() const;
+    Affine2Dd matrix() const;
 
     bool operator==(const TransformData &) const = default;
 
