@@ -3,8 +3,8 @@
 #include <cmath>
 
 // Sine and cosine of two angles at once, for the axes of a bone (rotation, and rotation plus
-// skew): the four results are the lanes of one vector, computed inline by the same
-// instructions, where glibc's sincos takes one value at a time through a call.
+// skew): both angles go through the same inline instructions as the two lanes of a vector,
+// where glibc's sincos takes one value at a time through a call.
 struct SinCos {
     double sin0, sin1, cos0, cos1;
 
