@@ -64,8 +64,8 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     ASSERT_EQ(home->page()->rows()->row(0).kind, HomePageModel::Kind::Slider);
     const QStringList sliderItems = db.getChart(QStringLiteral("slider"))->items;
     EXPECT_EQ(home->page()->rows()->row(0).entries->itemids().last(), sliderItems.first());
-    ASSERT_NE(home->sliderTimer(), nullptr);
-    EXPECT_TRUE(home->sliderTimer()->isActive());
+    ASSERT_NE(home->page()->sliderTimer(), nullptr);
+    EXPECT_TRUE(home->page()->sliderTimer()->isActive());
 
     // An item that is not on the device: download with progress, installation, then the player.
     const QString itemid = sliderItems.first();
@@ -89,13 +89,13 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     EXPECT_EQ(home->itemPanel(), nullptr);
     EXPECT_EQ(popUps.topmost(), home->getPlayer()->controller());
     EXPECT_FALSE(home->isVisible());
-    EXPECT_FALSE(home->sliderTimer()->isActive());
+    EXPECT_FALSE(home->page()->sliderTimer()->isActive());
 
     // Leaving the player: the home screen again, and the item asks for a rating.
     home->getPlayer()->backAction();
     EXPECT_EQ(home->getPlayer(), nullptr);
     EXPECT_TRUE(home->isVisible());
-    EXPECT_TRUE(home->sliderTimer()->isActive());
+    EXPECT_TRUE(home->page()->sliderTimer()->isActive());
     const bool offered = db.getItem(itemid)->offerrate == 1;
     EXPECT_EQ(qobject_cast<LikePanel *>(popUps.topmost()) != nullptr, offered);
 

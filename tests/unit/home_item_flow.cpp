@@ -75,7 +75,7 @@ TEST_F(ItemFlowTest, ATouchOpensExactlyOnePanelAndRecordsTheView) {
 TEST_F(ItemFlowTest, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScreenAgain) {
     HomePanelScreen &home = startWith(s("ready"));
     ItemPanel *panel = choose(home);
-    ASSERT_TRUE(home.sliderTimer()->isActive());
+    ASSERT_TRUE(home.page()->sliderTimer()->isActive());
     panel->playClicked();
 
     EXPECT_EQ(analytics.count(s("select_content")), 1);
@@ -87,7 +87,7 @@ TEST_F(ItemFlowTest, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScree
     EXPECT_EQ(popUps.count(), 1);
     EXPECT_EQ(players.loads, 1);
     EXPECT_FALSE(home.isVisible());
-    EXPECT_FALSE(home.sliderTimer()->isActive());
+    EXPECT_FALSE(home.page()->sliderTimer()->isActive());
     // Nothing else is chosen while the player is open.
     home.itemChosen(s("7"));
     EXPECT_EQ(home.itemPanel(), nullptr);
@@ -97,7 +97,7 @@ TEST_F(ItemFlowTest, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScree
     EXPECT_EQ(players.unloads, 1);
     EXPECT_FALSE(settings.inPlayer());
     EXPECT_TRUE(home.isVisible());
-    EXPECT_TRUE(home.sliderTimer()->isActive());
+    EXPECT_TRUE(home.page()->sliderTimer()->isActive());
     EXPECT_EQ(popUps.count(), 0);
 }
 

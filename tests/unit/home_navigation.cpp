@@ -73,7 +73,7 @@ protected:
     }
 
     static Game &game() { return *Root::instance()->game(); }
-    static const Timer &slider() { return *game().homeScreen()->sliderTimer(); }
+    static const Timer &slider() { return *game().homeScreen()->page()->sliderTimer(); }
 
     static inline TestApplication *app = nullptr;
 };

@@ -80,7 +80,7 @@ TEST_F(HomePage, MissingChartsAndItemsShowNothingAndCannotBeTouched) {
               (QStringList{s("titleBar:gone"), s("titleBar:empty"), s("chartRow:empty"),
                            s("titleBar:full"), s("chartRow:full")}));
     EXPECT_EQ(home.page()->rows()->row(0).title, QString());
-    EXPECT_EQ(home.sliderTimer(), nullptr);
+    EXPECT_EQ(home.page()->sliderTimer(), nullptr);
 
     EntryListModel &empty = *home.page()->rows()->row(2).entries;
     ASSERT_EQ(empty.count(), 1);
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HomePage, ASliderOfOneItemHasNoTimer) {
     addChart(s("slider"), 1);
     setting(SettingKey::HomePage, s("slider"));
-    EXPECT_EQ(start().sliderTimer(), nullptr);
+    EXPECT_EQ(start().page()->sliderTimer(), nullptr);
 }
 
 TEST_F(HomePage, ASwipeStopsTheSliderUntilTenSecondsAfterItComesToRest) {
@@ -340,7 +340,7 @@ TEST_F(HomePage, ASwipeStopsTheSliderUntilTenSecondsAfterItComesToRest) {
     HomePanelScreen &home = start();
     Timer::advanceManualClock(4000);
     home.page()->sliderScrollStart();
-    EXPECT_FALSE(home.sliderTimer()->isActive());
+    EXPECT_FALSE(home.page()->sliderTimer()->isActive());
     Timer::advanceManualClock(20000);
     EXPECT_EQ(home.page()->sliderPage(), 4);
     home.page()->sliderScrollComplete(2);

@@ -99,10 +99,6 @@ ItemPanel *HomePanelScreen::itemPanel() const {
     return m_flow->itemPanel();
 }
 
-const Timer *HomePanelScreen::sliderTimer() const {
-    return m_page->sliderTimer();
-}
-
 void HomePanelScreen::stopSlider() {
     m_page->stopSlider();
 }

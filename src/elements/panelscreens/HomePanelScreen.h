@@ -19,7 +19,6 @@ class NetworkInformation;
 class PackageManager;
 class Panel;
 class PopUpManager;
-class Timer;
 class Tutor;
 
 // The home tab: logs in (or builds from storage when offline), has the home page built on
@@ -62,7 +61,6 @@ public:
     bool isVisible() const { return m_visible; }
     HomePage *page() const { return m_page; }
     ItemFlow *itemFlow() const { return m_flow; }
-    const Timer *sliderTimer() const;
     ItemPanel *itemPanel() const;
 
     // An entry of a row, the slider or a chart panel was touched.
