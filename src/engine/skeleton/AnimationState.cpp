@@ -2,6 +2,7 @@
 
 #include "engine/skeleton/ArmatureData.h"
 #include "engine/skeleton/DragonBonesData.h"
+#include "engine/skeleton/TimelineSampler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,19 +30,127 @@ AnimationState::AnimationState(std::shared_ptr<const DragonBonesData> owner,
     m_time = std::clamp(frame, 0.0, double(data.durationFrames)) / data.frameRate;
     if (m_playTimes > 0)
         m_time = std::min(m_time, m_playTimes * m_duration);
-    m_timelines.bones.assign(size_t(armature.bones.size()), nullptr);
-    m_timelines.slots.assign(size_t(armature.slots.size()), nullptr);
     m_timelines.constraints.assign(size_t(armature.ikConstraints.size()), nullptr);
-    for (const AnimationData::BoneTimeline &timeline : data.boneTimelines)
-        m_timelines.bones[size_t(timeline.bone)] = &timeline;
-    for (const AnimationData::SlotTimeline &timeline : data.slotTimelines)
-        m_timelines.slots[size_t(timeline.slot)] = &timeline;
     for (const AnimationData::IkTimeline &timeline : data.ikTimelines)
         m_timelines.constraints[size_t(timeline.constraint)] = &timeline;
-    m_cursors.bones.assign(m_timelines.bones.size() * 3, 0);
-    m_cursors.slots.assign(m_timelines.slots.size() * 2, 0);
     m_cursors.constraints.assign(m_timelines.constraints.size(), 0);
     m_cursors.deforms.assign(size_t(data.deformTimelines.size()), 0);
+    m_bonesFrame = m_slotsFrame = std::numeric_limits<double>::quiet_NaN();
+    buildBonePoses(armature);
+    buildSlotPoses(armature);
+}
+
+void AnimationState::buildBonePoses(const ArmatureData &armature) {
+    // A later timeline for the same bone replaces an earlier one.
+    std::vector<const AnimationData::BoneTimeline *> timelines(size_t(armature.bones.size()));
+    for (const AnimationData::BoneTimeline &timeline : m_data->boneTimelines)
+        timelines[size_t(timeline.bone)] = &timeline;
+    const auto changes = [](const AnimationData::BoneTimeline &timeline) {
+        return timeline.translate.size() > 1 || timeline.rotate.size() > 1 ||
+               timeline.scale.size() > 1;
+    };
+    m_bonePoseIndex.assign(timelines.size(), -1);
+    for (const bool changing : {true, false}) {
+        for (size_t bone = 0; bone < timelines.size(); ++bone) {
+            const AnimationData::BoneTimeline *timeline = timelines[bone];
+            if (!timeline || changes(*timeline) != changing)
+                continue;
+            const int pose = int(m_bonePoses.size());
+            m_bonePoseIndex[bone] = pose;
+            m_bonePoses.push_back({int(bone), {}});
+            const auto add = [&](const TweenTimeline &channel, BoneChannel::Member first,
+                                 BoneChannel::Member second) {
+                if (channel.isEmpty())
+                    return;
+                if (!channel.isConstant()) {
+                    m_boneChannels.push_back({&channel, pose, first, second});
+                    return;
+                }
+                TransformData &offset = m_bonePoses.back().offset;
+                offset.*first = channel.values(0)[0];
+                offset.*second = channel.values(0)[1];
+            };
+            add(timeline->translate, &TransformData::x, &TransformData::y);
+            add(timeline->rotate, &TransformData::rotation, &TransformData::skew);
+            add(timeline->scale, &TransformData::scaleX, &TransformData::scaleY);
+        }
+        if (changing)
+            m_changingBones = qsizetype(m_bonePoses.size());
+    }
+}
+
+void AnimationState::buildSlotPoses(const ArmatureData &armature) {
+    std::vector<const AnimationData::SlotTimeline *> timelines(size_t(armature.slots.size()));
+    for (const AnimationData::SlotTimeline &timeline : m_data->slotTimelines)
+        timelines[size_t(timeline.slot)] = &timeline;
+    m_slotPoseIndex.assign(timelines.size(), -1);
+    for (const bool changing : {true, false}) {
+        for (size_t slot = 0; slot < timelines.size(); ++slot) {
+            const AnimationData::SlotTimeline *timeline = timelines[slot];
+            if (!timeline)
+                continue;
+            const bool display = timeline->display.size() > 1;
+            const bool color = !timeline->color.isEmpty() && !timeline->color.isConstant();
+            if ((display || color) != changing)
+                continue;
+            const int pose = int(m_slotPoses.size());
+            m_slotPoseIndex[slot] = pose;
+            SlotPose &slotPose = m_slotPoses.emplace_back();
+            slotPose.slot = int(slot);
+            slotPose.hasDisplay = !timeline->display.isEmpty();
+            slotPose.hasColor = !timeline->color.isEmpty();
+            if (slotPose.hasDisplay)
+                slotPose.displayIndex = timeline->display.first().displayIndex;
+            if (slotPose.hasColor) {
+                const float *values = timeline->color.values(0);
+                std::copy(values, values + SlotColorData::ChannelCount,
+                          slotPose.color.values.begin());
+            }
+            if (changing)
+                m_slotChannels.push_back({timeline, pose, display, color});
+        }
+        if (changing)
+            m_changingSlots = qsizetype(m_slotPoses.size());
+    }
+}
+
+void AnimationState::sampleBones() {
+    const double frame = currentFrame();
+    const bool wrap = wraps();
+    if (frame == m_bonesFrame && wrap == m_bonesWrap)
+        return;
+    m_bonesFrame = frame;
+    m_bonesWrap = wrap;
+    for (BoneChannel &channel : m_boneChannels) {
+        double values[2];
+        TimelineSampler::sample<2>(*channel.timeline, frame, wrap, channel.cursor, values);
+        TransformData &offset = m_bonePoses[size_t(channel.pose)].offset;
+        offset.*channel.first = values[0];
+        offset.*channel.second = values[1];
+    }
+}
+
+void AnimationState::sampleSlots() {
+    const double frame = currentFrame();
+    const bool wrap = wraps();
+    if (frame == m_slotsFrame && wrap == m_slotsWrap)
+        return;
+    m_slotsFrame = frame;
+    m_slotsWrap = wrap;
+    for (SlotChannel &channel : m_slotChannels) {
+        SlotPose &pose = m_slotPoses[size_t(channel.pose)];
+        if (channel.display) {
+            const auto &keys = channel.timeline->display;
+            pose.displayIndex =
+                keys[TimelineSampler::activeKey(keys, frame, channel.displayCursor)].displayIndex;
+        }
+        if (channel.color) {
+            double values[SlotColorData::ChannelCount];
+            TimelineSampler::sample<SlotColorData::ChannelCount>(
+                channel.timeline->color, frame, wrap, channel.colorCursor, values);
+            std::copy(values, values + SlotColorData::ChannelCount, pose.color.values.begin());
+        }
+    }
 }
 
 void AnimationState::fadeIn(double seconds) {

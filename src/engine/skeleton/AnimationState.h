@@ -2,6 +2,8 @@
 
 #include "engine/skeleton/ActionData.h"
 #include "engine/skeleton/AnimationData.h"
+#include "engine/skeleton/SlotColorData.h"
+#include "engine/skeleton/TransformData.h"
 
 #include <QList>
 #include <QString>
@@ -22,19 +24,26 @@ public:
         ActionData action;
     };
 
-    // The animation's timelines by the armature's bone, slot and constraint indices.
-    struct Timelines {
-        std::vector<const AnimationData::BoneTimeline *> bones;
-        std::vector<const AnimationData::SlotTimeline *> slots;
-        std::vector<const AnimationData::IkTimeline *> constraints;
+    // A bone's offsets from the setup pose at the playhead.
+    struct BonePose {
+        int bone = 0;
+        TransformData offset;
+    };
+    // What a slot timeline decides at the playhead.
+    struct SlotPose {
+        int slot = 0;
+        bool hasDisplay = false;
+        bool hasColor = false;
+        int displayIndex = 0;
+        SlotColorData color;
     };
 
-    // The key each timeline found last, so that advancing needs no search: three per bone
-    // (translate, rotate, scale), two per slot (display, colour), one per constraint and per
-    // deform timeline, and one for the draw order.
+    // The animation's IK timelines by the armature's constraint index, and the key each one,
+    // each deform timeline and the draw order found last.
+    struct Timelines {
+        std::vector<const AnimationData::IkTimeline *> constraints;
+    };
     struct Cursors {
-        std::vector<qsizetype> bones;
-        std::vector<qsizetype> slots;
         std::vector<qsizetype> constraints;
         std::vector<qsizetype> deforms;
         qsizetype zOrder = 0;
@@ -66,6 +75,27 @@ public:
     const Timelines &timelines() const { return m_timelines; }
     Cursors &cursors() { return m_cursors; }
 
+    // Evaluates the bone timelines at the playhead. Channels that cannot change were evaluated
+    // once, when the state was made; the others are evaluated once per playhead position.
+    void sampleBones();
+    // One pose per bone timeline, the bones whose pose can change first.
+    const std::vector<BonePose> &bonePoses() const { return m_bonePoses; }
+    qsizetype changingBonePoses() const { return m_changingBones; }
+    // The index into bonePoses() of an armature bone, −1 for a bone the animation leaves alone.
+    int bonePoseIndex(int bone) const { return m_bonePoseIndex[size_t(bone)]; }
+    // Whether the armature's bones hold this state's poses (the pose of every bone, including
+    // those left alone), so that poses which cannot change need no setting again.
+    bool bonesApplied() const { return m_bonesApplied; }
+    void setBonesApplied(bool applied) { m_bonesApplied = applied; }
+
+    // The same for slot timelines.
+    void sampleSlots();
+    const std::vector<SlotPose> &slotPoses() const { return m_slotPoses; }
+    qsizetype changingSlotPoses() const { return m_changingSlots; }
+    int slotPoseIndex(int slot) const { return m_slotPoseIndex[size_t(slot)]; }
+    bool slotsApplied() const { return m_slotsApplied; }
+    void setSlotsApplied(bool applied) { m_slotsApplied = applied; }
+
     // Cross-fades. The weight rises from 0 to 1 over a fade-in, and falls from its current
     // value to 0 over a fade-out. The playhead holds while the state fades either way, as in
     // the format's reference runtimes, so the new animation starts from its first frame once
@@ -86,10 +116,45 @@ private:
 
     enum class Fade { None, In, Out };
 
+    // A bone channel that can change: which timeline, into which pose members.
+    struct BoneChannel {
+        using Member = decltype(TransformData::x) TransformData::*;
+        const TweenTimeline *timeline;
+        int pose;
+        Member first;
+        Member second;
+        qsizetype cursor = 0;
+    };
+    struct SlotChannel {
+        const AnimationData::SlotTimeline *timeline;
+        int pose;
+        bool display;
+        bool color;
+        qsizetype displayCursor = 0;
+        qsizetype colorCursor = 0;
+    };
+    void buildBonePoses(const ArmatureData &armature);
+    void buildSlotPoses(const ArmatureData &armature);
+
     std::shared_ptr<const DragonBonesData> m_owner;
     const AnimationData *m_data;
     Timelines m_timelines;
     Cursors m_cursors;
+    std::vector<BonePose> m_bonePoses;
+    std::vector<int> m_bonePoseIndex;
+    std::vector<BoneChannel> m_boneChannels;
+    qsizetype m_changingBones = 0;
+    std::vector<SlotPose> m_slotPoses;
+    std::vector<int> m_slotPoseIndex;
+    std::vector<SlotChannel> m_slotChannels;
+    qsizetype m_changingSlots = 0;
+    // Where the poses were last evaluated; NaN before the first time.
+    double m_bonesFrame;
+    bool m_bonesWrap = false;
+    double m_slotsFrame;
+    bool m_slotsWrap = false;
+    bool m_bonesApplied = false;
+    bool m_slotsApplied = false;
     Fade m_fade = Fade::None;
     double m_fadeTime = 0.0;
     double m_fadeElapsed = 0.0;

@@ -121,76 +121,6 @@ void Armature::setDrawOrder(const QList<int> &order) {
     m_orderDirty = true;
 }
 
-namespace {
-
-// `cursors`: the bone's three key cursors.
-TransformData sampleBone(const AnimationData::BoneTimeline &timeline, double frame, bool wraps,
-                         qsizetype *cursors) {
-    TransformData offset;
-    double values[2];
-    if (TimelineSampler::sample(timeline.translate, frame, wraps, 2, values, cursors)) {
-        offset.x = values[0];
-        offset.y = values[1];
-    }
-    if (TimelineSampler::sample(timeline.rotate, frame, wraps, 2, values, cursors + 1)) {
-        offset.rotation = values[0];
-        offset.skew = values[1];
-    }
-    if (TimelineSampler::sample(timeline.scale, frame, wraps, 2, values, cursors + 2)) {
-        offset.scaleX = values[0];
-        offset.scaleY = values[1];
-    }
-    return offset;
-}
-
-// The state that decides the slots: the heaviest, the newest of equals.
-AnimationState *dominantState(const std::vector<std::unique_ptr<AnimationState>> &states) {
-    AnimationState *dominant = nullptr;
-    for (const auto &state : states) {
-        if (!dominant || state->weight() >= dominant->weight())
-            dominant = state.get();
-    }
-    return dominant;
-}
-
-} // namespace
-
-void Armature::updateBonePoses() {
-    const auto &states = m_animation->m_states;
-    // One state at full weight, the usual case, needs no blending.
-    if (states.size() == 1 && states.front()->weight() >= 1.0) {
-        AnimationState &state = *states.front();
-        const double frame = state.currentFrame();
-        const bool wraps = state.wraps();
-        qsizetype *cursors = state.cursors().bones.data();
-        for (qsizetype i = 0; i < m_bones.size(); ++i) {
-            const AnimationData::BoneTimeline *timeline = state.timelines().bones[size_t(i)];
-            std::as_const(m_bones)[i]->setOffset(
-                timeline ? sampleBone(*timeline, frame, wraps, cursors + 3 * i) : TransformData());
-        }
-        return;
-    }
-    // Offsets add by weight; a scale factor f counts as 1 + w·(f − 1).
-    for (qsizetype i = 0; i < m_bones.size(); ++i) {
-        TransformData blend;
-        for (const auto &state : states) {
-            const AnimationData::BoneTimeline *timeline = state->timelines().bones[size_t(i)];
-            if (!timeline)
-                continue;
-            const TransformData pose = sampleBone(*timeline, state->currentFrame(), state->wraps(),
-                                                  state->cursors().bones.data() + 3 * i);
-            const double w = state->weight();
-            blend.x += w * pose.x;
-            blend.y += w * pose.y;
-            blend.rotation += w * pose.rotation;
-            blend.skew += w * pose.skew;
-            blend.scaleX += w * (pose.scaleX - 1.0);
-            blend.scaleY += w * (pose.scaleY - 1.0);
-        }
-        std::as_const(m_bones)[i]->setOffset(blend);
-    }
-}
-
 void Armature::updateDeforms() {
     for (Slot::DisplayEntry *entry : std::as_const(m_meshEntries))
         entry->geometryDirty = entry->geometryDirty || entry->deformed;
@@ -227,32 +157,35 @@ void Armature::updatePose() {
     if (!m_poseDirty)
         return;
     const auto &states = m_animation->m_states;
-    AnimationState *state = dominantState(states);
+    AnimationState *state = m_animation->takeSlotState();
     const double frame = state ? state->currentFrame() : 0.0;
     const bool wraps = state && state->wraps();
-    updateBonePoses();
-    for (qsizetype i = 0; i < m_slots.size(); ++i) {
-        Slot &slot = *std::as_const(m_slots)[i];
-        const AnimationData::SlotTimeline *timeline =
-            state ? state->timelines().slots[size_t(i)] : nullptr;
-        int displayIndex = slot.data().displayIndex;
-        qsizetype *cursors = timeline ? &state->cursors().slots[size_t(2 * i)] : nullptr;
-        if (timeline && !timeline->display.isEmpty())
-            displayIndex =
-                timeline->display[TimelineSampler::activeKey(timeline->display, frame, cursors)]
-                    .displayIndex;
-        if (timeline && !timeline->color.isEmpty()) {
-            SlotColorData color;
-            TimelineSampler::sample(timeline->color, frame, wraps, SlotColorData::ChannelCount,
-                                    color.values.data(), cursors + 1);
-            slot.setColor(color);
+    m_animation->applyBonePoses(m_bones);
+    // Slots keep what was set last; unless the state set them all before, every slot takes its
+    // animated or setup display and colour, and after that only those that change.
+    if (state)
+        state->sampleSlots();
+    const bool all = !state || !state->slotsApplied();
+    const qsizetype count = all ? m_slots.size() : state->changingSlotPoses();
+    for (qsizetype i = 0; i < count; ++i) {
+        const AnimationState::SlotPose *pose = nullptr;
+        if (state) {
+            const int index = all ? state->slotPoseIndex(int(i)) : int(i);
+            pose = index >= 0 ? &state->slotPoses()[size_t(index)] : nullptr;
+        }
+        Slot &slot = *std::as_const(m_slots)[all ? i : pose->slot];
+        if (pose && pose->hasColor) {
+            slot.setColor(pose->color);
             slot.m_setupColor = false;
         } else if (!slot.m_setupColor) {
             slot.setColor(slot.data().color);
             slot.m_setupColor = true;
         }
-        setDisplayIndex(slot, displayIndex);
+        setDisplayIndex(slot, pose && pose->hasDisplay ? pose->displayIndex
+                                                       : slot.data().displayIndex);
     }
+    if (state)
+        state->setSlotsApplied(true);
     updateDeforms();
     const QList<IkConstraintData> &constraints = m_data->ikConstraints;
     for (qsizetype i = 0; i < constraints.size(); ++i) {
@@ -260,10 +193,10 @@ void Armature::updatePose() {
             state ? state->timelines().constraints[size_t(i)] : nullptr;
         double values[2] = {constraints[i].weight, constraints[i].bendPositive ? 1.0 : 0.0};
         if (timeline) {
-            qsizetype *cursor = &state->cursors().constraints[size_t(i)];
-            TimelineSampler::sample(timeline->keys, frame, wraps, 1, values, cursor);
-            values[1] =
-                timeline->keys[TimelineSampler::activeKey(timeline->keys, frame, cursor)].values[1];
+            qsizetype &cursor = state->cursors().constraints[size_t(i)];
+            TimelineSampler::sample<2>(timeline->keys, frame, wraps, cursor, values);
+            // The bend does not tween.
+            values[1] = timeline->keys.values(cursor)[1];
         }
         m_ikWeights[size_t(i)] = std::clamp(values[0], 0.0, 1.0);
         m_ikBendPositive[size_t(i)] = values[1] > 0.5;
@@ -271,7 +204,7 @@ void Armature::updatePose() {
     QList<int> order;
     if (state && !state->data().zOrder.isEmpty()) {
         const QList<AnimationData::ZOrderKey> &keys = state->data().zOrder;
-        order = keys[TimelineSampler::activeKey(keys, frame, &state->cursors().zOrder)].drawOrder;
+        order = keys[TimelineSampler::activeKey(keys, frame, state->cursors().zOrder)].drawOrder;
     }
     setDrawOrder(order);
     // Completed or stopped states hold their pose, so it needs no further evaluation.

@@ -1,0 +1,42 @@
+#include "engine/skeleton/TweenTimeline.h"
+
+#include "engine/skeleton/TimelineSampler.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+TweenTimeline::TweenTimeline(const std::vector<Source> &keys, int width, int durationFrames,
+                             bool angular)
+    : m_width(std::clamp(width, 0, MaxWidth)) {
+    if (keys.empty())
+        return;
+    const bool constant = std::all_of(keys.cbegin(), keys.cend(), [&](const Source &k) {
+        return k.values == keys.front().values && std::abs(k.clockwise) <= 1;
+    });
+    const size_t count = constant ? 1 : keys.size();
+    m_keys.reserve(count);
+    m_values.reserve(count * size_t(2 * m_width));
+    for (size_t i = 0; i < count; ++i) {
+        const Source &source = keys[i];
+        const bool last = i + 1 == count;
+        const Source &next = last ? keys.front() : keys[i + 1];
+        const double end = last ? double(durationFrames) : next.start;
+        Key key;
+        key.start = float(source.start);
+        key.next = last ? std::numeric_limits<float>::infinity() : float(next.start);
+        key.length = source.easing.tweens() ? float(std::max(0.0, end - source.start)) : 0.0f;
+        key.last = last;
+        key.easing = source.easing;
+        m_keys.push_back(key);
+        for (int v = 0; v < m_width; ++v)
+            m_values.push_back(float(source.values[size_t(v)]));
+        for (int v = 0; v < m_width; ++v) {
+            const double from = source.values[size_t(v)], to = next.values[size_t(v)];
+            // The wrap back to the first key always takes the shortest way.
+            m_values.push_back(
+                float(angular ? TimelineSampler::angleDelta(from, to, last ? 0 : source.clockwise)
+                              : to - from));
+        }
+    }
+}

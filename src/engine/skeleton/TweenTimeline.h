@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/skeleton/KeyEasing.h"
+
+#include <QtGlobal>
+
+#include <array>
+#include <vector>
+
+// A tweened timeline (a bone channel, a slot's colour, an IK constraint): its keys, sorted by
+// start, with their values kept as floats one key after another.
+class TweenTimeline {
+public:
+    static constexpr int MaxWidth = 8;
+
+    // One key as the data reader builds it. Positions are frames.
+    struct Source {
+        double start = 0.0;
+        KeyEasing easing;
+        // Turns requested toward the next key: 0 = the shortest way, ±N = that direction.
+        int clockwise = 0;
+        std::array<double, MaxWidth> values{};
+    };
+    struct Key {
+        float start = 0.0f;
+        // The next key's start; for the last key, infinity.
+        float next = 0.0f;
+        // Frames to the next key, or to the end of the animation for the last key; 0 when the
+        // key holds its values (a step, no length).
+        float length = 0.0f;
+        bool last = false;
+        KeyEasing easing;
+    };
+
+    TweenTimeline() = default;
+    // `width` values per key, `durationFrames` the animation's length. `angular`: the values
+    // are angles, which tween the shortest way unless a key asks for turns. Keys that all hold
+    // one value (and ask for no extra turns) are kept as that one key.
+    TweenTimeline(const std::vector<Source> &keys, int width, int durationFrames,
+                  bool angular = false);
+
+    bool isEmpty() const { return m_keys.empty(); }
+    qsizetype size() const { return qsizetype(m_keys.size()); }
+    int width() const { return m_width; }
+    // One key: the values never change.
+    bool isConstant() const { return m_keys.size() == 1; }
+    const Key &key(qsizetype index) const { return m_keys[size_t(index)]; }
+    // The key's `width` values, then the `width` changes toward the next key's values (toward
+    // the first key's for the last key, the wrap; for angles along the way the keys ask for).
+    const float *values(qsizetype index) const {
+        return m_values.data() + size_t(index) * size_t(2 * m_width);
+    }
+
+private:
+    std::vector<Key> m_keys;
+    std::vector<float> m_values;
+    int m_width = 0;
+};
