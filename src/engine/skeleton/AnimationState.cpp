@@ -33,8 +33,9 @@ AnimationState::AnimationState(std::shared_ptr<const DragonBonesData> owner,
     m_timelines.constraints.assign(size_t(armature.ikConstraints.size()), nullptr);
     for (const AnimationData::IkTimeline &timeline : data.ikTimelines)
         m_timelines.constraints[size_t(timeline.constraint)] = &timeline;
-    m_cursors.constraints.assign(m_timelines.constraints.size(), 0);
+    m_cursors.constraints.resize(m_timelines.constraints.size());
     m_cursors.deforms.assign(size_t(data.deformTimelines.size()), 0);
+    placePlayhead();
     m_bonesFrame = m_slotsFrame = std::numeric_limits<double>::quiet_NaN();
     buildBonePoses(armature);
     buildSlotPoses(armature);
@@ -63,7 +64,7 @@ void AnimationState::buildBonePoses(const ArmatureData &armature) {
                 if (channel.isEmpty())
                     return;
                 if (!channel.isConstant()) {
-                    m_boneChannels.push_back({&channel, pose, first, second});
+                    m_boneChannels.push_back({&channel, pose, first, second, {}});
                     return;
                 }
                 TransformData &offset = m_bonePoses.back().offset;
@@ -107,7 +108,7 @@ void AnimationState::buildSlotPoses(const ArmatureData &armature) {
                           slotPose.color.values.begin());
             }
             if (changing)
-                m_slotChannels.push_back({timeline, pose, display, color});
+                m_slotChannels.push_back({timeline, pose, display, color, 0, {}});
         }
         if (changing)
             m_changingSlots = qsizetype(m_slotPoses.size());
@@ -146,8 +147,8 @@ void AnimationState::sampleSlots() {
         }
         if (channel.color) {
             double values[SlotColorData::ChannelCount];
-            TimelineSampler::sample<SlotColorData::ChannelCount>(
-                channel.timeline->color, frame, wrap, channel.colorCursor, values);
+            TimelineSampler::sample<SlotColorData::ChannelCount>(channel.timeline->color, frame,
+                                                                 wrap, channel.colorCursor, values);
             std::copy(values, values + SlotColorData::ChannelCount, pose.color.values.begin());
         }
     }
@@ -193,20 +194,18 @@ double AnimationState::advanceFade(double seconds) {
     return step;
 }
 
-double AnimationState::currentFrame() const {
-    if (m_completed)
-        return m_data->durationFrames;
-    const double local = m_time - currentLoop() * m_duration;
-    return std::clamp(local * m_data->frameRate, 0.0, double(m_data->durationFrames));
+void AnimationState::placePlayhead() {
+    const int loop = currentLoop();
+    m_wraps = !m_completed && (m_playTimes == 0 || loop < m_playTimes - 1);
+    const double local = m_time - loop * m_duration;
+    m_frame = m_completed
+                  ? m_data->durationFrames
+                  : std::clamp(local * m_data->frameRate, 0.0, double(m_data->durationFrames));
 }
 
 int AnimationState::currentLoop() const {
     const int loop = int(std::floor(m_time / m_duration + Epsilon));
     return m_playTimes > 0 ? std::min(loop, m_playTimes - 1) : loop;
-}
-
-bool AnimationState::wraps() const {
-    return !m_completed && (m_playTimes == 0 || currentLoop() < m_playTimes - 1);
 }
 
 void AnimationState::appendLoopKeys(int loop, double from, double to, bool inclusive,
@@ -256,4 +255,5 @@ void AnimationState::advance(double seconds, QList<Event> &events) {
         m_completed = true;
         events.append({Event::Kind::Complete, {}});
     }
+    placePlayhead();
 }

@@ -44,7 +44,7 @@ public:
         std::vector<const AnimationData::IkTimeline *> constraints;
     };
     struct Cursors {
-        std::vector<qsizetype> constraints;
+        std::vector<TweenTimeline::Cursor> constraints;
         std::vector<qsizetype> deforms;
         qsizetype zOrder = 0;
     };
@@ -67,9 +67,9 @@ public:
     void setPaused(bool paused) { m_paused = paused; }
     // Position within the current loop, in frames, and whether another loop follows (the
     // wrap rule of the last key).
-    double currentFrame() const;
+    double currentFrame() const { return m_frame; }
     int currentLoop() const;
-    bool wraps() const;
+    bool wraps() const { return m_wraps; }
     // Total seconds played since the start of the first loop.
     double totalTime() const { return m_time; }
     const Timelines &timelines() const { return m_timelines; }
@@ -123,7 +123,7 @@ private:
         int pose;
         Member first;
         Member second;
-        qsizetype cursor = 0;
+        TweenTimeline::Cursor cursor;
     };
     struct SlotChannel {
         const AnimationData::SlotTimeline *timeline;
@@ -131,8 +131,10 @@ private:
         bool display;
         bool color;
         qsizetype displayCursor = 0;
-        qsizetype colorCursor = 0;
+        TweenTimeline::Cursor colorCursor;
     };
+    // Works out currentFrame() and wraps() after the playhead moved.
+    void placePlayhead();
     void buildBonePoses(const ArmatureData &armature);
     void buildSlotPoses(const ArmatureData &armature);
 
@@ -163,6 +165,8 @@ private:
     int m_playTimes;
     double m_duration;
     double m_time = 0.0;
+    double m_frame = 0.0;
+    bool m_wraps = false;
     bool m_started = false;
     bool m_completed = false;
     bool m_paused = false;

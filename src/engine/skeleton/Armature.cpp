@@ -181,8 +181,8 @@ void Armature::updatePose() {
             slot.setColor(slot.data().color);
             slot.m_setupColor = true;
         }
-        setDisplayIndex(slot, pose && pose->hasDisplay ? pose->displayIndex
-                                                       : slot.data().displayIndex);
+        setDisplayIndex(slot,
+                        pose && pose->hasDisplay ? pose->displayIndex : slot.data().displayIndex);
     }
     if (state)
         state->setSlotsApplied(true);
@@ -193,10 +193,10 @@ void Armature::updatePose() {
             state ? state->timelines().constraints[size_t(i)] : nullptr;
         double values[2] = {constraints[i].weight, constraints[i].bendPositive ? 1.0 : 0.0};
         if (timeline) {
-            qsizetype &cursor = state->cursors().constraints[size_t(i)];
+            TweenTimeline::Cursor &cursor = state->cursors().constraints[size_t(i)];
             TimelineSampler::sample<2>(timeline->keys, frame, wraps, cursor, values);
             // The bend does not tween.
-            values[1] = timeline->keys.values(cursor)[1];
+            values[1] = cursor.values[1];
         }
         m_ikWeights[size_t(i)] = std::clamp(values[0], 0.0, 1.0);
         m_ikBendPositive[size_t(i)] = values[1] > 0.5;

@@ -17,6 +17,7 @@ public:
     static KeyEasing fromJson(const QJsonObject &key);
 
     bool tweens() const { return m_kind != Kind::Step; }
+    bool isLinear() const { return m_kind == Kind::Linear; }
     // Eased progress for p in [0, 1].
     double apply(double p) const {
         // Most keys of exports tween linearly; that case stays inline.

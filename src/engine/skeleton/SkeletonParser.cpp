@@ -494,14 +494,16 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
         if (split) {
             const QJsonArray displayFrames = array(timeline, "displayFrame");
             slotTimeline.display = displayTimeline(displayFrames, duration, "value");
-            slotTimeline.color = tweenTimeline(array(timeline, "colorFrame"), duration, SlotColorData::ChannelCount, splitColor);
+            slotTimeline.color = tweenTimeline(array(timeline, "colorFrame"), duration,
+                                               SlotColorData::ChannelCount, splitColor);
             for (const KeyStart &start : keyStarts(displayFrames, duration))
                 mergeActions(animation.actionKeys, start.start, keyActions(start.frame), {},
                              slotName);
         } else {
             const QJsonArray frames = array(timeline, "frame");
             slotTimeline.display = displayTimeline(frames, duration, "displayIndex");
-            slotTimeline.color = tweenTimeline(frames, duration, SlotColorData::ChannelCount, legacyColor);
+            slotTimeline.color =
+                tweenTimeline(frames, duration, SlotColorData::ChannelCount, legacyColor);
             for (const KeyStart &start : keyStarts(frames, duration))
                 mergeActions(animation.actionKeys, start.start, keyActions(start.frame), {},
                              slotName);

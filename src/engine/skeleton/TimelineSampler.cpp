@@ -21,6 +21,25 @@ double TimelineSampler::angleDelta(double from, double to, int clockwise) {
     return partial + (clockwise + 1) * turn;
 }
 
+void TimelineSampler::seek(const TweenTimeline &timeline, double frame,
+                           TweenTimeline::Cursor &cursor) {
+    qsizetype index = std::min(cursor.key, timeline.size() - 1);
+    if (!(frame >= timeline.key(index).start))
+        index = search(frame, timeline.size(),
+                       [&](qsizetype i) { return double(timeline.key(i).start); });
+    while (frame >= timeline.key(index).next)
+        ++index;
+    const TweenTimeline::Key &key = timeline.key(index);
+    cursor.key = index;
+    cursor.start = key.start;
+    cursor.next = key.next;
+    cursor.inverseLength = key.inverseLength;
+    cursor.last = key.last;
+    cursor.linear = key.easing.isLinear();
+    cursor.easing = &key.easing;
+    cursor.values = timeline.values(index);
+}
+
 void TimelineSampler::accumulateDeform(const AnimationData::DeformTimeline &timeline, double frame,
                                        bool wraps, float weight, float *out, qsizetype *cursor) {
     const QList<AnimationData::DeformKey> &keys = timeline.keys;

@@ -15,14 +15,16 @@ public:
     // Writes the timeline's `Width` values at `frame` into `out`. `wraps`: another loop
     // follows, so the last key tweens toward the first.
     template <int Width>
-    static void sample(const TweenTimeline &timeline, double frame, bool wraps, qsizetype &cursor,
-                       double *out) {
+    static void sample(const TweenTimeline &timeline, double frame, bool wraps,
+                       TweenTimeline::Cursor &cursor, double *out) {
         Q_ASSERT(timeline.width() == Width && !timeline.isEmpty());
-        const qsizetype index = activeKey(timeline, frame, cursor);
-        const TweenTimeline::Key &key = timeline.key(index);
-        const float *values = timeline.values(index);
-        if (key.length > 0.0f && (!key.last || wraps)) {
-            const double eased = key.easing.apply((frame - key.start) / key.length);
+        if (!(frame >= cursor.start && frame < cursor.next))
+            seek(timeline, frame, cursor);
+        const float *values = cursor.values;
+        if (cursor.inverseLength > 0.0 && (!cursor.last || wraps)) {
+            const double progress = (frame - cursor.start) * cursor.inverseLength;
+            const double eased =
+                cursor.linear ? std::clamp(progress, 0.0, 1.0) : cursor.easing->apply(progress);
             for (int i = 0; i < Width; ++i)
                 out[i] = values[i] + double(values[Width + i]) * eased;
             return;
@@ -35,17 +37,9 @@ public:
     static void accumulateDeform(const AnimationData::DeformTimeline &timeline, double frame,
                                  bool wraps, float weight, float *out, qsizetype *cursor);
 
-    static qsizetype activeKey(const TweenTimeline &timeline, double frame, qsizetype &cursor) {
-        qsizetype index = cursor;
-        if (frame < timeline.key(index).start)
-            index = search(frame, timeline.size(),
-                           [&](qsizetype i) { return double(timeline.key(i).start); });
-        while (frame >= timeline.key(index).next)
-            ++index;
-        cursor = index;
-        return index;
-    }
-    // The same for keys sorted by start in a list.
+    // Moves the cursor to the key at `frame`.
+    static void seek(const TweenTimeline &timeline, double frame, TweenTimeline::Cursor &cursor);
+    // Index of the key at `frame` among keys sorted by start.
     template <typename Key>
     static qsizetype activeKey(const QList<Key> &keys, double frame, qsizetype &cursor) {
         qsizetype index = cursor;

@@ -25,7 +25,8 @@ TweenTimeline::TweenTimeline(const std::vector<Source> &keys, int width, int dur
         Key key;
         key.start = float(source.start);
         key.next = last ? std::numeric_limits<float>::infinity() : float(next.start);
-        key.length = source.easing.tweens() ? float(std::max(0.0, end - source.start)) : 0.0f;
+        const double length = end - source.start;
+        key.inverseLength = source.easing.tweens() && length > 0.0 ? 1.0 / length : 0.0;
         key.last = last;
         key.easing = source.easing;
         m_keys.push_back(key);

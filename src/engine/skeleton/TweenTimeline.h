@@ -25,11 +25,26 @@ public:
         float start = 0.0f;
         // The next key's start; for the last key, infinity.
         float next = 0.0f;
-        // Frames to the next key, or to the end of the animation for the last key; 0 when the
-        // key holds its values (a step, no length).
-        float length = 0.0f;
         bool last = false;
+        // 1 / the frames to the next key (to the end of the animation for the last key), or 0
+        // when the key holds its values (a step, no length). A double, so that progress is as
+        // exact as a division.
+        double inverseLength = 0.0;
         KeyEasing easing;
+    };
+
+    // Where a playhead stands on the timeline: the key it is in, with a copy of what evaluating
+    // that key needs, so that while the playhead stays in the key nothing else is read.
+    struct Cursor {
+        qsizetype key = 0;
+        // The key's frames [start, next); empty until the first look-up.
+        double start = 0.0;
+        double next = 0.0;
+        double inverseLength = 0.0;
+        bool last = false;
+        bool linear = false;
+        const KeyEasing *easing = nullptr;
+        const float *values = nullptr;
     };
 
     TweenTimeline() = default;
