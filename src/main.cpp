@@ -41,8 +41,9 @@ int check(const QString &itemFolder) {
 } // namespace
 
 int main(int argc, char **argv) {
-    // The package check runs where there is no display, so it gets no GUI application.
-    const std::unique_ptr<QCoreApplication> app(LaunchOptions::wantsCheck(argc, argv)
+    // The package check and the usage run where there is no display, so they get no GUI
+    // application.
+    const std::unique_ptr<QCoreApplication> app(LaunchOptions::runsWithoutDisplay(argc, argv)
                                                     ? new QCoreApplication(argc, argv)
                                                     : new QGuiApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("Pelorin"));
@@ -52,6 +53,10 @@ int main(int argc, char **argv) {
     const auto options = LaunchOptions::parse(QCoreApplication::arguments(), &error);
     if (!options)
         return fail(error);
+    if (!options->helpText.isEmpty()) {
+        std::fputs(qPrintable(options->helpText), stdout);
+        return 0;
+    }
     if (!options->checkDir.isEmpty())
         return check(options->checkDir);
     LaunchOptions::setCurrent(*options);

@@ -13,6 +13,8 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kVersion110 = 1001000;
@@ -32,6 +34,47 @@ double realOrZero(const QVariant &value) {
     bool ok = false;
     const double number = value.toDouble(&ok);
     return ok ? number : 0.0;
+}
+
+// The record of a look-up's first row.
+template <typename Read>
+auto firstRow(const std::optional<QList<QVariantMap>> &rows, Read read)
+    -> Lookup<decltype(read(QVariantMap()))> {
+    using Found = Lookup<decltype(read(QVariantMap()))>;
+    if (!rows)
+        return Found::failure();
+    if (rows->isEmpty())
+        return Found::none();
+    return Found::of(read(rows->first()));
+}
+
+// A missing column reads like NULL, as in a file whose migration could not add it.
+ItemRecord itemRecord(const QVariantMap &row) {
+    const auto text = [&](const QString &column) { return row.value(column).toString(); };
+    const auto integer = [&](const QString &column) { return row.value(column).toLongLong(); };
+    ItemRecord item;
+    item.itemid = text(u"itemid"_s);
+    item.name = text(u"name"_s);
+    item.description = text(u"description"_s);
+    item.developer = text(u"developer"_s);
+    item.creationtime = integer(u"creationtime"_s);
+    item.modificationtime = integer(u"modificationtime"_s);
+    item.price = integer(u"price"_s);
+    item.type = text(u"type"_s);
+    item.selltype = text(u"selltype"_s);
+    item.installcount = integer(u"installcount"_s);
+    item.avgrate = row.value(u"avgrate"_s).toDouble();
+    item.filesize = integer(u"filesize"_s);
+    item.tag = text(u"tag"_s);
+    item.status = text(u"status"_s);
+    item.copyright = text(u"copyright"_s);
+    item.offerrate = integer(u"offerrate"_s);
+    return item;
+}
+
+ChartRecord chartRecord(const QVariantMap &row) {
+    return {row.value(u"chartid"_s).toString(), row.value(u"name"_s).toString(),
+            row.value(u"items"_s).toString().split(u';')};
 }
 
 // Unset optional texts are stored as SQL NULL. Texts bound as QString, even null ones, are
@@ -202,8 +245,8 @@ bool Database::openConnection() {
         return false;
     }
     // A plain SQLite linked by mistake would accept the key and write an unencrypted file.
-    auto cipher = query("PRAGMA cipher_version", {});
-    if (!cipher || !cipher->data) {
+    const auto cipher = query("PRAGMA cipher_version", {});
+    if (!cipher || cipher->isEmpty()) {
         qCCritical(lcDb) << "SQLite build without encryption; refusing to use the database";
         closeConnection();
         return false;
@@ -239,8 +282,8 @@ bool Database::pinCipherSettings() {
         const auto reported = query(setting.query, {});
         if (!reported)
             return false;
-        if (reported->data) {
-            const QString value = reported->data->first().first().toString();
+        if (!reported->isEmpty()) {
+            const QString value = reported->first().first().toString();
             if (value.compare(QLatin1String(setting.value), Qt::CaseInsensitive) != 0) {
                 qCCritical(lcDb) << "cipher setting" << setting.query << "is" << value
                                  << "instead of" << setting.value;
@@ -265,10 +308,8 @@ bool Database::isDamaged() {
     if (!tables)
         return isDamageCode();
     QStringList names;
-    if (tables->data) {
-        for (const QVariantMap &row : *tables->data)
-            names.append(row.value(QStringLiteral("name")).toString());
-    }
+    for (const QVariantMap &row : *tables)
+        names.append(row.value(QStringLiteral("name")).toString());
     for (const char *table : {"item", "chart", "setting"}) {
         if (!names.contains(QLatin1String(table))) {
             qCWarning(lcDb) << "the database has no table" << table;
@@ -278,8 +319,7 @@ bool Database::isDamaged() {
     const auto check = query("PRAGMA quick_check", {});
     if (!check)
         return isDamageCode();
-    const bool intact =
-        check->data && check->data->size() == 1 && check->data->first().first().toString() == u"ok";
+    const bool intact = check->size() == 1 && check->first().first().toString() == u"ok";
     if (!intact)
         qCWarning(lcDb) << "the database fails its integrity check";
     return !intact;
@@ -323,12 +363,10 @@ bool Database::migrate() {
     const auto schema = query("SELECT count(*) AS tables FROM sqlite_master", {});
     if (!schema)
         return false;
-    const auto stored = query("SELECT * FROM setting WHERE (key = :key)",
-                              {{":key", QLatin1String(SettingKey::DbVersion)}});
-    if (!stored)
+    const auto stored = getSetting(QLatin1String(SettingKey::DbVersion));
+    if (stored.failed())
         return false;
-    const int version =
-        stored->data ? int(integerOrZero(stored->data->first().value(QStringLiteral("value")))) : 0;
+    const int version = stored ? int(integerOrZero(*stored)) : 0;
     if (version < kVersion110) {
         m_opening = Opening::Migrated;
         return migrateFromBefore110();
@@ -350,14 +388,12 @@ bool Database::migrateFromBefore110() {
 }
 
 bool Database::migrateHintSections() {
-    const auto tutor = query("SELECT * FROM setting WHERE (key = :key)",
-                             {{":key", QLatin1String(SettingKey::Tutor)}});
-    if (!tutor)
+    const auto tutor = getSetting(QLatin1String(SettingKey::Tutor));
+    if (tutor.failed())
         return false;
-    if (tutor->data) {
-        const QString value = tutor->data->first().value(QStringLiteral("value")).toString();
-        const QString added = value.isEmpty() ? QStringLiteral("childlock;timer")
-                                              : value + QStringLiteral(";childlock;timer");
+    if (tutor) {
+        const QString added = tutor->isEmpty() ? QStringLiteral("childlock;timer")
+                                               : *tutor + QStringLiteral(";childlock;timer");
         if (!addSetting(QLatin1String(SettingKey::Tutor), added))
             return false;
     }
@@ -390,7 +426,7 @@ bool Database::exec(const char *sql, const Bindings &bindings) {
     return true;
 }
 
-std::optional<QueryResult> Database::query(const char *sql, const Bindings &bindings) {
+std::optional<QList<QVariantMap>> Database::query(const char *sql, const Bindings &bindings) {
     if (!m_db)
         return std::nullopt;
     Statement statement(prepared(sql));
@@ -413,10 +449,7 @@ std::optional<QueryResult> Database::query(const char *sql, const Bindings &bind
         qCWarning(lcDb) << "query failed:" << sqlite3_errmsg(m_db);
         return std::nullopt;
     }
-    QueryResult result;
-    if (!rows.isEmpty())
-        result.data = rows;
-    return result;
+    return rows;
 }
 
 bool Database::addItem(const QString &itemid, const QString &name, const QVariant &price,
@@ -533,23 +566,24 @@ bool Database::addSetting(const QString &key, const QString &value) {
                 {{":key", key}, {":value", value}});
 }
 
-std::optional<QueryResult> Database::getItem(const QString &itemid) {
-    return query("SELECT * FROM item WHERE (itemid = :itemid)", {{":itemid", itemid}});
+Lookup<ItemRecord> Database::getItem(const QString &itemid) {
+    return firstRow(query("SELECT * FROM item WHERE (itemid = :itemid)", {{":itemid", itemid}}),
+                    itemRecord);
 }
 
-std::optional<QueryResult> Database::getChart(const QString &chartid) {
-    return query("SELECT * FROM chart WHERE (chartid = :chartid)", {{":chartid", chartid}});
+Lookup<ChartRecord> Database::getChart(const QString &chartid) {
+    return firstRow(
+        query("SELECT * FROM chart WHERE (chartid = :chartid)", {{":chartid", chartid}}),
+        chartRecord);
 }
 
-std::optional<QueryResult> Database::getSetting(const QString &key) {
-    return query("SELECT * FROM setting WHERE (key = :key)", {{":key", key}});
+Lookup<QString> Database::getSetting(const QString &key) {
+    return firstRow(query("SELECT * FROM setting WHERE (key = :key)", {{":key", key}}),
+                    [](const QVariantMap &row) { return row.value(u"value"_s).toString(); });
 }
 
 std::optional<QString> Database::settingValue(const QString &key) {
-    const auto result = getSetting(key);
-    if (!result || !result->data)
-        return std::nullopt;
-    return result->data->first().value(QStringLiteral("value")).toString();
+    return getSetting(key).record();
 }
 
 bool Database::begin() {

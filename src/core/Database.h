@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DatabaseRecords.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -10,13 +12,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A query's rows; data is none when no row matched.
-struct QueryResult {
-    std::optional<QList<QVariantMap>> data;
-};
-
 // The encrypted catalogue store (items, charts, settings) on one SQLCipher connection.
-// Queries return none when their statement fails; writes return false and log the error.
+// Look-ups tell a missing row from a failed statement; writes return false and log the error.
 class Database {
 public:
     static Database &getInstance();
@@ -43,9 +40,10 @@ public:
     bool addChart(const QString &chartid, const QString &name, const QString &items);
     bool addSetting(const QString &key, const QString &value);
 
-    std::optional<QueryResult> getItem(const QString &itemid);
-    std::optional<QueryResult> getChart(const QString &chartid);
-    std::optional<QueryResult> getSetting(const QString &key);
+    Lookup<ItemRecord> getItem(const QString &itemid);
+    Lookup<ChartRecord> getChart(const QString &chartid);
+    // The setting's value.
+    Lookup<QString> getSetting(const QString &key);
     // The value of a setting, or none if it is absent or the query failed.
     std::optional<QString> settingValue(const QString &key);
 
@@ -83,7 +81,8 @@ private:
     bool migrateFromBefore110();
     bool migrateHintSections();
     bool exec(const char *sql, const Bindings &bindings = {});
-    std::optional<QueryResult> query(const char *sql, const Bindings &bindings);
+    // Each row maps column names to values; none when the statement failed.
+    std::optional<QList<QVariantMap>> query(const char *sql, const Bindings &bindings);
     // Prepared once per connection and reused: a login stores thousands of items.
     sqlite3_stmt *prepared(const char *sql);
 

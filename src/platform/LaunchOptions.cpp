@@ -61,7 +61,7 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
                                        QStringLiteral("PX"));
     parser.addOptions({config, dataDir, pushToken, offline, audio, play, watch, check, screen, dpi,
                        androidApi, statusBar});
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -74,6 +74,10 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
     }
 
     LaunchOptions options;
+    if (parser.isSet(help)) {
+        options.helpText = parser.helpText();
+        return options;
+    }
     options.configFile = parser.value(config);
     options.dataDir = parser.value(dataDir);
     if (parser.isSet(pushToken))
@@ -130,14 +134,17 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
     return options;
 }
 
-bool LaunchOptions::wantsCheck(int argc, const char *const *argv) {
-    // Both spellings QCommandLineParser accepts here: --check DIR, --check=DIR, -check DIR.
+bool LaunchOptions::runsWithoutDisplay(int argc, const char *const *argv) {
+    // Every spelling QCommandLineParser accepts here: --check DIR, --check=DIR, -check DIR, and
+    // the help option's -h, -?, --help, -help.
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         if (argument == "--")
             break;
         if (argument == "--check" || argument == "-check" || argument.startsWith("--check=") ||
             argument.startsWith("-check="))
+            return true;
+        if (argument == "-h" || argument == "-?" || argument == "--help" || argument == "-help")
             return true;
     }
     return false;

@@ -18,6 +18,8 @@ struct LaunchOptions {
     bool watch = false;
     // Check this item folder, print what to fix and exit, without a window.
     QString checkDir;
+    // Set when the options ask for the usage: print it and exit, without a window.
+    QString helpText;
     QSize screen{1080, 1920};
     int dpi = 480;
     int androidApi = 30;
@@ -27,9 +29,9 @@ struct LaunchOptions {
     // and a message naming it.
     static std::optional<LaunchOptions> parse(const QStringList &arguments, QString *error);
 
-    // Whether the raw arguments ask for the package check, which must not open a display: known
-    // before the application object is made.
-    static bool wantsCheck(int argc, const char *const *argv);
+    // Whether the raw arguments ask for the package check or the usage, which must not open a
+    // display: known before the application object is made.
+    static bool runsWithoutDisplay(int argc, const char *const *argv);
 
     static const LaunchOptions &current();
     static void setCurrent(const LaunchOptions &options);

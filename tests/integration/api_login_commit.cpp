@@ -150,11 +150,11 @@ public:
         EXPECT_FALSE(db.inTransaction());
         EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::HomePage)), QStringLiteral("old"));
         const auto chart = db.getChart(QStringLiteral("new"));
-        ASSERT_TRUE(chart.has_value());
-        EXPECT_FALSE(chart->data.has_value());
+        ASSERT_FALSE(chart.failed());
+        EXPECT_FALSE(chart.found());
         const auto item = db.getItem(QStringLiteral("x"));
-        ASSERT_TRUE(item && item->data);
-        EXPECT_EQ(item->data->first().value(QStringLiteral("status")).toString(), u"ready");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->status, u"ready");
         // What is on disk, as a new start would read it.
         OtherConnection disk(path());
         EXPECT_EQ(disk.scalar("SELECT value FROM setting WHERE key = 'homepage'"), u"old");

@@ -87,11 +87,13 @@ protected:
         return finished.wait(20000);
     }
 
-    std::optional<QString> itemColumn(const char *id, const char *column) {
+    // A field of the stored item, none when the item is not stored.
+    template <typename Field>
+    std::optional<Field> itemField(const char *id, Field ItemRecord::*field) {
         const auto item = db->getItem(QLatin1String(id));
-        if (!item || !item->data)
+        if (!item)
             return std::nullopt;
-        return item->data->first().value(QLatin1String(column)).toString();
+        return (*item).*field;
     }
 
     static inline TestCatalogue *s_catalogue = nullptr;
@@ -115,15 +117,13 @@ TEST_F(ServiceTest, LoginStoresTheCatalogueAndTheServiceClock) {
     EXPECT_EQ(db->settingValue(QLatin1String(SettingKey::LastLoginTime)),
               QStringLiteral("%1;%1").arg(TestCatalogue::ServiceNow));
     EXPECT_EQ(Cache::Now, TestCatalogue::ServiceNow);
-    EXPECT_EQ(itemColumn("101", "name"), QStringLiteral("قصه 101"));
-    EXPECT_EQ(itemColumn("103", "status"), QStringLiteral("download"));
-    EXPECT_EQ(itemColumn("104", "status"), std::nullopt);
+    EXPECT_EQ(itemField("101", &ItemRecord::name), QStringLiteral("قصه 101"));
+    EXPECT_EQ(itemField("103", &ItemRecord::status), QStringLiteral("download"));
+    EXPECT_EQ(itemField("104", &ItemRecord::status), std::nullopt);
     const auto chart = db->getChart(QStringLiteral("sleep"));
-    ASSERT_TRUE(chart && chart->data);
-    EXPECT_EQ(chart->data->first().value(QStringLiteral("items")).toString(),
-              QStringLiteral("103;104"));
-    EXPECT_EQ(chart->data->first().value(QStringLiteral("name")).toString(),
-              QStringLiteral("لالایی"));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->items, (QStringList{QStringLiteral("103"), QStringLiteral("104")}));
+    EXPECT_EQ(chart->name, QStringLiteral("لالایی"));
 
     const QList<QJsonObject> logins =
         records(s_server->recordDir() + QStringLiteral("/logins.jsonl"));
@@ -145,9 +145,9 @@ TEST_F(ServiceTest, ItemInfoAfterLoginStoresTheDetails) {
     ASSERT_TRUE(events.waitFor(MyEvent::ITEMINFO_SUCCESS));
     EXPECT_EQ(events.types(), QList{MyEvent::ITEMINFO_SUCCESS});
     EXPECT_EQ(events.events().front().text(0), QStringLiteral("102"));
-    EXPECT_EQ(itemColumn("102", "description"), QStringLiteral("شرح"));
-    EXPECT_EQ(itemColumn("102", "modificationtime"), QStringLiteral("1499950000"));
-    EXPECT_EQ(itemColumn("102", "copyright"), QStringLiteral("a|b"));
+    EXPECT_EQ(itemField("102", &ItemRecord::description), QStringLiteral("شرح"));
+    EXPECT_EQ(itemField("102", &ItemRecord::modificationtime), 1499950000);
+    EXPECT_EQ(itemField("102", &ItemRecord::copyright), QStringLiteral("a|b"));
 }
 
 TEST_F(ServiceTest, ChartFetchStoresTheItemsTheLoginLeftOut) {
@@ -156,8 +156,8 @@ TEST_F(ServiceTest, ChartFetchStoresTheItemsTheLoginLeftOut) {
     api->getChart(QStringLiteral("sleep"));
     ASSERT_TRUE(events.waitFor(MyEvent::CHART_SUCCESS));
     EXPECT_EQ(events.types(), QList{MyEvent::CHART_SUCCESS});
-    EXPECT_EQ(itemColumn("104", "status"), QStringLiteral("download"));
-    EXPECT_EQ(itemColumn("104", "modificationtime"), QStringLiteral("0"));
+    EXPECT_EQ(itemField("104", &ItemRecord::status), QStringLiteral("download"));
+    EXPECT_EQ(itemField("104", &ItemRecord::modificationtime), 0);
 }
 
 TEST_F(ServiceTest, RefusedAndUnknownRequestsAnnounceNoInternetOnlyOnce) {
@@ -171,7 +171,7 @@ TEST_F(ServiceTest, RefusedAndUnknownRequestsAnnounceNoInternetOnlyOnce) {
     ASSERT_TRUE(events.waitFor(MyEvent::NO_INTERNET, 2));
     EXPECT_EQ(events.types(),
               (QList{MyEvent::NO_INTERNET, MyEvent::LOGIN_SUCCESS, MyEvent::NO_INTERNET}));
-    EXPECT_EQ(itemColumn("101", "modificationtime"), QStringLiteral("0"));
+    EXPECT_EQ(itemField("101", &ItemRecord::modificationtime), 0);
 }
 
 TEST_F(ServiceTest, CommentAndTokenArriveExactlyAsGiven) {

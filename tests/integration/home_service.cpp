@@ -78,21 +78,14 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     EXPECT_EQ(kinds, expected);
     EXPECT_EQ(popUps.count(), 0);
     ASSERT_EQ(home->page()->rows()->row(0).kind, HomePageModel::Kind::Slider);
-    EntryListModel &slider = *home->page()->rows()->row(0).entries;
-    const QStringList sliderItems = db.getChart(QStringLiteral("slider"))
-                                        ->data->first()
-                                        .value(QStringLiteral("items"))
-                                        .toString()
-                                        .split(u';');
-    EXPECT_EQ(slider.entry(slider.count() - 1).value(QStringLiteral("itemid")),
-              sliderItems.first());
+    const QStringList sliderItems = db.getChart(QStringLiteral("slider"))->items;
+    EXPECT_EQ(home->page()->rows()->row(0).entries->itemids().last(), sliderItems.first());
     ASSERT_NE(home->sliderTimer(), nullptr);
     EXPECT_TRUE(home->sliderTimer()->isActive());
 
     // An item that is not on the device: download with progress, installation, then the player.
     const QString itemid = sliderItems.first();
-    home->page()->itemChosen({{QStringLiteral("itemid"), itemid},
-                              {QStringLiteral("chartid"), QStringLiteral("slider")}});
+    home->page()->itemChosen(itemid);
     ItemPanel *panel = home->itemPanel();
     ASSERT_NE(panel, nullptr);
     EventRecorder installed(PackageManager::getInstance(), {MyEvent::complete});
@@ -104,8 +97,7 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_DOUBLE_EQ(progress.last(), 1.0);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-    EXPECT_EQ(db.getItem(itemid)->data->first().value(QStringLiteral("status")).toString(),
-              QStringLiteral("ready"));
+    EXPECT_EQ(db.getItem(itemid)->status, QStringLiteral("ready"));
     EXPECT_TRUE(QDir(storage.file(QStringLiteral("items/") + itemid)).exists());
 
     ASSERT_NE(home->getPlayer(), nullptr);
@@ -120,8 +112,7 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     EXPECT_EQ(home->getPlayer(), nullptr);
     EXPECT_TRUE(home->isVisible());
     EXPECT_TRUE(home->sliderTimer()->isActive());
-    const bool offered =
-        db.getItem(itemid)->data->first().value(QStringLiteral("offerrate")).toInt() == 1;
+    const bool offered = db.getItem(itemid)->offerrate == 1;
     EXPECT_EQ(qobject_cast<LikePanel *>(popUps.topmost()) != nullptr, offered);
 
     // A later start without a connection builds the same page from storage, asking nothing.

@@ -57,7 +57,7 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::LastLoginTime)),
               QStringLiteral("1500000000;1500000000"));
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Version)), QStringLiteral("1004002"));
-    EXPECT_TRUE(db.getItem(QStringLiteral("103"))->data.has_value());
+    EXPECT_TRUE(db.getItem(QStringLiteral("103")).found());
 
     // The service heard of the token at login, and the token was offered once on its own.
     const QList<QByteArray> logins =

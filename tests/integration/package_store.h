@@ -36,10 +36,8 @@ public:
     }
 
     QString status(const QString &itemid) {
-        const auto result = m_database->getItem(itemid);
-        if (!result || !result->data || result->data->isEmpty())
-            return {};
-        return result->data->first().value(QStringLiteral("status")).toString();
+        const auto item = m_database->getItem(itemid);
+        return item ? item->status : QString();
     }
 
     // Every file below the root, relative to it, the database's own files left out.

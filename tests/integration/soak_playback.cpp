@@ -247,8 +247,7 @@ TEST_F(Soak, TwoHundredPlaysLeaveNothingBehindAndDoNotGrow) {
     const QStringList items = sampleItems();
     ASSERT_GE(items.size(), 5);
     for (const QString &itemid : items) {
-        const auto stored = Database::getInstance().getItem(itemid);
-        ASSERT_TRUE(stored && stored->data && !stored->data->isEmpty()) << itemid.toStdString();
+        ASSERT_TRUE(Database::getInstance().getItem(itemid)) << itemid.toStdString();
     }
     constexpr int Plays = 200;
     constexpr int WarmUp = 10;

@@ -7,6 +7,7 @@
 #include "support/SecretCheck.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -26,10 +27,19 @@ struct ProgramRun {
     QString errors;
 };
 
-ProgramRun runProgram(const QString &program, const QStringList &arguments) {
+enum class Display { Offscreen, None };
+
+ProgramRun runProgram(const QString &program, const QStringList &arguments,
+                      Display display = Display::Offscreen) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    if (display == Display::Offscreen) {
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    } else {
+        environment.remove(u"DISPLAY"_s);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        environment.remove(u"QT_QPA_PLATFORM"_s);
+    }
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     ProgramRun run;
@@ -154,6 +164,21 @@ TEST(SecondInstance, IsRefusedAndTheDatabaseIsLeftAlone) {
     EXPECT_TRUE(run.errors.contains(dir.path())) << run.errors.toStdString();
     ASSERT_TRUE(database.open(QIODevice::ReadOnly));
     EXPECT_EQ(database.readAll(), "kept as it is");
+}
+
+// The usage is an answer, not a start: no window, no data folder, where no display exists.
+TEST(Usage, IsPrintedAndTheProgramEndsWithoutADisplay) {
+    for (const QString &option : {u"--help"_s, u"-h"_s}) {
+        QTemporaryDir dir;
+        const QString dataDir = dir.filePath(u"data"_s);
+        const ProgramRun run =
+            runProgram(application(), {option, u"--data-dir"_s, dataDir}, Display::None);
+        ASSERT_TRUE(run.finished) << option.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(u"--play <DIR>"_s)) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(u"--check <DIR>"_s)) << run.errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dataDir));
+    }
 }
 
 } // namespace

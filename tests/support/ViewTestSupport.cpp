@@ -92,6 +92,12 @@ QList<QQuickItem *> visualDescendants(QQuickItem *root) {
     return all;
 }
 
+bool waitForNextFrame(QQuickWindow &window) {
+    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    window.update();
+    return swapped.wait(10000);
+}
+
 QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
     for (QQuickItem *item : visualDescendants(root)) {
         if (item->objectName() == objectName)

@@ -35,6 +35,9 @@ makeStageWindow(QQmlEngine &engine, const QByteArray &belowPopUps = {}, QString 
 void closeStageWindow(std::unique_ptr<QQuickWindow> &window, std::unique_ptr<QQmlEngine> &engine,
                       const QList<QQmlError> &warnings);
 
+// Asks the window for a frame and waits until it has been drawn and shown; false if none came.
+bool waitForNextFrame(QQuickWindow &window);
+
 // Views and loaders hang their items in the visual tree, not always in the object tree.
 QList<QQuickItem *> visualDescendants(QQuickItem *root);
 // The first item below `root` with the object name.

@@ -14,6 +14,7 @@
 #include "platform/LaunchOptions.h"
 #include "support/DevServer.h"
 #include "support/TestStorage.h"
+#include "support/ViewTestSupport.h"
 #include "utils/Configuration.h"
 
 #include <QDir>
@@ -100,8 +101,8 @@ public:
         // Rows still placing themselves may start more loads meanwhile.
         for (int round = 0; round < 2; ++round) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !loading(); }, 20000));
-            // Lets the last pictures reach the scene graph.
-            (void)QTest::qWaitFor([] { return false; }, 300);
+            // The last pictures reach the scene graph with the next frame.
+            EXPECT_TRUE(waitForNextFrame(*m_window));
         }
         m_frame = m_window->grabWindow();
         QDir().mkpath(QStringLiteral(PELORIN_BINARY_DIR "/screenshots"));

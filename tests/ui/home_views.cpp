@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "elements/Game.h"
 #include "elements/Root.h"
+#include "elements/home/HomePage.h"
 #include "elements/home/HomePageModel.h"
 #include "elements/panels/ChartPanel.h"
 #include "elements/panels/ItemPanel.h"
@@ -140,8 +141,8 @@ protected:
             },
             20000);
         EXPECT_TRUE(loaded);
-        // Lets the last loads reach the scene graph.
-        (void)QTest::qWaitFor([] { return false; }, 200);
+        // The last loads reach the scene graph with the next frame.
+        EXPECT_TRUE(waitForNextFrame(*window));
         const QImage frame = window->grabWindow();
         QDir().mkpath(QStringLiteral(PELORIN_BINARY_DIR "/screenshots"));
         frame.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/") + QLatin1String(file));
@@ -167,10 +168,10 @@ TEST_F(HomeViews, HomeScreenShowsTheSliderAndChartRowsWithTheFirstItemAtTheRight
     ASSERT_FALSE(rows.isEmpty());
     // The rightmost name in the first chart row is the chart's first item.
     const auto chart = Database::getInstance().getChart(s("stories"));
-    ASSERT_TRUE(chart && chart->data && !chart->data->isEmpty());
-    const QString first = chart->data->first().value(s("items")).toString().section(u';', 0, 0);
-    const QString firstName =
-        Database::getInstance().getItem(first)->data->first().value(s("name")).toString();
+    ASSERT_TRUE(chart);
+    const auto firstItem = Database::getInstance().getItem(chart->items.first());
+    ASSERT_TRUE(firstItem);
+    const QString firstName = firstItem->name;
     QQuickItem *rightmost = nullptr;
     qreal right = -1;
     for (QQuickItem *name : shown(rows.first(), s("name"))) {
@@ -187,7 +188,7 @@ TEST_F(HomeViews, HomeScreenShowsTheSliderAndChartRowsWithTheFirstItemAtTheRight
 }
 
 TEST_F(HomeViews, ItemPanelShowsTheItemAboveTheHomeScreen) {
-    home().page()->itemChosen({{s("itemid"), s("101")}, {s("chartid"), s("stories")}});
+    home().page()->itemChosen(s("101"));
     ASSERT_NE(home().itemPanel(), nullptr);
     // The first panel ever built shows the play hint above it, at the play button.
     settle({s("thumbnail")}, "home_item_panel_hint.png");
@@ -234,12 +235,13 @@ TEST_F(HomeViews, ATouchOnAChartPanelTileAsksForItsItem) {
         if (!grid)
             return false;
         for (QQuickItem *cell : grid->property("contentItem").value<QQuickItem *>()->childItems()) {
-            if (cell->property("record").toMap().contains(s("itemid")))
+            if (cell->property("stored").toBool())
                 tile = cell;
         }
         return tile != nullptr;
     }));
-    const QString itemid = tile->property("record").toMap().value(s("itemid")).toString();
+    const QString itemid = tile->property("itemid").toString();
+    ASSERT_FALSE(itemid.isEmpty());
     QSignalSpy triggered(panel, &ChartPanel::triggered);
     QTest::mouseClick(window, Qt::LeftButton, {},
                       tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
@@ -248,6 +250,58 @@ TEST_F(HomeViews, ATouchOnAChartPanelTileAsksForItsItem) {
     checkWarnings();
     closeAll();
 }
+
+struct TouchCase {
+    const char *name;
+    // The strip, and the delegates' label that names the item (none for a slide).
+    const char *strip;
+    const char *nameLabel;
+};
+
+class HomeTouchViews : public HomeViews, public testing::WithParamInterface<TouchCase> {};
+
+TEST_P(HomeTouchViews, ATouchOnAnEntryAsksForItsItemById) {
+    const TouchCase &c = GetParam();
+    // A delegate wholly shown, so that the touch reaches it, once the page is laid out.
+    QQuickItem *entry = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem *strip = shown(stage(), QLatin1String(c.strip)).value(0);
+        if (!strip)
+            return false;
+        const QRectF onWindow = QRectF(QPointF(0, 0), window->size())
+                                    .intersected(strip->mapRectToScene(strip->boundingRect()));
+        for (QQuickItem *cell :
+             strip->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (!cell->property("itemid").toString().isEmpty() &&
+                onWindow.contains(cell->mapRectToScene(cell->boundingRect())))
+                entry = cell;
+        }
+        return entry != nullptr;
+    }));
+    const QString itemid = entry->property("itemid").toString();
+    if (c.nameLabel) {
+        // The tile touched shows that item.
+        const auto item = Database::getInstance().getItem(itemid);
+        ASSERT_TRUE(item);
+        const QList<QQuickItem *> names = shown(entry, QLatin1String(c.nameLabel));
+        ASSERT_EQ(names.size(), 1);
+        EXPECT_EQ(labelOf(names.first()), item->name);
+    }
+    QSignalSpy requested(home().page(), &HomePage::itemRequested);
+    QTest::mouseClick(
+        window, Qt::LeftButton, {},
+        entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.value(0).value(0).toString(), itemid);
+    EXPECT_EQ(home().itemPanel() ? home().itemPanel()->getItemid() : QString(), itemid);
+    checkWarnings();
+    closeAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, HomeTouchViews,
+                         testing::Values(TouchCase{"RowTile", "chartRow", "name"},
+                                         TouchCase{"Slide", "slider", nullptr}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The show-all hint of a chart row: its title bar goes out of the view and is destroyed while
 // the row stays, then comes back as a new title bar beside the same row.

@@ -38,15 +38,43 @@ protected:
         ASSERT_TRUE(db.addChart(QStringLiteral("old"), QStringLiteral("Old"), QStringLiteral("x")));
     }
 
+    // A stored field as text, "NULL" for a NULL detail text; none when the row is not stored.
     std::optional<QString> column(const char *table, const QString &id, const char *name) {
         const QLatin1String kind(table);
-        const auto result = kind == QLatin1String("item")    ? db.getItem(id)
-                            : kind == QLatin1String("chart") ? db.getChart(id)
-                                                             : db.getSetting(id);
-        if (!result || !result->data)
-            return std::nullopt;
-        const QVariant value = result->data->first().value(QLatin1String(name));
-        return value.isNull() ? QStringLiteral("NULL") : value.toString();
+        QHash<QString, QString> fields;
+        if (kind == QLatin1String("item")) {
+            const auto item = db.getItem(id);
+            if (!item)
+                return std::nullopt;
+            const auto number = [](qint64 value) { return QString::number(value); };
+            const auto text = [](const QString &value) {
+                return value.isNull() ? QStringLiteral("NULL") : value;
+            };
+            fields = {{QStringLiteral("itemid"), item->itemid},
+                      {QStringLiteral("name"), item->name},
+                      {QStringLiteral("description"), text(item->description)},
+                      {QStringLiteral("developer"), text(item->developer)},
+                      {QStringLiteral("creationtime"), number(item->creationtime)},
+                      {QStringLiteral("modificationtime"), number(item->modificationtime)},
+                      {QStringLiteral("filesize"), number(item->filesize)},
+                      {QStringLiteral("tag"), text(item->tag)},
+                      {QStringLiteral("status"), item->status},
+                      {QStringLiteral("copyright"), text(item->copyright)},
+                      {QStringLiteral("offerrate"), number(item->offerrate)}};
+        } else if (kind == QLatin1String("chart")) {
+            const auto chart = db.getChart(id);
+            if (!chart)
+                return std::nullopt;
+            fields = {{QStringLiteral("name"), chart->name},
+                      {QStringLiteral("items"), chart->items.join(u';')}};
+        } else {
+            const auto value = db.getSetting(id);
+            if (!value)
+                return std::nullopt;
+            fields = {{QStringLiteral("value"), *value}};
+        }
+        EXPECT_TRUE(fields.contains(QLatin1String(name))) << name;
+        return fields.value(QLatin1String(name));
     }
 
     QTemporaryDir dir;

@@ -64,8 +64,8 @@ TEST_F(DatabaseTest, FirstStartCreatesEncryptedFileWithTablesAndVersion) {
         Database db(path(), kPassphrase, kRunning);
         EXPECT_EQ(db.opening(), Database::Opening::Created);
         EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::DbVersion)), QString::number(kRunning));
-        EXPECT_TRUE(db.getItem(QStringLiteral("x")).has_value());
-        EXPECT_TRUE(db.getChart(QStringLiteral("x")).has_value());
+        EXPECT_FALSE(db.getItem(QStringLiteral("x")).failed());
+        EXPECT_FALSE(db.getChart(QStringLiteral("x")).failed());
     }
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -103,10 +103,12 @@ TEST_P(MigrationTest, UpgradesOlderFiles) {
     ASSERT_NE(db.opening(), Database::Opening::Recreated);
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Tutor)), c.expectedTutor);
     const auto item = db.getItem(QStringLiteral("a"));
-    ASSERT_TRUE(item && item->data);
-    EXPECT_EQ(item->data->first().value(QStringLiteral("modificationtime")).toInt(),
-              c.expectDetailsReset ? 0 : 99);
-    EXPECT_TRUE(item->data->first().contains(QStringLiteral("offerrate")));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->modificationtime, c.expectDetailsReset ? 0 : 99);
+    // The details' columns are there to be written.
+    ASSERT_TRUE(db.addItemInfo(QStringLiteral("a"), {}, {}, 0, 0, 0, {}, QStringLiteral("c"), 1));
+    EXPECT_EQ(db.getItem(QStringLiteral("a"))->offerrate, 1);
+    EXPECT_EQ(db.getItem(QStringLiteral("a"))->copyright, QStringLiteral("c"));
     const QString expectedVersion =
         c.expectVersionRewritten ? QString::number(kRunning) : QString::number(*c.version);
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::DbVersion)), expectedVersion);
@@ -217,15 +219,15 @@ TEST_F(DatabaseTest, StoringAKnownItemKeepsStatusAndDetails) {
     ASSERT_TRUE(db.addItem(id, QStringLiteral("نام تازه"), 5, QStringLiteral("song"),
                            QStringLiteral("paid"), 9, 3.0, QStringLiteral("download"), 200));
 
-    const auto row = db.getItem(id)->data->first();
-    EXPECT_EQ(row.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
-    EXPECT_EQ(row.value(QStringLiteral("description")).toString(), QStringLiteral("desc"));
-    EXPECT_EQ(row.value(QStringLiteral("copyright")).toString(), QStringLiteral("a|b"));
-    EXPECT_EQ(row.value(QStringLiteral("modificationtime")).toInt(), 555);
-    EXPECT_EQ(row.value(QStringLiteral("offerrate")).toInt(), 1);
-    EXPECT_EQ(row.value(QStringLiteral("name")).toString(), QStringLiteral("نام تازه"));
-    EXPECT_EQ(row.value(QStringLiteral("creationtime")).toInt(), 200);
-    EXPECT_EQ(row.value(QStringLiteral("type")).toString(), QStringLiteral("song"));
+    const ItemRecord row = *db.getItem(id);
+    EXPECT_EQ(row.status, QStringLiteral("ready"));
+    EXPECT_EQ(row.description, QStringLiteral("desc"));
+    EXPECT_EQ(row.copyright, QStringLiteral("a|b"));
+    EXPECT_EQ(row.modificationtime, 555);
+    EXPECT_EQ(row.offerrate, 1);
+    EXPECT_EQ(row.name, QStringLiteral("نام تازه"));
+    EXPECT_EQ(row.creationtime, 200);
+    EXPECT_EQ(row.type, QStringLiteral("song"));
 }
 
 TEST_F(DatabaseTest, NewItemStartsWithEmptyDetailsAndMissingNumbersAsZero) {
@@ -233,32 +235,126 @@ TEST_F(DatabaseTest, NewItemStartsWithEmptyDetailsAndMissingNumbersAsZero) {
     ASSERT_TRUE(db.addItem(QStringLiteral("n"), QStringLiteral("x"), QStringLiteral("abc"),
                            QStringLiteral("game"), QStringLiteral("free"), QVariant(), QVariant(),
                            QStringLiteral("download"), QVariant()));
-    const auto row = db.getItem(QStringLiteral("n"))->data->first();
-    EXPECT_TRUE(row.value(QStringLiteral("description")).isNull());
-    EXPECT_EQ(row.value(QStringLiteral("price")).toInt(), 0);
-    EXPECT_EQ(row.value(QStringLiteral("modificationtime")).toInt(), 0);
-    EXPECT_EQ(row.value(QStringLiteral("avgrate")).toDouble(), 0.0);
+    const ItemRecord row = *db.getItem(QStringLiteral("n"));
+    EXPECT_TRUE(row.description.isNull());
+    EXPECT_EQ(row.price, 0);
+    EXPECT_EQ(row.modificationtime, 0);
+    EXPECT_EQ(row.avgrate, 0.0);
 }
 
 TEST_F(DatabaseTest, WritesReportNotNullViolationsAndQueriesAbsentRows) {
     Database db(path(), kPassphrase, kRunning);
     EXPECT_FALSE(db.addItem(QStringLiteral("bad"), QString(), 0, QStringLiteral("story"),
                             QStringLiteral("free"), 0, 0, QStringLiteral("download"), 0));
-    EXPECT_FALSE(db.getItem(QStringLiteral("bad"))->data.has_value());
+    EXPECT_FALSE(db.getItem(QStringLiteral("bad")).found());
     ASSERT_TRUE(
         db.addItemInfo(QStringLiteral("missing"), QStringLiteral("d"), {}, 1, 1, 1, {}, {}, 0));
-    EXPECT_FALSE(db.getItem(QStringLiteral("missing"))->data.has_value());
+    EXPECT_FALSE(db.getItem(QStringLiteral("missing")).found());
     const auto absent = db.getSetting(QStringLiteral("absent"));
-    ASSERT_TRUE(absent.has_value());
-    EXPECT_FALSE(absent->data.has_value());
+    EXPECT_FALSE(absent.failed());
+    EXPECT_FALSE(absent.found());
 }
+
+TEST_F(DatabaseTest, AnItemRecordHoldsEveryColumnTyped) {
+    Database db(path(), kPassphrase, kRunning);
+    ASSERT_TRUE(db.addItem(QStringLiteral("i"), QStringLiteral("نام"), 12, QStringLiteral("game"),
+                           QStringLiteral("paid"), 34, 4.25, QStringLiteral("download"), 5600));
+    ASSERT_TRUE(db.addItemInfo(QStringLiteral("i"), QStringLiteral("desc"), QStringLiteral("dev"),
+                               5700, 5800, 1 << 20, QStringLiteral("tag"), QStringLiteral("a|b"),
+                               1));
+    const auto item = db.getItem(QStringLiteral("i"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->itemid, u"i");
+    EXPECT_EQ(item->name, u"نام");
+    EXPECT_EQ(item->description, u"desc");
+    EXPECT_EQ(item->developer, u"dev");
+    EXPECT_EQ(item->creationtime, 5700);
+    EXPECT_EQ(item->modificationtime, 5800);
+    EXPECT_EQ(item->price, 12);
+    EXPECT_EQ(item->type, u"game");
+    EXPECT_EQ(item->selltype, u"paid");
+    EXPECT_EQ(item->installcount, 34);
+    EXPECT_EQ(item->avgrate, 4.25);
+    EXPECT_EQ(item->filesize, 1 << 20);
+    EXPECT_EQ(item->tag, u"tag");
+    EXPECT_EQ(item->status, u"download");
+    EXPECT_EQ(item->copyright, u"a|b");
+    EXPECT_EQ(item->offerrate, 1);
+
+    ASSERT_TRUE(db.addChart(QStringLiteral("c"), QStringLiteral("چارت"), QStringLiteral("i;j")));
+    const auto chart = db.getChart(QStringLiteral("c"));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->chartid, u"c");
+    EXPECT_EQ(chart->name, u"چارت");
+    EXPECT_EQ(chart->items, (QStringList{QStringLiteral("i"), QStringLiteral("j")}));
+}
+
+// Found, missing, or failed: a table that another connection dropped makes the statement fail.
+struct LookupCase {
+    const char *name;
+    const char *droppedTable;
+    const char *id;
+    friend std::ostream &operator<<(std::ostream &out, const LookupCase &c) {
+        return out << c.name;
+    }
+};
+
+class LookupTest : public DatabaseTest, public testing::WithParamInterface<LookupCase> {
+public:
+    // Each table with its look-up, run on a file that holds "stored" in every table.
+    static inline const std::pair<const char *,
+                                  std::function<std::pair<bool, bool>(Database &, const QString &)>>
+        lookups[] = {{"item",
+                      [](Database &db, const QString &id) {
+                          const auto found = db.getItem(id);
+                          return std::pair{found.found(), found.failed()};
+                      }},
+                     {"chart",
+                      [](Database &db, const QString &id) {
+                          const auto found = db.getChart(id);
+                          return std::pair{found.found(), found.failed()};
+                      }},
+                     {"setting", [](Database &db, const QString &id) {
+                          const auto found = db.getSetting(id);
+                          return std::pair{found.found(), found.failed()};
+                      }}};
+};
+
+TEST_P(LookupTest, TellsAMissingRowFromAFailedStatement) {
+    const LookupCase &c = GetParam();
+    const QString stored = QStringLiteral("stored");
+    Database db(path(), kPassphrase, kRunning);
+    ASSERT_TRUE(db.addItem(stored, QStringLiteral("n"), 0, QStringLiteral("story"),
+                           QStringLiteral("free"), 0, 0, QStringLiteral("ready"), 0));
+    ASSERT_TRUE(db.addChart(stored, QStringLiteral("n"), stored));
+    ASSERT_TRUE(db.addSetting(stored, QStringLiteral("v")));
+    if (c.droppedTable) {
+        const QByteArray key = Database::deriveKey(kPassphrase);
+        writeRaw(&key, {QStringLiteral("DROP TABLE %1").arg(QLatin1String(c.droppedTable))});
+    }
+    // The tables after a dropped one still answer: a failure leaves the connection usable.
+    for (const auto &[table, lookUp] : lookups) {
+        const bool dropped = c.droppedTable && qstrcmp(table, c.droppedTable) == 0;
+        const auto [found, failed] = lookUp(db, QLatin1String(c.id));
+        EXPECT_EQ(found, QLatin1String(c.id) == stored && !dropped) << table;
+        EXPECT_EQ(failed, dropped) << table;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LookupTest,
+                         testing::Values(LookupCase{"found", nullptr, "stored"},
+                                         LookupCase{"missing", nullptr, "absent"},
+                                         LookupCase{"item_table_dropped", "item", "stored"},
+                                         LookupCase{"chart_table_dropped", "chart", "stored"},
+                                         LookupCase{"setting_table_dropped", "setting", "stored"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DatabaseTest, ValuesAreBoundNotSpliced) {
     Database db(path(), kPassphrase, kRunning);
     const QString hostile = QStringLiteral("x'); DROP TABLE setting; --");
     ASSERT_TRUE(db.addSetting(hostile, hostile));
     EXPECT_EQ(db.settingValue(hostile), hostile);
-    EXPECT_TRUE(db.getSetting(QLatin1String(SettingKey::DbVersion))->data.has_value());
+    EXPECT_TRUE(db.getSetting(QLatin1String(SettingKey::DbVersion)).found());
 }
 
 TEST_F(DatabaseTest, TransactionIsVisibleBeforeCommitAndRollsBack) {
@@ -266,10 +362,10 @@ TEST_F(DatabaseTest, TransactionIsVisibleBeforeCommitAndRollsBack) {
     ASSERT_TRUE(db.begin());
     ASSERT_TRUE(db.addChart(QStringLiteral("c"), QStringLiteral("name"), QStringLiteral("a;b")));
     EXPECT_TRUE(db.inTransaction());
-    EXPECT_TRUE(db.getChart(QStringLiteral("c"))->data.has_value());
+    EXPECT_TRUE(db.getChart(QStringLiteral("c")).found());
     ASSERT_TRUE(db.rollback());
     EXPECT_FALSE(db.inTransaction());
-    EXPECT_FALSE(db.getChart(QStringLiteral("c"))->data.has_value());
+    EXPECT_FALSE(db.getChart(QStringLiteral("c")).found());
 }
 
 } // namespace
@@ -281,7 +377,9 @@ TEST_F(DatabaseTest, EmptySettingAndChartListAreStoredAsEmptyText) {
     ASSERT_TRUE(db.addSetting(QStringLiteral("homepage"), QStringList().join(QLatin1Char(';'))));
     EXPECT_EQ(db.settingValue(QStringLiteral("homepage")), QString());
     ASSERT_TRUE(db.addChart(QStringLiteral("empty"), QStringLiteral("n"), QString()));
-    EXPECT_TRUE(db.getChart(QStringLiteral("empty"))->data.has_value());
+    const auto empty = db.getChart(QStringLiteral("empty"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->items, QStringList{QString()});
 }
 
 TEST_F(DatabaseTest, ReusedStatementsKeepNoStaleBindings) {
@@ -294,14 +392,9 @@ TEST_F(DatabaseTest, ReusedStatementsKeepNoStaleBindings) {
                                1, QStringLiteral("t"), QStringLiteral("c"), 1));
     ASSERT_TRUE(db.addItem(QStringLiteral("8"), QStringLiteral("again"), 0, QStringLiteral("song"),
                            QStringLiteral("free"), 0, 0, QStringLiteral("download"), 0));
-    const auto eight = db.getItem(QStringLiteral("8"))->data->first();
-    EXPECT_TRUE(eight.value(QStringLiteral("description")).isNull());
-    EXPECT_EQ(db.getItem(QStringLiteral("7"))
-                  ->data->first()
-                  .value(QStringLiteral("description"))
-                  .toString(),
-              QStringLiteral("d"));
-    EXPECT_FALSE(db.getItem(QStringLiteral("50"))->data.has_value());
+    EXPECT_TRUE(db.getItem(QStringLiteral("8"))->description.isNull());
+    EXPECT_EQ(db.getItem(QStringLiteral("7"))->description, QStringLiteral("d"));
+    EXPECT_FALSE(db.getItem(QStringLiteral("50")).found());
 }
 
 } // namespace
@@ -350,8 +443,8 @@ TEST_F(DatabaseTest, ALockedFileIsLeftAsItIsAndOpensOnceReleased) {
     EXPECT_EQ(db.opening(), Database::Opening::Opened);
     EXPECT_EQ(db.settingValue(QStringLiteral("clientkey")), QStringLiteral("kept"));
     const auto item = db.getItem(QStringLiteral("a"));
-    ASSERT_TRUE(item && item->data);
-    EXPECT_EQ(item->data->first().value(QStringLiteral("status")).toString(), u"ready");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->status, u"ready");
 }
 
 // Process-wide cipher defaults, as another SQLCipher release would have them. Set through any

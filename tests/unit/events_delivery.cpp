@@ -3,7 +3,7 @@
 // delivered (its context destroyed by an earlier listener) hears nothing of it; a sender
 // destroyed by one of its listeners delivers to nobody after that.
 
-#include "elements/home/EntryListModel.h"
+#include "elements/home/TileListModel.h"
 #include "elements/panels/ItemPanel.h"
 #include "elements/panelscreens/ItemFlow.h"
 #include "unit/home_Fixture.h"
@@ -43,10 +43,7 @@ public:
     static QString tileFlag(HomePanelScreen &home) {
         for (int i = 0; i < home.page()->rows()->count(); ++i) {
             if (EntryListModel *entries = home.page()->rows()->row(i).entries) {
-                return entries->data(entries->index(0), EntryListModel::AccessoryRole)
-                    .toMap()
-                    .value(s("flag"))
-                    .toString();
+                return entries->data(entries->index(0), TileListModel::FlagRole).toString();
             }
         }
         return {};

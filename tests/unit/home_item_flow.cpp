@@ -1,5 +1,5 @@
-#include "elements/home/EntryListModel.h"
 #include "elements/home/HomePageModel.h"
+#include "elements/home/TileListModel.h"
 #include "elements/panels/ChartPanel.h"
 #include "elements/panels/ItemPanel.h"
 #include "elements/panels/LikePanel.h"
@@ -47,7 +47,7 @@ protected:
         return start();
     }
     ItemPanel *choose(HomePanelScreen &home, const QString &itemid = s("7")) {
-        home.page()->itemChosen({{s("itemid"), itemid}, {s("chartid"), s("c")}});
+        home.page()->itemChosen(itemid);
         return home.itemPanel();
     }
     QVariantMap lastEvent(const QString &name) const {
@@ -108,7 +108,7 @@ TEST_F(ItemFlowTest, AnItemChosenInAChartPanelReturnsToThatPanel) {
     ASSERT_NE(chartPanel, nullptr);
     EXPECT_FALSE(home.isVisible());
     ASSERT_TRUE(chartPanel->filled());
-    chartPanel->itemTriggered(chartPanel->entries()->entry(0));
+    chartPanel->itemTriggered(chartPanel->entries()->itemids().at(0));
     ASSERT_NE(home.itemPanel(), nullptr);
     EXPECT_EQ(popUps.topmost(), home.itemPanel());
 
@@ -433,7 +433,7 @@ TEST_P(InstallFailureTest, BringsBackThePlayButtonAndKeepsOnlyAPackageWorthRetry
         panel->backButtonClicked();
     }
     EXPECT_EQ(QFileInfo::exists(package()), !c.refused);
-    EXPECT_EQ(db.getItem(s("7"))->data->first().value(s("status")).toString(), s("install"));
+    EXPECT_EQ(db.getItem(s("7"))->status, s("install"));
     runDeferredDeletes();
 
     // The next attempt: a refused package is downloaded anew; a kept one, its cause gone,
@@ -463,10 +463,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, InstallFailureTest,
 // Tiles of an installed item ------------------------------------------------------------------
 
 QString flagOf(EntryListModel &entries, int row) {
-    return entries.data(entries.index(row), EntryListModel::AccessoryRole)
-        .toMap()
-        .value(s("flag"))
-        .toString();
+    return entries.data(entries.index(row), TileListModel::FlagRole).toString();
 }
 
 struct ReadyFlagCase {
@@ -483,7 +480,8 @@ TEST_P(ReadyFlagTest, TilesShowTheReadyFlagAsSoonAsTheItemIsInstalled) {
     // The row of chart "c" comes after the slider and the title bar.
     EntryListModel *row = home.page()->rows()->row(2).entries;
     ASSERT_NE(row, nullptr);
-    ASSERT_NE(flagOf(*row, 0), s("readyflag"));
+    // An old item: no flag.
+    ASSERT_EQ(flagOf(*row, 0), QString());
     QSignalSpy rowChanged(row, &EntryListModel::dataChanged);
 
     ChartPanel *chartPanel = nullptr;
@@ -492,10 +490,11 @@ TEST_P(ReadyFlagTest, TilesShowTheReadyFlagAsSoonAsTheItemIsInstalled) {
         home.openChartPanel(s("c"));
         chartPanel = topmost<ChartPanel>();
         ASSERT_NE(chartPanel, nullptr);
-        ASSERT_NE(flagOf(*chartPanel->entries(), 0), s("readyflag"));
+        // Without a last login stored, the panel counts the item new: the flag at the top.
+        ASSERT_EQ(flagOf(*chartPanel->entries(), 0), s("newflag"));
         gridChanged =
             std::make_unique<QSignalSpy>(chartPanel->entries(), &EntryListModel::dataChanged);
-        chartPanel->itemTriggered(chartPanel->entries()->entry(0));
+        chartPanel->itemTriggered(chartPanel->entries()->itemids().at(0));
     } else {
         choose(home);
     }
@@ -505,10 +504,14 @@ TEST_P(ReadyFlagTest, TilesShowTheReadyFlagAsSoonAsTheItemIsInstalled) {
     ASSERT_EQ(installs.events().back().type, MyEvent::complete);
     ASSERT_NE(home.getPlayer(), nullptr);
 
-    EXPECT_EQ(rowChanged.count(), 1);
+    // The views hear of the fields that changed: the flag, and where it sits if it moved.
+    ASSERT_EQ(rowChanged.count(), 1);
+    EXPECT_EQ(rowChanged.at(0).at(2).value<QList<int>>(), QList<int>{TileListModel::FlagRole});
     EXPECT_EQ(flagOf(*row, 0), s("readyflag"));
     if (chartPanel) {
-        EXPECT_EQ(gridChanged->count(), 1);
+        ASSERT_EQ(gridChanged->count(), 1);
+        EXPECT_EQ(gridChanged->at(0).at(2).value<QList<int>>(),
+                  (QList<int>{TileListModel::FlagRole, TileListModel::FlagAtTopRole}));
         EXPECT_EQ(flagOf(*chartPanel->entries(), 0), s("readyflag"));
     }
     // Back from the player, the screen below shows the item ready.

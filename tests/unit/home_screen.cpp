@@ -1,6 +1,6 @@
 #include "elements/home/ApplicationExit.h"
-#include "elements/home/EntryListModel.h"
 #include "elements/home/HomePageModel.h"
+#include "elements/home/TileListModel.h"
 #include "elements/panels/ChartPanel.h"
 #include "elements/panels/ExitPanel.h"
 #include "elements/panels/ItemPanel.h"
@@ -23,13 +23,6 @@ QStringList kinds(const HomePageModel &rows) {
     for (int i = 0; i < rows.count(); ++i)
         list << HomePageModel::kindName(rows.row(i).kind) + u':' + rows.row(i).chartid;
     return list;
-}
-
-QStringList itemIds(const EntryListModel &entries) {
-    QStringList ids;
-    for (const QVariantMap &entry : entries.entries())
-        ids << entry.value(s("itemid")).toString();
-    return ids;
 }
 
 using HomePage = HomeFixture;
@@ -62,7 +55,7 @@ TEST_P(ChartRowTest, HoldsAtMostEightItemsInReverseAndStartsAtTheRightEndWhenLon
     HomePanelScreen &home = start();
     ASSERT_EQ(home.page()->rows()->count(), 2);
     const auto &row = home.page()->rows()->row(1);
-    EXPECT_EQ(itemIds(*row.entries), GetParam().entries);
+    EXPECT_EQ(row.entries->itemids(), GetParam().entries);
     EXPECT_EQ(row.startAtEnd, GetParam().startAtEnd);
 }
 
@@ -91,9 +84,9 @@ TEST_F(HomePage, MissingChartsAndItemsShowNothingAndCannotBeTouched) {
 
     EntryListModel &empty = *home.page()->rows()->row(2).entries;
     ASSERT_EQ(empty.count(), 1);
-    EXPECT_EQ(empty.entry(0).value(s("itemid")).toString(), QString());
-    EXPECT_FALSE(empty.data(empty.index(0), EntryListModel::AccessoryRole).isValid());
-    home.page()->itemChosen(empty.entry(0));
+    EXPECT_EQ(empty.data(empty.index(0), EntryListModel::ItemIdRole).toString(), QString());
+    EXPECT_FALSE(empty.data(empty.index(0), TileListModel::StoredRole).toBool());
+    home.page()->itemChosen(empty.data(empty.index(0), EntryListModel::ItemIdRole).toString());
     EXPECT_EQ(home.itemPanel(), nullptr);
     EXPECT_EQ(popUps.count(), 0);
 }
@@ -104,8 +97,11 @@ TEST_F(HomePage, BuildsEachTileOncePerBuildAndAgainAfterARebuild) {
     HomePanelScreen &home = start();
     EntryListModel &row = *home.page()->rows()->row(1).entries;
     for (int pass = 0; pass < 3; ++pass) {
-        for (int i = 0; i < row.count(); ++i)
-            EXPECT_TRUE(row.data(row.index(i), EntryListModel::AccessoryRole).isValid());
+        for (int i = 0; i < row.count(); ++i) {
+            for (int role = TileListModel::StoredRole; role <= TileListModel::FlagAtTopRole; ++role)
+                EXPECT_TRUE(row.data(row.index(i), role).isValid());
+            EXPECT_TRUE(row.data(row.index(i), TileListModel::StoredRole).toBool());
+        }
     }
     EXPECT_EQ(home.page()->cachedTileCount(), 3);
     Q_EMIT api.loginSuccess();
@@ -128,11 +124,11 @@ TEST_P(TileFlagTest, ReadyBeatsNewAndNewMeansLessThanTwoDaysBeforeTheLastLogin) 
     setting(SettingKey::HomePage, s("c"));
     HomePanelScreen &home = start();
     EntryListModel &row = *home.page()->rows()->row(1).entries;
-    const QVariantMap tile = row.data(row.index(0), EntryListModel::AccessoryRole).toMap();
-    EXPECT_EQ(tile.value(s("flag")).toString(), QLatin1String(GetParam().flag));
-    EXPECT_EQ(tile.value(s("flagAtTop")).toBool(), GetParam().atTop);
-    EXPECT_EQ(tile.value(s("typeLabel")).toString(), s("ترانه"));
-    EXPECT_TRUE(tile.value(s("thumbnail")).toString().endsWith(s("/img/1_1x.jpg")));
+    const auto field = [&](int role) { return row.data(row.index(0), role); };
+    EXPECT_EQ(field(TileListModel::FlagRole).toString(), QLatin1String(GetParam().flag));
+    EXPECT_EQ(field(TileListModel::FlagAtTopRole).toBool(), GetParam().atTop);
+    EXPECT_EQ(field(TileListModel::TypeLabelRole).toString(), s("ترانه"));
+    EXPECT_TRUE(field(TileListModel::ThumbnailRole).toString().endsWith(s("/img/1_1x.jpg")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, TileFlagTest,

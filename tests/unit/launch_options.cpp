@@ -61,21 +61,25 @@ struct RawCase {
     bool check;
 };
 
-class WantsCheckTest : public testing::TestWithParam<RawCase> {};
+class WithoutDisplayTest : public testing::TestWithParam<RawCase> {};
 
 // Decided on the raw arguments, before there is an application to parse them.
-TEST_P(WantsCheckTest, SeesTheCheckBeforeParsing) {
+TEST_P(WithoutDisplayTest, SeesTheCheckAndTheUsageBeforeParsing) {
     std::vector<const char *> argv{"pelorin"};
     argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-    EXPECT_EQ(LaunchOptions::wantsCheck(int(argv.size()), argv.data()), GetParam().check);
+    EXPECT_EQ(LaunchOptions::runsWithoutDisplay(int(argv.size()), argv.data()), GetParam().check);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, WantsCheckTest,
+INSTANTIATE_TEST_SUITE_P(Options, WithoutDisplayTest,
                          testing::Values(RawCase{{}, false}, RawCase{{"--play", "dir"}, false},
                                          RawCase{{"--check", "dir"}, true},
                                          RawCase{{"--offline", "--check=dir"}, true},
                                          RawCase{{"-check", "dir"}, true},
                                          RawCase{{"--checked"}, false},
-                                         RawCase{{"--", "--check"}, false}));
+                                         RawCase{{"--", "--check"}, false},
+                                         RawCase{{"--help"}, true}, RawCase{{"-h"}, true},
+                                         RawCase{{"-?"}, true}, RawCase{{"-help"}, true},
+                                         RawCase{{"--helpful"}, false},
+                                         RawCase{{"--", "--help"}, false}));
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "elements/home/ApplicationExit.h"
-#include "elements/home/EntryListModel.h"
+#include "elements/home/TileListModel.h"
 #include "elements/panels/ChartPanel.h"
 #include "elements/panels/ExitPanel.h"
 #include "elements/panels/InstagramPanel.h"
@@ -128,10 +128,8 @@ TEST_F(Dialogs, ChartPanelWaitsThenFillsItsGridAndLogsTheListOnce) {
     EXPECT_FALSE(panel.filled());
     panel.fillChart();
     EXPECT_TRUE(panel.filled());
-    QStringList ids;
-    for (const QVariantMap &entry : panel.entries()->entries())
-        ids << entry.value(s("itemid")).toString();
-    EXPECT_EQ(ids, (QStringList{s("c3"), s("c2"), s("c1"), s("c5"), s("c4")}));
+    EXPECT_EQ(panel.entries()->itemids(),
+              (QStringList{s("c3"), s("c2"), s("c1"), s("c5"), s("c4")}));
     EXPECT_EQ(analytics.count(s("view_item_list")), 1);
 }
 
@@ -141,10 +139,9 @@ TEST_F(Dialogs, ChartPanelWithoutLastLoginMarksEveryRecentItemNew) {
     Cache::Now = ServerNow;
     ChartPanel panel(s("c"), db);
     panel.fillChart();
-    const QVariantMap tile =
-        panel.entries()->data(panel.entries()->index(0), EntryListModel::AccessoryRole).toMap();
-    EXPECT_EQ(tile.value(s("flag")).toString(), s("newflag"));
-    EXPECT_TRUE(tile.value(s("flagAtTop")).toBool());
+    const QModelIndex tile = panel.entries()->index(0);
+    EXPECT_EQ(tile.data(TileListModel::FlagRole).toString(), s("newflag"));
+    EXPECT_TRUE(tile.data(TileListModel::FlagAtTopRole).toBool());
 }
 
 TEST_F(Dialogs, ChartPanelIgnoresEmptyEntriesAndUnknownCharts) {
@@ -152,10 +149,9 @@ TEST_F(Dialogs, ChartPanelIgnoresEmptyEntriesAndUnknownCharts) {
     ChartPanel empty(s("empty"), db);
     empty.fillChart();
     ASSERT_EQ(empty.entries()->count(), 1);
-    EXPECT_FALSE(
-        empty.entries()->data(empty.entries()->index(0), EntryListModel::AccessoryRole).isValid());
+    EXPECT_FALSE(empty.entries()->index(0).data(TileListModel::StoredRole).toBool());
     EXPECT_TRUE(eventTypes(empty, {MyEvent::triggered}, [&] {
-                    empty.itemTriggered(empty.entries()->entry(0));
+                    empty.itemTriggered(empty.entries()->itemids().at(0));
                 }).isEmpty());
 
     ChartPanel unknown(s("none"), db);

@@ -9,7 +9,7 @@ Item {
 
     required property HomePageController controller
     required property string chartid
-    required property EntryListModel entries
+    required property TileListModel entries
     required property bool startAtEnd
     // The title bars' buttons by chart, for the show-all hint.
     property ShowAllButtons showAllButtons
@@ -42,19 +42,31 @@ Item {
         delegate: Item {
             id: cell
 
-            required property var accessory
-            required property var record
+            required property string itemid
+            required property bool stored
+            required property string name
+            required property string typeLabel
+            required property string thumbnail
+            required property string typeIcon
+            required property string flag
+            required property bool flagAtTop
             width: DesignMetrics.tileWidth
             height: ListView.view.height - ListView.view.topMargin - ListView.view.bottomMargin
 
             ItemTileView {
                 anchors.right: parent.right
-                tile: cell.accessory
+                stored: cell.stored
+                name: cell.name
+                typeLabel: cell.typeLabel
+                thumbnail: cell.thumbnail
+                typeIcon: cell.typeIcon
+                flag: cell.flag
+                flagAtTop: cell.flagAtTop
             }
             MouseArea {
                 anchors.fill: parent
                 onClicked: (cell.ListView.view.parent as ChartRow).controller.itemChosen(
-                               cell.record)
+                               cell.itemid)
             }
         }
 

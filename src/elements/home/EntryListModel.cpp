@@ -1,36 +1,28 @@
 #include "elements/home/EntryListModel.h"
 
-using namespace Qt::StringLiterals;
-
-EntryListModel::EntryListModel(Accessory accessory, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_accessory(std::move(accessory)) {}
-
-void EntryListModel::append(const QVariantMap &entry) {
+void EntryListModel::append(const QString &itemid) {
     beginInsertRows({}, count(), count());
-    m_entries.append(entry);
+    m_itemids.append(itemid);
     endInsertRows();
     Q_EMIT countChanged();
 }
 
 void EntryListModel::clear() {
-    if (m_entries.isEmpty())
+    if (m_itemids.isEmpty())
         return;
     beginResetModel();
-    m_entries.clear();
+    m_itemids.clear();
     endResetModel();
     Q_EMIT countChanged();
 }
 
-void EntryListModel::refresh(const QString &itemid) {
+QList<int> EntryListModel::rowsOf(const QString &itemid) const {
+    QList<int> rows;
     for (int row = 0; row < count(); ++row) {
-        if (m_entries.at(row).value(u"itemid"_s).toString() == itemid)
-            Q_EMIT dataChanged(index(row), index(row), {AccessoryRole});
+        if (m_itemids.at(row) == itemid)
+            rows << row;
     }
-}
-
-QVariantMap EntryListModel::entry(int index) const {
-    return index >= 0 && index < count() ? m_entries.at(index) : QVariantMap();
+    return rows;
 }
 
 int EntryListModel::rowCount(const QModelIndex &parent) const {
@@ -38,26 +30,11 @@ int EntryListModel::rowCount(const QModelIndex &parent) const {
 }
 
 QVariant EntryListModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= count())
+    if (!index.isValid() || index.row() >= count() || role != ItemIdRole)
         return {};
-    const QVariantMap &entry = m_entries.at(index.row());
-    switch (role) {
-    case ItemIdRole:
-        return entry.value(u"itemid"_s);
-    case ChartIdRole:
-        return entry.value(u"chartid"_s);
-    case RecordRole:
-        return entry;
-    case AccessoryRole:
-        return m_accessory ? m_accessory(entry) : QVariant();
-    default:
-        return {};
-    }
+    return m_itemids.at(index.row());
 }
 
 QHash<int, QByteArray> EntryListModel::roleNames() const {
-    return {{ItemIdRole, "itemid"},
-            {ChartIdRole, "chartid"},
-            {RecordRole, "record"},
-            {AccessoryRole, "accessory"}};
+    return {{ItemIdRole, "itemid"}};
 }

@@ -1,14 +1,11 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QVariantMap>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-
-// The entries of a row, the slider or a chart grid: records with at least "itemid", in the
-// order they were appended (the view lays them out left to right). What a renderer shows for
-// an entry, its accessory, comes from the owner's function, which caches it.
+// The entries of a row, the slider or a chart grid: item ids, in the order they were appended
+// (the view lays them out left to right). What an entry shows comes from the subclass's roles.
 class EntryListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -16,19 +13,14 @@ class EntryListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { ItemIdRole = Qt::UserRole + 1, ChartIdRole, RecordRole, AccessoryRole };
-    // An invalid QVariant when the entry shows nothing.
-    using Accessory = std::function<QVariant(const QVariantMap &entry)>;
+    enum Role { ItemIdRole = Qt::UserRole + 1, FirstOwnRole };
 
-    explicit EntryListModel(Accessory accessory, QObject *parent = nullptr);
+    using QAbstractListModel::QAbstractListModel;
 
-    void append(const QVariantMap &entry);
+    void append(const QString &itemid);
     void clear();
-    // The accessories of the entries of this item have changed.
-    void refresh(const QString &itemid);
-    int count() const { return int(m_entries.size()); }
-    const QList<QVariantMap> &entries() const { return m_entries; }
-    Q_INVOKABLE QVariantMap entry(int index) const;
+    int count() const { return int(m_itemids.size()); }
+    const QStringList &itemids() const { return m_itemids; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -37,7 +29,10 @@ public:
 Q_SIGNALS:
     void countChanged();
 
+protected:
+    // The rows showing this item.
+    QList<int> rowsOf(const QString &itemid) const;
+
 private:
-    Accessory m_accessory;
-    QList<QVariantMap> m_entries;
+    QStringList m_itemids;
 };

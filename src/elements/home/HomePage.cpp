@@ -6,8 +6,10 @@
 #include "core/SettingKeys.h"
 #include "elements/Tutor.h"
 #include "elements/home/AtlasFrames.h"
-#include "elements/home/EntryListModel.h"
 #include "elements/home/HomePageModel.h"
+#include "elements/home/ItemTile.h"
+#include "elements/home/SlideListModel.h"
+#include "elements/home/TileListModel.h"
 #include "engine/time/Timer.h"
 
 using namespace Qt::StringLiterals;
@@ -16,11 +18,9 @@ namespace {
 
 const QString SliderChart = u"slider"_s;
 
-std::optional<QVariantMap> storedChart(Database &db, const QString &chartid) {
-    const auto result = db.getChart(chartid);
-    if (!result || !result->data || result->data->isEmpty())
-        return std::nullopt;
-    return result->data->first();
+QString slidePicture(const QString &itemid) {
+    return Cache::getImageSource(u"slides/"_s + itemid + u'_' +
+                                 QString::number(Cache::ScaleFactor) + u"x.jpg"_s);
 }
 
 } // namespace
@@ -48,8 +48,6 @@ QStringList HomePage::instagramFrames() const {
 
 void HomePage::clear() {
     m_sliderTimer.reset();
-    m_cachedSlides.clear();
-    m_cachedAccessories.clear();
     m_scrolledRows.clear();
     m_rows->clear();
     m_sliderPageCount = 0;
@@ -62,21 +60,26 @@ void HomePage::build() {
     if (!homePage)
         return;
     for (const QString &chartid : homePage->split(u';')) {
-        const auto chart = storedChart(m_db, chartid);
+        const auto chart = m_db.getChart(chartid);
         const bool slider = chartid == SliderChart;
         if (!slider) {
-            m_rows->append({HomePageModel::Kind::TitleBar, chartid,
-                            chart ? chart->value(u"name"_s).toString() : QString(), nullptr});
+            m_rows->append(
+                {HomePageModel::Kind::TitleBar, chartid, chart ? chart->name : QString(), nullptr});
         }
         if (!chart)
             continue;
-        const QStringList items = chart->value(u"items"_s).toString().split(u';');
+        const QStringList &items = chart->items;
         const int n = int(items.size());
-        auto *entries = new EntryListModel([this, slider](const QVariantMap &entry) {
-            return slider ? slide(entry) : tile(entry);
-        });
+        EntryListModel *entries = nullptr;
+        if (slider) {
+            entries = new SlideListModel(slidePicture);
+        } else {
+            entries = new TileListModel([this](const QString &itemid) {
+                return ItemTile::build(m_db, itemid, Cache::Now);
+            });
+        }
         for (int k = qMin(RowLimit, n) - 1; k >= 0; --k)
-            entries->append({{u"itemid"_s, items.at(k)}, {u"chartid"_s, chartid}});
+            entries->append(items.at(k));
         const bool startAtEnd = n > 3;
         if (slider) {
             if (n > 1) {
@@ -92,45 +95,20 @@ void HomePage::build() {
     }
 }
 
-QVariant HomePage::tile(const QVariantMap &entry) {
-    const QString itemid = entry.value(u"itemid"_s).toString();
-    const std::pair key{itemid, entry.value(u"chartid"_s).toString()};
-    if (const auto cached = m_cachedAccessories.constFind(key);
-        cached != m_cachedAccessories.constEnd())
-        return cached->toVariant();
-    const auto built = ItemTile::build(m_db, itemid, Cache::Now);
-    if (!built)
-        return {};
-    m_cachedAccessories.insert(key, *built);
-    return built->toVariant();
-}
-
-QVariant HomePage::slide(const QVariantMap &entry) {
-    const QString itemid = entry.value(u"itemid"_s).toString();
-    auto cached = m_cachedSlides.constFind(itemid);
-    if (cached == m_cachedSlides.constEnd()) {
-        const QString path =
-            u"slides/"_s + itemid + u'_' + QString::number(Cache::ScaleFactor) + u"x.jpg"_s;
-        cached = m_cachedSlides.insert(itemid, Cache::getImageSource(path));
+qsizetype HomePage::cachedTileCount() const {
+    qsizetype count = 0;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (const auto *tiles = qobject_cast<const TileListModel *>(m_rows->row(i).entries))
+            count += tiles->builtTileCount();
     }
-    return *cached;
+    return count;
 }
 
 void HomePage::itemReady(const QString &itemid) {
     // Tiles not built yet will read the new status when they are.
-    bool cached = false;
-    for (auto it = m_cachedAccessories.begin(); it != m_cachedAccessories.end(); ++it) {
-        if (it.key().first != itemid)
-            continue;
-        if (const auto rebuilt = ItemTile::build(m_db, itemid, Cache::Now))
-            *it = *rebuilt;
-        cached = true;
-    }
-    if (!cached)
-        return;
     for (int i = 0; i < m_rows->count(); ++i) {
-        if (EntryListModel *entries = m_rows->row(i).entries)
-            entries->refresh(itemid);
+        if (auto *tiles = qobject_cast<TileListModel *>(m_rows->row(i).entries))
+            tiles->refresh(itemid);
     }
 }
 
@@ -138,8 +116,8 @@ void HomePage::chartRowScrolled(const QString &chartid, QQuickItem *showAllButto
     if (m_scrolledRows.contains(chartid))
         return;
     m_scrolledRows.insert(chartid);
-    const auto chart = storedChart(m_db, chartid);
-    const QString name = chart ? chart->value(u"name"_s).toString() : QString();
+    const auto chart = m_db.getChart(chartid);
+    const QString name = chart ? chart->name : QString();
     m_tutor.showOnce(u"showall"_s, u"راهنما"_s,
                      u"برای دیدن لیست کامل \""_s + name + u"\"، این گزینه را انتخاب کنید!"_s,
                      showAllButton);
@@ -161,8 +139,7 @@ void HomePage::openChartPanel(const QString &chartid) {
     Q_EMIT chartPanelRequested(chartid);
 }
 
-void HomePage::itemChosen(const QVariantMap &record) {
-    const QString itemid = record.value(u"itemid"_s).toString();
+void HomePage::itemChosen(const QString &itemid) {
     if (!itemid.isEmpty())
         Q_EMIT itemRequested(itemid);
 }

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "elements/home/HomePageModel.h"
-#include "elements/home/ItemTile.h"
 
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
-#include <utility>
 
 class Database;
 class PackageManager;
@@ -52,7 +48,8 @@ public:
     void stopSlider();
     void startSlider();
     const Timer *sliderTimer() const { return m_sliderTimer.get(); }
-    qsizetype cachedTileCount() const { return m_cachedAccessories.size(); }
+    // The tiles built so far, over all rows.
+    qsizetype cachedTileCount() const;
 
     HomePageModel *rows() const { return m_rows; }
     bool likeAnimated() const { return m_likeAnimated; }
@@ -68,8 +65,8 @@ public:
     Q_INVOKABLE void instagramClicked();
     // A chart's title or its "همه" button.
     Q_INVOKABLE void openChartPanel(const QString &chartid);
-    // An entry of a row or the slider was touched.
-    Q_INVOKABLE void itemChosen(const QVariantMap &record);
+    // An entry of a row or the slider was touched: itemRequested(), unless the id is empty.
+    Q_INVOKABLE void itemChosen(const QString &itemid);
     // The user started to move the slider, and the slider came to rest on `page`.
     Q_INVOKABLE void sliderScrollStart();
     Q_INVOKABLE void sliderScrollComplete(int page);
@@ -87,16 +84,11 @@ Q_SIGNALS:
 private:
     void onSliderTick();
     void setSliderPage(int page, bool animated);
-    QVariant tile(const QVariantMap &entry);
-    QVariant slide(const QVariantMap &entry);
 
     Database &m_db;
     Tutor &m_tutor;
     HomePageModel *m_rows;
     std::unique_ptr<Timer> m_sliderTimer;
-    // By item id and chart id: one item may stand in several rows.
-    QHash<std::pair<QString, QString>, ItemTile> m_cachedAccessories;
-    QHash<QString, QString> m_cachedSlides;
     QSet<QString> m_scrolledRows;
     int m_sliderPage = 0;
     int m_sliderPageCount = 0;

@@ -8,7 +8,7 @@ Item {
     id: slider
 
     required property HomePageController controller
-    required property EntryListModel entries
+    required property SlideListModel entries
     readonly property real slideWidth: DesignMetrics.rowWidth
 
     width: slideWidth
@@ -36,8 +36,8 @@ Item {
         delegate: Item {
             id: slide
 
-            required property var accessory
-            required property var record
+            required property string itemid
+            required property string picture
             width: ListView.view.width
             height: ListView.view.height
 
@@ -45,12 +45,12 @@ Item {
                 objectName: "slide"
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
-                source: slide.accessory ? slide.accessory : ""
+                source: slide.picture
             }
             MouseArea {
                 anchors.fill: parent
                 onClicked: (slide.ListView.view.parent as HomeSlider).controller.itemChosen(
-                               slide.record)
+                               slide.itemid)
             }
         }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
 class Database;
+struct ItemRecord;
 
-// What an item's tile shows in a home-page row or a chart panel: thumbnail, corner flag, name
-// and type label. Built from the stored item.
+// What an item's tile shows in a home-page row or a chart panel, and the item panel's header:
+// thumbnail, corner flag, name and type label. Built from the stored item.
 class ItemTile {
 public:
     QString itemid;
@@ -23,11 +23,11 @@ public:
     QString flag;
     bool flagAtTop = false;
 
-    // None when the item is not stored. `serverTime` decides the new flag.
+    // `serverTime` decides the new flag.
+    static ItemTile of(const ItemRecord &item, qint64 serverTime);
+    // None when the item is not stored (or cannot be read).
     static std::optional<ItemTile> build(Database &db, const QString &itemid, qint64 serverTime);
     // The thumbnail's path below the application storage folder or the content host.
     static QString thumbnailPath(const QString &itemid);
     static QString typeIconTexture(const QString &type);
-
-    QVariantMap toVariant() const;
 };

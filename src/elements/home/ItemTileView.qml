@@ -3,16 +3,21 @@ import Pelorin
 import Pelorin.Engine
 
 // An item's tile: thumbnail with its corner flag, the name, the type label; right-aligned.
-// `tile` is the accessory of an entry; without one the tile shows nothing.
+// The fields are those of a tile model's entry; an item that is not stored shows nothing.
 Column {
     id: tileView
 
-    property var tile
-    readonly property bool hasTile: tile !== undefined && tile !== null
+    property bool stored
+    property string name
+    property string typeLabel
+    property string thumbnail
+    property string typeIcon
+    property string flag
+    property bool flagAtTop
     readonly property real tileWidth: DesignMetrics.tileWidth
 
     width: tileWidth
-    visible: hasTile
+    visible: stored
 
     Item {
         id: pictureBox
@@ -22,19 +27,19 @@ Column {
         RoundedImage {
             objectName: "thumbnail"
             anchors.fill: parent
-            source: tileView.hasTile ? tileView.tile.thumbnail : ""
-            placeholderIcon: tileView.hasTile ? tileView.tile.typeIcon : ""
+            source: tileView.thumbnail
+            placeholderIcon: tileView.typeIcon
         }
 
         Image {
             objectName: "flag"
-            visible: tileView.hasTile && tileView.tile.flag.length > 0
-            source: visible ? "image://icons/" + tileView.tile.flag : ""
+            visible: tileView.flag.length > 0
+            source: visible ? "image://icons/" + tileView.flag : ""
             width: DesignMetrics.flagWidth
             height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
             anchors.right: parent.right
             anchors.rightMargin: -3
-            y: tileView.hasTile && tileView.tile.flagAtTop ? 5 : parent.height - height - 5
+            y: tileView.flagAtTop ? 5 : parent.height - height - 5
             smooth: true
         }
     }
@@ -44,7 +49,7 @@ Column {
         width: tileView.tileWidth
         topPadding: 5
         bottomPadding: 5
-        label: tileView.hasTile ? tileView.tile.name : ""
+        label: tileView.name
         wrapMode: Text.NoWrap
         elide: Text.ElideRight
         font.pixelSize: Cache.NormalFontSize
@@ -56,7 +61,7 @@ Column {
         width: tileView.tileWidth
         topPadding: 5
         bottomPadding: 5
-        label: tileView.hasTile ? tileView.tile.typeLabel : ""
+        label: tileView.typeLabel
         font.pixelSize: Cache.NormalFontSize
         color: Cache.lightColor
     }

@@ -3,7 +3,7 @@
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
-#include "elements/home/EntryListModel.h"
+#include "elements/home/ItemTile.h"
 #include "platform/Analytics.h"
 
 using namespace Qt::StringLiterals;
@@ -12,16 +12,16 @@ ChartPanel::ChartPanel(const QString &chartid, Database &db, QObject *parent)
     : Panel(parent)
     , m_db(db)
     , m_chartid(chartid)
-    , m_entries(
-          new EntryListModel([this](const QVariantMap &entry) { return tile(entry); }, this)) {
+    , m_entries(new TileListModel(
+          [this](const QString &itemid) { return ItemTile::build(m_db, itemid, m_now); }, this)) {
     const auto chart = db.getChart(chartid);
-    if (!chart || !chart->data || chart->data->isEmpty())
+    if (!chart)
         return;
     m_stored = true;
     if (Cache::analytics)
         Cache::analytics->logEvent(u"view_item_list"_s, {{u"item_category"_s, chartid}});
-    m_title = chart->data->first().value(u"name"_s).toString();
-    m_items = chart->data->first().value(u"items"_s).toString().split(u';');
+    m_title = chart->name;
+    m_items = chart->items;
 }
 
 ChartPanel::~ChartPanel() = default;
@@ -52,46 +52,27 @@ void ChartPanel::fillChart() {
     if (const auto lastLogin = m_db.settingValue(QLatin1String(SettingKey::LastLoginTime)))
         m_now = Cache::serverTimeFrom(*lastLogin);
     // A refreshed chart replaces what was shown; its tiles stay cached.
-    if (const auto chart = m_db.getChart(m_chartid);
-        chart && chart->data && !chart->data->isEmpty())
-        m_items = chart->data->first().value(u"items"_s).toString().split(u';');
+    if (const auto chart = m_db.getChart(m_chartid))
+        m_items = chart->items;
     m_entries->clear();
     for (int index : gridOrder(int(m_items.size())))
-        m_entries->append({{u"itemid"_s, m_items.at(index)}});
+        m_entries->append(m_items.at(index));
     if (!m_filled) {
         m_filled = true;
         Q_EMIT filledChanged();
     }
 }
 
-QVariant ChartPanel::tile(const QVariantMap &entry) {
-    const QString itemid = entry.value(u"itemid"_s).toString();
-    if (const auto cached = m_cachedAccessories.constFind(itemid);
-        cached != m_cachedAccessories.constEnd())
-        return cached->toVariant();
-    const auto built = ItemTile::build(m_db, itemid, m_now);
-    if (!built)
-        return {};
-    m_cachedAccessories.insert(itemid, *built);
-    return built->toVariant();
-}
-
 void ChartPanel::itemReady(const QString &itemid) {
-    const auto cached = m_cachedAccessories.find(itemid);
-    if (cached == m_cachedAccessories.end())
-        return;
-    if (const auto rebuilt = ItemTile::build(m_db, itemid, m_now))
-        *cached = *rebuilt;
     m_entries->refresh(itemid);
 }
 
 void ChartPanel::onBackButton() {
-    m_cachedAccessories.clear();
+    m_entries->forgetTiles();
     Panel::onBackButton();
 }
 
-void ChartPanel::itemTriggered(const QVariantMap &record) {
-    const QString itemid = record.value(u"itemid"_s).toString();
+void ChartPanel::itemTriggered(const QString &itemid) {
     if (!itemid.isEmpty())
         Q_EMIT triggered(itemid);
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "elements/home/EntryListModel.h"
-#include "elements/home/ItemTile.h"
+#include "elements/home/TileListModel.h"
 #include "elements/panels/Panel.h"
 
-#include <QHash>
 #include <QStringList>
 #include <QUrl>
 
@@ -19,7 +17,7 @@ class ChartPanel : public Panel {
     Q_PROPERTY(bool stored READ stored CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool filled READ filled NOTIFY filledChanged)
-    Q_PROPERTY(EntryListModel *entries READ entries CONSTANT)
+    Q_PROPERTY(TileListModel *entries READ entries CONSTANT)
     Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged)
 
 public:
@@ -36,13 +34,13 @@ public:
     // Disposes the cached tiles and asks to be closed.
     Q_INVOKABLE void onBackButton() override;
     // A tile was touched: triggered() with its item id, unless that is empty.
-    Q_INVOKABLE void itemTriggered(const QVariantMap &record);
+    Q_INVOKABLE void itemTriggered(const QString &itemid);
 
     bool stored() const { return m_stored; }
     QString title() const { return m_title; }
     bool filled() const { return m_filled; }
-    EntryListModel *entries() const { return m_entries; }
-    qsizetype cachedTileCount() const { return m_cachedAccessories.size(); }
+    TileListModel *entries() const { return m_entries; }
+    qsizetype cachedTileCount() const { return m_entries->builtTileCount(); }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
 
@@ -52,16 +50,13 @@ Q_SIGNALS:
     void triggered(const QString &itemid);
 
 private:
-    QVariant tile(const QVariantMap &entry);
-
     Database &m_db;
     QString m_chartid;
     QStringList m_items;
-    EntryListModel *m_entries;
+    TileListModel *m_entries;
     bool m_stored = false;
     QString m_title;
     bool m_filled = false;
     qint64 m_now = 0;
-    QHash<QString, ItemTile> m_cachedAccessories;
     bool m_visible = true;
 };

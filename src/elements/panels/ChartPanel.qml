@@ -65,19 +65,31 @@ Rectangle {
         delegate: Item {
             id: cell
 
-            required property var accessory
-            required property var record
+            required property string itemid
+            required property bool stored
+            required property string name
+            required property string typeLabel
+            required property string thumbnail
+            required property string typeIcon
+            required property string flag
+            required property bool flagAtTop
             width: (GridView.view as GridView).cellWidth
             height: (GridView.view as GridView).cellHeight
 
             ItemTileView {
                 anchors.horizontalCenter: parent.horizontalCenter
-                tile: cell.accessory
+                stored: cell.stored
+                name: cell.name
+                typeLabel: cell.typeLabel
+                thumbnail: cell.thumbnail
+                typeIcon: cell.typeIcon
+                flag: cell.flag
+                flagAtTop: cell.flagAtTop
             }
             MouseArea {
                 anchors.fill: parent
                 onClicked: (cell.GridView.view.parent as ChartPanel).controller.itemTriggered(
-                               cell.record)
+                               cell.itemid)
             }
         }
     }
@@ -86,8 +98,9 @@ Rectangle {
     ItemTileView {
         id: tileHeight
         visible: false
-        tile: ({ "name": " ", "typeLabel": " ", "thumbnail": "", "typeIcon": "", "flag": "",
-                 "flagAtTop": false })
+        stored: true
+        name: " "
+        typeLabel: " "
     }
 
     UiLabel {

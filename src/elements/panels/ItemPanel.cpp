@@ -3,25 +3,11 @@
 #include "core/API.h"
 #include "core/Cache.h"
 #include "core/Database.h"
-#include "core/ItemTraits.h"
 #include "core/SettingKeys.h"
-#include "core/events/MyEvent.h"
 #include "elements/Tutor.h"
-#include "elements/home/ItemTile.h"
 #include "platform/Analytics.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-std::optional<QVariantMap> storedItem(Database &db, const QString &itemid) {
-    const auto result = db.getItem(itemid);
-    if (!result || !result->data || result->data->isEmpty())
-        return std::nullopt;
-    return result->data->first();
-}
-
-} // namespace
 
 ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor, QObject *parent)
     : Panel(parent)
@@ -31,24 +17,18 @@ ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor
     const auto lastLogin = db.settingValue(QLatin1String(SettingKey::LastLoginTime));
     const qint64 now = lastLogin ? Cache::serverTimeFrom(*lastLogin) : 0;
 
-    const auto item = storedItem(db, itemid);
+    const auto item = db.getItem(itemid);
     if (!item)
         return;
     m_stored = true;
-    m_type = item->value(u"type"_s).toString();
+    m_type = item->type;
     if (Cache::analytics)
         Cache::analytics->logEvent(u"view_item"_s,
                                    {{u"item_id"_s, itemid}, {u"content_type"_s, m_type}});
-    if (item->value(u"modificationtime"_s).toLongLong() == 0)
+    if (item->modificationtime == 0)
         api.itemInfo(itemid);
 
-    m_title = item->value(u"name"_s).toString();
-    m_typeLabel = MyEvent::typeLabel(m_type);
-    m_thumbnail = Cache::getImageSource(ItemTile::thumbnailPath(itemid));
-    const auto flag = ItemTraits::flag(item->value(u"status"_s).toString(),
-                                       item->value(u"creationtime"_s).toLongLong(), now);
-    m_flag = ItemTraits::flagTexture(flag);
-    m_flagAtTop = flag == ItemTraits::Flag::New;
+    m_tile = ItemTile::of(*item, now);
     readInfo(*item);
 
     m_downloadHint = u"لطفا صبر کنید تا دانلود کامل شود."_s;
@@ -63,16 +43,15 @@ QUrl ItemPanel::view() {
     return QUrl(u"qrc:/Pelorin/panels/ItemPanel.qml"_s);
 }
 
-void ItemPanel::readInfo(const QVariantMap &item) {
-    m_developer = item.value(u"developer"_s).toString();
-    const QVariant copyright = item.value(u"copyright"_s);
-    if (!copyright.isNull())
-        m_copyright = copyright.toString().replace(u'|', u'\n');
-    m_description = item.value(u"description"_s).toString();
+void ItemPanel::readInfo(const ItemRecord &item) {
+    m_developer = item.developer;
+    if (!item.copyright.isNull())
+        m_copyright = QString(item.copyright).replace(u'|', u'\n');
+    m_description = item.description;
 }
 
 void ItemPanel::refreshInfo() {
-    const auto item = storedItem(m_db, m_itemid);
+    const auto item = m_db.getItem(m_itemid);
     if (!item)
         return;
     readInfo(*item);
@@ -109,5 +88,5 @@ void ItemPanel::playButtonAdded(QQuickItem *button) {
         return;
     m_playButtonAdded = true;
     m_tutor.showOnce(u"play"_s, u"راهنما"_s,
-                     u"برای دیدن \""_s + m_title + u"\"، این کلید را انتخاب کنید!"_s, button);
+                     u"برای دیدن \""_s + m_tile.name + u"\"، این کلید را انتخاب کنید!"_s, button);
 }

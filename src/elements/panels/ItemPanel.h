@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/home/ItemTile.h"
 #include "elements/panels/Panel.h"
 
 #include <QUrl>
@@ -8,6 +9,7 @@ class API;
 class Database;
 class QQuickItem;
 class Tutor;
+struct ItemRecord;
 
 // One item before it is played: name, type, picture with its flag, credits, description and
 // the play button, which gives way to a waiting text and a progress bar while the package is
@@ -42,11 +44,11 @@ public:
     QString getItemid() const { return m_itemid; }
 
     bool stored() const { return m_stored; }
-    QString title() const { return m_title; }
-    QString typeLabel() const { return m_typeLabel; }
-    QString thumbnail() const { return m_thumbnail; }
-    QString flag() const { return m_flag; }
-    bool flagAtTop() const { return m_flagAtTop; }
+    QString title() const { return m_tile.name; }
+    QString typeLabel() const { return m_tile.typeLabel; }
+    QString thumbnail() const { return m_tile.thumbnail; }
+    QString flag() const { return m_tile.flag; }
+    bool flagAtTop() const { return m_tile.flagAtTop; }
     QString developer() const { return m_developer; }
     QString copyright() const { return m_copyright; }
     QString description() const { return m_description; }
@@ -66,18 +68,15 @@ Q_SIGNALS:
     void itemPlay(const QString &itemid);
 
 private:
-    void readInfo(const QVariantMap &item);
+    void readInfo(const ItemRecord &item);
 
     Database &m_db;
     Tutor &m_tutor;
     QString m_itemid;
     QString m_type;
     bool m_stored = false;
-    QString m_title;
-    QString m_typeLabel;
-    QString m_thumbnail;
-    QString m_flag;
-    bool m_flagAtTop = false;
+    // Name, type label, picture and flag, as the item's tiles show them.
+    ItemTile m_tile;
     QString m_developer;
     QString m_copyright;
     QString m_description;

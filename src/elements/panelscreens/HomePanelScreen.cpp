@@ -28,13 +28,6 @@ namespace {
 
 const QString ThanksText = u"از ثبت نظر شما سپاسگزاریم"_s;
 
-std::optional<QVariantMap> storedItem(Database &db, const QString &itemid) {
-    const auto result = db.getItem(itemid);
-    if (!result || !result->data || result->data->isEmpty())
-        return std::nullopt;
-    return result->data->first();
-}
-
 std::optional<int> intValue(const std::optional<QString> &value) {
     if (!value)
         return std::nullopt;
@@ -286,7 +279,7 @@ void HomePanelScreen::onPlayerClosed(const QString &itemid, bool overHomeScreen)
     if (overHomeScreen)
         setVisible(true);
     m_page->startSlider();
-    const auto item = storedItem(m_db, itemid);
-    if (item && Cache::OfferRate && item->value(u"offerrate"_s).toInt() == 1)
-        openLikePanel(itemid, item->value(u"type"_s).toString());
+    const auto item = m_db.getItem(itemid);
+    if (item && Cache::OfferRate && item->offerrate == 1)
+        openLikePanel(itemid, item->type);
 }

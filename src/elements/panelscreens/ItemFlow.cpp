@@ -20,13 +20,6 @@ namespace {
 
 const QString PackageFolder = u"cache/"_s;
 
-std::optional<QVariantMap> storedItem(Database &db, const QString &itemid) {
-    const auto result = db.getItem(itemid);
-    if (!result || !result->data || result->data->isEmpty())
-        return std::nullopt;
-    return result->data->first();
-}
-
 } // namespace
 
 ItemFlow::ItemFlow(const Services &services, QObject *parent)
@@ -82,10 +75,10 @@ void ItemFlow::refreshInfo() {
 void ItemFlow::play(const QString &itemid) {
     if (itemid.isEmpty())
         return;
-    const auto item = storedItem(m_db, itemid);
+    const auto item = m_db.getItem(itemid);
     if (!item)
         return;
-    if (MyEvent::status(item->value(u"status"_s).toString()) != MyEvent::Status::ready) {
+    if (MyEvent::status(item->status) != MyEvent::Status::ready) {
         if (!m_itemPanel || busy())
             return;
         m_itemPanel->gotoDownloadMode();
@@ -98,7 +91,7 @@ void ItemFlow::play(const QString &itemid) {
         qCWarning(lcPlayer) << "no player to play" << itemid;
         return;
     }
-    openPlayer(itemid, item->value(u"type"_s).toString());
+    openPlayer(itemid, item->type);
 }
 
 void ItemFlow::fetch(const QString &itemid) {
