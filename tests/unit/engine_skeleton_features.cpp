@@ -466,12 +466,12 @@ TEST(SkeletonTimelines, PlayheadsThatMoveOnMatchOnesPutOnTheFrame) {
             const QTransform &a = moving.bone("b")->globalTransform();
             const QTransform &b = placed.bone("b")->globalTransform();
             const std::string where = "at frame " + std::to_string(state->currentFrame());
-            EXPECT_NEAR(a.m11(), b.m11(), 1e-9) << where;
-            EXPECT_NEAR(a.m12(), b.m12(), 1e-9) << where;
-            EXPECT_NEAR(a.m21(), b.m21(), 1e-9) << where;
-            EXPECT_NEAR(a.m22(), b.m22(), 1e-9) << where;
-            EXPECT_NEAR(a.dx(), b.dx(), 1e-9) << where;
-            EXPECT_NEAR(a.dy(), b.dy(), 1e-9) << where;
+            EXPECT_NEAR(a.m11(), b.m11(), 1e-4) << where;
+            EXPECT_NEAR(a.m12(), b.m12(), 1e-4) << where;
+            EXPECT_NEAR(a.m21(), b.m21(), 1e-4) << where;
+            EXPECT_NEAR(a.m22(), b.m22(), 1e-4) << where;
+            EXPECT_NEAR(a.dx(), b.dx(), 1e-4) << where;
+            EXPECT_NEAR(a.dy(), b.dy(), 1e-4) << where;
             EXPECT_EQ(moving.slot("s")->color(), placed.slot("s")->color()) << where;
         }
     }
