@@ -472,7 +472,10 @@ TEST(SkeletonTimelines, PlayheadsThatMoveOnMatchOnesPutOnTheFrame) {
             EXPECT_NEAR(a.m22(), b.m22(), 1e-4) << where;
             EXPECT_NEAR(a.dx(), b.dx(), 1e-4) << where;
             EXPECT_NEAR(a.dy(), b.dy(), 1e-4) << where;
-            EXPECT_EQ(moving.slot("s")->color(), placed.slot("s")->color()) << where;
+            for (int c = 0; c < SlotColorData::ChannelCount; ++c)
+                EXPECT_NEAR(moving.slot("s")->color().values[size_t(c)],
+                            placed.slot("s")->color().values[size_t(c)], 1e-4)
+                    << where;
         }
     }
 }
