@@ -59,21 +59,21 @@ void AnimationState::buildBonePoses(const ArmatureData &armature) {
             const int pose = int(m_bonePoses.size());
             m_bonePoseIndex[bone] = pose;
             m_bonePoses.push_back({int(bone), {}});
-            const auto add = [&](const TweenTimeline &channel, BoneChannel::Member first,
-                                 BoneChannel::Member second) {
+            const auto add = [&](const TweenTimeline &channel, std::vector<BoneChannel> &changes,
+                                 auto first, auto second) {
                 if (channel.isEmpty())
                     return;
                 if (!channel.isConstant()) {
-                    m_boneChannels.push_back({&channel, pose, first, second, {}});
+                    changes.push_back({&channel, pose, {}});
                     return;
                 }
                 TransformData &offset = m_bonePoses.back().offset;
                 offset.*first = channel.values(0)[0];
                 offset.*second = channel.values(0)[1];
             };
-            add(timeline->translate, &TransformData::x, &TransformData::y);
-            add(timeline->rotate, &TransformData::rotation, &TransformData::skew);
-            add(timeline->scale, &TransformData::scaleX, &TransformData::scaleY);
+            add(timeline->translate, m_translateChannels, &TransformData::x, &TransformData::y);
+            add(timeline->rotate, m_rotateChannels, &TransformData::rotation, &TransformData::skew);
+            add(timeline->scale, m_scaleChannels, &TransformData::scaleX, &TransformData::scaleY);
         }
         if (changing)
             m_changingBones = qsizetype(m_bonePoses.size());
@@ -115,6 +115,17 @@ void AnimationState::buildSlotPoses(const ArmatureData &armature) {
     }
 }
 
+template <auto First, auto Second>
+void AnimationState::sampleChannels(std::vector<BoneChannel> &channels, double frame, bool wrap) {
+    for (BoneChannel &channel : channels) {
+        double values[2];
+        TimelineSampler::sample<2>(*channel.timeline, frame, wrap, channel.cursor, values);
+        TransformData &offset = m_bonePoses[size_t(channel.pose)].offset;
+        offset.*First = values[0];
+        offset.*Second = values[1];
+    }
+}
+
 void AnimationState::sampleBones() {
     const double frame = currentFrame();
     const bool wrap = wraps();
@@ -122,13 +133,9 @@ void AnimationState::sampleBones() {
         return;
     m_bonesFrame = frame;
     m_bonesWrap = wrap;
-    for (BoneChannel &channel : m_boneChannels) {
-        double values[2];
-        TimelineSampler::sample<2>(*channel.timeline, frame, wrap, channel.cursor, values);
-        TransformData &offset = m_bonePoses[size_t(channel.pose)].offset;
-        offset.*channel.first = values[0];
-        offset.*channel.second = values[1];
-    }
+    sampleChannels<&TransformData::x, &TransformData::y>(m_translateChannels, frame, wrap);
+    sampleChannels<&TransformData::rotation, &TransformData::skew>(m_rotateChannels, frame, wrap);
+    sampleChannels<&TransformData::scaleX, &TransformData::scaleY>(m_scaleChannels, frame, wrap);
 }
 
 void AnimationState::sampleSlots() {

@@ -116,15 +116,15 @@ private:
 
     enum class Fade { None, In, Out };
 
-    // A bone channel that can change: which timeline, into which pose members.
+    // A bone channel that can change: which timeline, for which pose.
     struct BoneChannel {
-        using Member = decltype(TransformData::x) TransformData::*;
         const TweenTimeline *timeline;
         int pose;
-        Member first;
-        Member second;
         TweenTimeline::Cursor cursor;
     };
+    // Samples `channels` into the members `first` and `second` of their poses.
+    template <auto First, auto Second>
+    void sampleChannels(std::vector<BoneChannel> &channels, double frame, bool wrap);
     struct SlotChannel {
         const AnimationData::SlotTimeline *timeline;
         int pose;
@@ -144,7 +144,9 @@ private:
     Cursors m_cursors;
     std::vector<BonePose> m_bonePoses;
     std::vector<int> m_bonePoseIndex;
-    std::vector<BoneChannel> m_boneChannels;
+    std::vector<BoneChannel> m_translateChannels;
+    std::vector<BoneChannel> m_rotateChannels;
+    std::vector<BoneChannel> m_scaleChannels;
     qsizetype m_changingBones = 0;
     std::vector<SlotPose> m_slotPoses;
     std::vector<int> m_slotPoseIndex;

@@ -23,14 +23,14 @@ double TimelineSampler::angleDelta(double from, double to, int clockwise) {
 
 void TimelineSampler::seek(const TweenTimeline &timeline, double frame,
                            TweenTimeline::Cursor &cursor) {
-    qsizetype index = std::min(cursor.key, timeline.size() - 1);
+    qsizetype index = std::min(qsizetype(cursor.key), timeline.size() - 1);
     if (!(frame >= timeline.key(index).start))
         index = search(frame, timeline.size(),
                        [&](qsizetype i) { return double(timeline.key(i).start); });
     while (frame >= timeline.key(index).next)
         ++index;
     const TweenTimeline::Key &key = timeline.key(index);
-    cursor.key = index;
+    cursor.key = int(index);
     cursor.start = key.start;
     cursor.next = key.next;
     cursor.inverseLength = key.inverseLength;

@@ -36,13 +36,13 @@ public:
     // Where a playhead stands on the timeline: the key it is in, with a copy of what evaluating
     // that key needs, so that while the playhead stays in the key nothing else is read.
     struct Cursor {
-        qsizetype key = 0;
         // The key's frames [start, next); empty until the first look-up.
-        double start = 0.0;
-        double next = 0.0;
-        double inverseLength = 0.0;
+        float start = 0.0f;
+        float next = 0.0f;
+        int key = 0;
         bool last = false;
         bool linear = false;
+        double inverseLength = 0.0;
         const KeyEasing *easing = nullptr;
         const float *values = nullptr;
     };
