@@ -36,7 +36,6 @@ AnimationState::AnimationState(std::shared_ptr<const DragonBonesData> owner,
     m_cursors.constraints.resize(m_timelines.constraints.size());
     m_cursors.deforms.assign(size_t(data.deformTimelines.size()), 0);
     placePlayhead();
-    m_bonesFrame = m_slotsFrame = std::numeric_limits<double>::quiet_NaN();
     buildBonePoses(armature);
     buildSlotPoses(armature);
 }

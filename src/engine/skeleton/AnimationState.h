@@ -8,14 +8,15 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
 struct ArmatureData;
 struct DragonBonesData;
 
-// The playhead of one animation on one armature: loops, completion and the action keys the
-// playhead crosses.
+// The playhead of one animation on one armature: loops, completion, the action keys the
+// playhead crosses, and the poses the animation's bone and slot timelines give there.
 class AnimationState {
 public:
     struct Event {
@@ -38,11 +39,11 @@ public:
         SlotColorData color;
     };
 
-    // The animation's IK timelines by the armature's constraint index, and the key each one,
-    // each deform timeline and the draw order found last.
+    // The animation's IK timelines by the armature's constraint index.
     struct Timelines {
         std::vector<const AnimationData::IkTimeline *> constraints;
     };
+    // The key each IK timeline, each deform timeline and the draw order found last.
     struct Cursors {
         std::vector<TweenTimeline::Cursor> constraints;
         std::vector<qsizetype> deforms;
@@ -122,7 +123,7 @@ private:
         int pose;
         TweenTimeline::Cursor cursor;
     };
-    // Samples `channels` into the members `first` and `second` of their poses.
+    // Samples `channels` into the members `First` and `Second` of their poses.
     template <auto First, auto Second>
     void sampleChannels(std::vector<BoneChannel> &channels, double frame, bool wrap);
     struct SlotChannel {
@@ -153,9 +154,9 @@ private:
     std::vector<SlotChannel> m_slotChannels;
     qsizetype m_changingSlots = 0;
     // Where the poses were last evaluated; NaN before the first time.
-    double m_bonesFrame;
+    double m_bonesFrame = std::numeric_limits<double>::quiet_NaN();
     bool m_bonesWrap = false;
-    double m_slotsFrame;
+    double m_slotsFrame = std::numeric_limits<double>::quiet_NaN();
     bool m_slotsWrap = false;
     bool m_bonesApplied = false;
     bool m_slotsApplied = false;
