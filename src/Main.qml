@@ -9,12 +9,12 @@ import Pelorin.Engine
 Window {
     id: window
     visible: true
-    title: "Pelorin"
+    title: qsTr("Pelorin")
     width: PelorinController.windowSize.width
     height: PelorinController.windowSize.height
     color: Cache.mainColor
 
-    Component.onCompleted: PanelTheme.apply()
+    PanelTheme {}
 
     Shortcut {
         sequences: ["Esc", "Back"]

@@ -27,6 +27,7 @@
 #include <QQmlNetworkAccessManagerFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTranslator>
 
 namespace {
 
@@ -134,6 +135,15 @@ bool Pelorin::loadFont() {
     }
     QGuiApplication::setFont(QFont(QStringLiteral("IranSans")));
     return true;
+}
+
+bool Pelorin::loadTranslation(const QLocale &locale) {
+    static QTranslator translator;
+    QCoreApplication::removeTranslator(&translator);
+    if (!translator.load(locale, QStringLiteral("pelorin"), QStringLiteral("_"),
+                         QStringLiteral(":/i18n")))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
 }
 
 void Pelorin::setPhase(Phase phase) {

@@ -12,6 +12,7 @@ class QQmlApplicationEngine;
 class QQmlEngine;
 class QQmlNetworkAccessManagerFactory;
 class QJSEngine;
+class QLocale;
 
 // The entry object: sets up the service clients, measures the screen, starts the display with
 // Root, shows the splash while the texture set loads, then has Root show the main scene.
@@ -42,6 +43,10 @@ public:
     AssetManager *assets() const { return m_assets.get(); }
 
     static bool loadFont();
+    // Installs the built-in translation of the locale's languages, replacing the one installed
+    // before; false, leaving the texts as written, when there is none (as for Persian, the
+    // language they are written in).
+    static bool loadTranslation(const QLocale &locale);
     // Checks that the data folder can hold the database and the downloads, and takes it for
     // this process: a second instance on the same folder would share the database file.
     // False with a message for the user (naming the folder) otherwise.

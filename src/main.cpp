@@ -11,6 +11,7 @@
 #include "utils/Logging.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QScreen>
@@ -77,6 +78,7 @@ int main(int argc, char **argv) {
     DiagnosticLog::install(FileStorage::storagePath(QStringLiteral("pelorin.log")));
     Cache::loadConfiguration();
 
+    Pelorin::loadTranslation(QLocale::system());
     if (!Pelorin::loadFont())
         return fail(QStringLiteral("the embedded font cannot be loaded"));
 

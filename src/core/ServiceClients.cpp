@@ -52,7 +52,7 @@ void ServiceClients::connectClients() {
     m_analytics->setUserId(userId);
     m_analytics->setUserProperty(QStringLiteral("client_market"), Cache::ClientMarket);
 
-    m_messaging = Messaging::create(QStringLiteral("pelorin"), QStringLiteral("پلورین"));
+    m_messaging = Messaging::create(QStringLiteral("pelorin"), tr("پلورین"));
     Cache::messaging = m_messaging.get();
     connect(m_messaging.get(), &Messaging::tokenRefreshed, this, &ServiceClients::saveToken);
     // Nothing is shown for a message that arrives while the application runs.

@@ -10,19 +10,19 @@
 using namespace Qt::StringLiterals;
 
 QString ChildLock::lockedNotice() {
-    return u"قفل کودک فعال شد."_s;
+    return tr("قفل کودک فعال شد.");
 }
 
 QString ChildLock::refusedNotice() {
-    return u"قفل کودک فعال است."_s;
+    return tr("قفل کودک فعال است.");
 }
 
 QString ChildLock::holdNotice() {
-    return u"قفل کودک را 3 ثانیه نگه دارید تا باز شود..."_s;
+    return tr("قفل کودک را 3 ثانیه نگه دارید تا باز شود...");
 }
 
 QString ChildLock::unlockedNotice() {
-    return u"قفل کودک غیرفعال شد."_s;
+    return tr("قفل کودک غیرفعال شد.");
 }
 
 ChildLock::ChildLock(QObject *parent)

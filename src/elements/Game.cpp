@@ -41,15 +41,14 @@ std::unique_ptr<Game> Game::create() {
     return std::make_unique<Game>(std::move(home));
 }
 
-const QList<Game::Tab> &Game::tabList() {
+QList<Game::Tab> Game::tabList() {
     // Added against the reading direction, so the home tab would stand at the right-hand end.
-    static const QList<Tab> tabs = {
-        {u"myFeed"_s, u"صفحه من"_s, u"my"_s},
-        {u"downloadsFeed"_s, u"دانلودها"_s, u"downloads"_s},
-        {u"categoriesFeed"_s, u"دسته\u200cها"_s, u"categories"_s},
-        {HomeFeed, u"خانه"_s, u"home"_s},
+    return {
+        {u"myFeed"_s, tr("صفحه من"), u"my"_s},
+        {u"downloadsFeed"_s, tr("دانلودها"), u"downloads"_s},
+        {u"categoriesFeed"_s, tr("دسته\u200cها"), u"categories"_s},
+        {HomeFeed, tr("خانه"), u"home"_s},
     };
-    return tabs;
 }
 
 QVariantList Game::tabs() const {

@@ -34,7 +34,7 @@ public:
     // The home screen on the application's services.
     static std::unique_ptr<Game> create();
 
-    static const QList<Tab> &tabList();
+    static QList<Tab> tabList();
     QVariantList tabs() const;
 
     QString getActiveScreenID() const { return m_activeScreenID; }
@@ -42,7 +42,6 @@ public:
     HomePanelScreen *homeScreen() const { return m_home.get(); }
 
 private:
-
     std::unique_ptr<HomePanelScreen> m_home;
     QString m_activeScreenID;
 };

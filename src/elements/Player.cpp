@@ -43,7 +43,6 @@ const QString DataName = u"content"_s;
 const QString SceneName = QLatin1String(EffectPlacement::RootArmature);
 // Item files are small (a few megabytes); anything far larger is not an item file.
 constexpr qint64 MaxItemFileBytes = 256LL * 1024 * 1024;
-const QString HintTitle = u"راهنما"_s;
 
 QVariant readItemFile(const QString &path, Player::ItemFile file) {
     QFile input(path);
@@ -152,7 +151,7 @@ bool Player::playState() const {
 }
 
 QString Player::waitText() {
-    return u"لطفا صبر کنید..."_s;
+    return tr("لطفا صبر کنید...");
 }
 
 QString Player::formatTime(double seconds) {
@@ -347,14 +346,15 @@ void Player::showHint() {
     };
     const Hint hints[] = {
         {u"tap"_s,
-         u"اشیایی که چشمک می\u200cزنند را انتخاب کنید تا واکنش جذاب آن\u200cها را ببینید!"_s,
+         tr("اشیایی که چشمک می\u200cزنند را انتخاب کنید تا واکنش جذاب آن\u200cها را ببینید!"),
          {}},
-        {u"childlock"_s, u"در صورت نیاز، از اینجا می\u200cتوانید قفل کودک رو فعال کنید!"_s,
+        {u"childlock"_s, tr("در صورت نیاز، از اینجا می\u200cتوانید قفل کودک رو فعال کنید!"),
          m_layout.childlockButton},
-        {u"settings"_s, u"برای قطع/وصل صدا یا فعال/غیرفعال کردن تکرار، این گزینه را انتخاب کنید!"_s,
+        {u"settings"_s,
+         tr("برای قطع/وصل صدا یا فعال/غیرفعال کردن تکرار، این گزینه را انتخاب کنید!"),
          m_layout.settingsButton},
         {u"timer"_s,
-         u"با تایمر می\u200cتوانید به صورت خودکار بعد از مدت مشخصی پخش را متوقف کنید!"_s,
+         tr("با تایمر می\u200cتوانید به صورت خودکار بعد از مدت مشخصی پخش را متوقف کنید!"),
          m_layout.timerButton},
     };
     for (const Hint &hint : hints) {
@@ -362,13 +362,13 @@ void Player::showHint() {
             continue;
         Cache::disableTutor(hint.section);
         if (hint.control.isNull()) {
-            auto *panel = new MessagePanel(HintTitle, hint.text, false, true);
+            auto *panel = new MessagePanel(tr("راهنما"), hint.text, false, true);
             connect(panel, &Panel::close, panel,
                     [panel] { PopUpManager::instance()->removePopUp(panel, true); });
             PopUpManager::instance()->addPopUp(panel, MessagePanel::view());
             m_hint = panel;
         } else {
-            m_hint = Tutor::getInstance().show(HintTitle, hint.text, hint.control);
+            m_hint = Tutor::getInstance().show(tr("راهنما"), hint.text, hint.control);
         }
         return;
     }

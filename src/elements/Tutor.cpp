@@ -22,12 +22,8 @@ Tutor *Tutor::create(QQmlEngine *, QJSEngine *) {
 
 Tutor::Tutor() {
     Callout::Defaults defaults;
-    defaults.backgroundSkin.clear();
     defaults.padding = 0;
     defaults.arrowSize = 12;
-    defaults.overlayColor = QColor(0, 0, 0, 128);
-    // The arrow continues the hint look's purple panel.
-    defaults.arrowColor = QColor::fromRgb(Cache::mainColor);
     Callout::setDefaults(defaults);
 }
 

@@ -54,6 +54,8 @@ Window {
     height: 1920
     color: Cache.mainColor
 
+    PanelTheme {}
+
     Item {
         objectName: "stage"
         width: Cache.StageWidth

@@ -25,9 +25,9 @@ void collectWarnings(QQmlEngine &engine, QList<QQmlError> &warnings);
 // collects its warnings in `warnings`.
 std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings);
 
-// A 1080 × 1920 window showing the stage ("stage": Cache.StageWidth × Cache.StageHeight scaled
-// to the window's width) with the pop-up layer on top; `belowPopUps` is QML placed under the
-// layer. nullptr, with the reason in *error, if it does not load.
+// A 1080 × 1920 window in the application's theme showing the stage ("stage": Cache.StageWidth ×
+// Cache.StageHeight scaled to the window's width) with the pop-up layer on top; `belowPopUps` is
+// QML placed under the layer. nullptr, with the reason in *error, if it does not load.
 std::unique_ptr<QQuickWindow>
 makeStageWindow(QQmlEngine &engine, const QByteArray &belowPopUps = {}, QString *error = nullptr);
 // Lets deferred deletions run, fails the test once for each collected warning, then closes the

@@ -5,7 +5,6 @@
 #include "core/SettingKeys.h"
 #include "elements/Tutor.h"
 #include "elements/panels/MessagePanel.h"
-#include "elements/panels/PanelTheme.h"
 #include "elements/panels/SettingsPanel.h"
 #include "elements/panels/TimerPanel.h"
 #include "engine/assets/AssetManager.h"
@@ -29,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -70,7 +70,6 @@ protected:
         assets = loadStageTextures().release();
         ASSERT_NE(assets, nullptr);
         ASSERT_TRUE(assets->atlasNames().contains(u"asset"));
-        PanelTheme::apply();
         AudioEngine::instance()->setNullOutput(true);
     }
     static void TearDownTestSuite() {
@@ -135,6 +134,9 @@ struct MessageViewCase {
     const char *name;
     bool hasButton;
     bool helpStyle;
+    const char *skin;
+    const char *closeIcon;
+    const char *closeDownSkin;
 };
 
 class MessagePanelViewTest : public PanelViewTest,
@@ -156,9 +158,12 @@ TEST_P(MessagePanelViewTest, LaysOutTitleBodyCloseAndAnswersRightToLeft) {
     EXPECT_NEAR(frame.center().x(), Cache::StageWidth / 2.0, 1);
     EXPECT_NEAR(frame.center().y(), Cache::StageHeight / 2.0, 1);
 
+    EXPECT_EQ(view->property("backgroundSkin").toString(), QLatin1String(c.skin));
     auto *close = findItem(view, QStringLiteral("closeButton"));
     ASSERT_NE(close, nullptr);
     EXPECT_NEAR(inStage(close, view).right(), view->width(), 0.5);
+    EXPECT_EQ(close->property("iconName").toString(), QLatin1String(c.closeIcon));
+    EXPECT_EQ(close->property("downSkin").toString(), QLatin1String(c.closeDownSkin));
 
     auto *body = findItem(view, QStringLiteral("body"));
     ASSERT_NE(body, nullptr);
@@ -188,10 +193,11 @@ TEST_P(MessagePanelViewTest, LaysOutTitleBodyCloseAndAnswersRightToLeft) {
     EXPECT_LT(corner.lightness(), QColor(Qt::white).lightness());
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, MessagePanelViewTest,
-                         testing::Values(MessageViewCase{"question", true, false},
-                                         MessageViewCase{"hint", false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, MessagePanelViewTest,
+    testing::Values(MessageViewCase{"question", true, false, "bgskin", "close", "downskin"},
+                    MessageViewCase{"hint", false, true, "helpskin", "closew", "downskinw"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PanelViewTest, MessagePanelButtonsSendTheirEvents) {
     if (!canRender())
@@ -323,6 +329,24 @@ TEST_F(PanelViewTest, AHintCalloutPointsAtItsControlFromTheSideWithRoom) {
     const double arrowTip = box.left() + callout->arrowOffset();
     EXPECT_GE(arrowTip, control.left());
     EXPECT_LE(arrowTip, control.right());
+
+    // The hint's own frame is the box: no skin behind it, the arrow in its purple, a darker
+    // overlay than a dialog's.
+    const QList<QQuickItem *> parts = view->childItems();
+    const auto skin = std::find_if(parts.begin(), parts.end(), [](QQuickItem *part) {
+        return part->property("skin").isValid();
+    });
+    ASSERT_NE(skin, parts.end());
+    EXPECT_FALSE((*skin)->isVisible());
+    QQuickItem *arrow = findItem(view, QStringLiteral("calloutArrow"));
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_EQ(arrow->childItems().size(), 1);
+    EXPECT_EQ(arrow->childItems().front()->property("color").value<QColor>(),
+              QColor::fromRgb(Cache::mainColor));
+    PopUpManager *popUps = PopUpManager::instance();
+    EXPECT_EQ(
+        popUps->data(popUps->index(popUps->count() - 1), PopUpManager::OverlayRole).value<QColor>(),
+        QColor(0, 0, 0, 128));
 
     if (!canRender())
         GTEST_SKIP() << "no scene graph to draw with";

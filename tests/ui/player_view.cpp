@@ -6,7 +6,6 @@
 #include "core/DisplayMetrics.h"
 #include "elements/Player.h"
 #include "elements/Root.h"
-#include "elements/panels/PanelTheme.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/display/DisplayView.h"
@@ -39,7 +38,6 @@ protected:
         ASSERT_TRUE(Pelorin::loadFont());
         assets = loadStageTextures().release();
         ASSERT_NE(assets, nullptr);
-        PanelTheme::apply();
         AudioEngine::instance()->setNullOutput(true);
         Cache::setTutorSections(QString());
     }

@@ -57,34 +57,6 @@ protected:
     }
 };
 
-struct MessageLookCase {
-    const char *name;
-    bool helpStyle;
-    const char *skin;
-    unsigned textColor;
-    const char *closeIcon;
-    const char *closeDownSkin;
-};
-
-class MessagePanelLookTest : public testing::TestWithParam<MessageLookCase> {};
-
-TEST_P(MessagePanelLookTest, HelpStyleSwitchesSkinTextColourAndCloseButton) {
-    const MessageLookCase &c = GetParam();
-    MessagePanel panel(QStringLiteral("راهنما"), QStringLiteral("متن"), false, c.helpStyle);
-    EXPECT_EQ(panel.backgroundSkin(), QLatin1String(c.skin));
-    EXPECT_EQ(panel.textColor(), QColor::fromRgb(c.textColor));
-    EXPECT_EQ(panel.closeIcon(), QLatin1String(c.closeIcon));
-    EXPECT_EQ(panel.closeDownSkin(), QLatin1String(c.closeDownSkin));
-}
-
-INSTANTIATE_TEST_SUITE_P(Styles, MessagePanelLookTest,
-                         testing::Values(MessageLookCase{"Frame", false, "bgskin", Cache::textColor,
-                                                         "close", "downskin"},
-                                         MessageLookCase{"Hint", true, "helpskin",
-                                                         Cache::insideColor, "closew",
-                                                         "downskinw"}),
-                         [](const auto &info) { return std::string(info.param.name); });
-
 struct AnswerCase {
     const char *name;
     void (*act)(MessagePanel &);
@@ -272,11 +244,6 @@ TEST_F(TutorTest, TheHintIsAHelpStyleMessageWithoutButtonsAndItsCloseClosesTheCa
     EXPECT_TRUE(panel->helpStyle());
     EXPECT_EQ(panel->title(), u"راهنما");
     EXPECT_EQ(callout->padding(), 0);
-    EXPECT_TRUE(callout->backgroundSkin().isEmpty());
-    EXPECT_EQ(PopUpManager::instance()
-                  ->data(PopUpManager::instance()->index(0), PopUpManager::OverlayRole)
-                  .value<QColor>(),
-              QColor(0, 0, 0, 128));
 
     panel->backButtonClicked();
     EXPECT_EQ(PopUpManager::instance()->count(), 0);

@@ -302,7 +302,7 @@ TEST(Callout, OwnsItsContentAndLeavesThePopUpsWhenClosed) {
     callout->show(popUps);
     EXPECT_FALSE(popUps.data(popUps.index(0), PopUpManager::CentredRole).toBool());
     EXPECT_EQ(popUps.data(popUps.index(0), PopUpManager::OverlayRole).value<QColor>(),
-              Callout::defaults().overlayColor);
+              UiTheme::instance()->calloutOverlayColor());
 
     callout->close();
     runDeferredDeletes();

@@ -1,6 +1,6 @@
 #include "core/events/MyEvent.h"
 
-using namespace Qt::StringLiterals;
+#include <QCoreApplication>
 
 QString MyEvent::typeLabel(const QString &type) {
     const auto known = itemType(type);
@@ -8,15 +8,15 @@ QString MyEvent::typeLabel(const QString &type) {
         return {};
     switch (*known) {
     case ItemType::story:
-        return u"قصه"_s;
+        return QCoreApplication::translate("MyEvent", "قصه");
     case ItemType::song:
-        return u"ترانه"_s;
+        return QCoreApplication::translate("MyEvent", "ترانه");
     case ItemType::lullaby:
-        return u"لالایی"_s;
+        return QCoreApplication::translate("MyEvent", "لالایی");
     case ItemType::newborn:
-        return u"نوزاد"_s;
+        return QCoreApplication::translate("MyEvent", "نوزاد");
     case ItemType::game:
-        return u"بازی"_s;
+        return QCoreApplication::translate("MyEvent", "بازی");
     }
     return {};
 }

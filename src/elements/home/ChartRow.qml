@@ -28,9 +28,9 @@ Item {
         width: Math.min(contentWidth, parent.width)
         height: parent.height
         orientation: ListView.Horizontal
-        spacing: 10
-        topMargin: 5
-        bottomMargin: 10
+        spacing: DesignMetrics.gap
+        topMargin: DesignMetrics.smallGap
+        bottomMargin: DesignMetrics.gap
         cacheBuffer: DesignMetrics.tileWidth + spacing
         boundsBehavior: Flickable.StopAtBounds
         flickDeceleration: DesignMetrics.flickDeceleration

@@ -118,8 +118,8 @@ void HomePage::chartRowScrolled(const QString &chartid, QQuickItem *showAllButto
     m_scrolledRows.insert(chartid);
     const auto chart = m_db.getChart(chartid);
     const QString name = chart ? chart->name : QString();
-    m_tutor.showOnce(u"showall"_s, u"راهنما"_s,
-                     u"برای دیدن لیست کامل \""_s + name + u"\"، این گزینه را انتخاب کنید!"_s,
+    m_tutor.showOnce(u"showall"_s, tr("راهنما"),
+                     tr("برای دیدن لیست کامل \"%1\"، این گزینه را انتخاب کنید!").arg(name),
                      showAllButton);
 }
 

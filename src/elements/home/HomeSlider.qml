@@ -19,7 +19,7 @@ Item {
         objectName: "slider"
         anchors.fill: parent
         orientation: ListView.Horizontal
-        spacing: 10
+        spacing: DesignMetrics.gap
         snapMode: ListView.SnapOneItem
         highlightRangeMode: ListView.StrictlyEnforceRange
         preferredHighlightBegin: 0
@@ -68,7 +68,7 @@ Item {
 
     SliderGlow {
         objectName: "sliderGlow"
-        x: -15
+        x: -DesignMetrics.stageMargin
         width: Cache.StageWidth
         height: slider.height
         stageWidth: Cache.StageWidth

@@ -39,7 +39,8 @@ Column {
             height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
             anchors.right: parent.right
             anchors.rightMargin: -3
-            y: tileView.flagAtTop ? 5 : parent.height - height - 5
+            y: tileView.flagAtTop ? DesignMetrics.smallGap
+                                  : parent.height - height - DesignMetrics.smallGap
             smooth: true
         }
     }
@@ -47,8 +48,8 @@ Column {
     UiLabel {
         objectName: "name"
         width: tileView.tileWidth
-        topPadding: 5
-        bottomPadding: 5
+        topPadding: DesignMetrics.smallGap
+        bottomPadding: DesignMetrics.smallGap
         label: tileView.name
         wrapMode: Text.NoWrap
         elide: Text.ElideRight
@@ -59,8 +60,8 @@ Column {
     UiLabel {
         objectName: "type"
         width: tileView.tileWidth
-        topPadding: 5
-        bottomPadding: 5
+        topPadding: DesignMetrics.smallGap
+        bottomPadding: DesignMetrics.smallGap
         label: tileView.typeLabel
         font.pixelSize: Cache.NormalFontSize
         color: Cache.lightColor

@@ -10,7 +10,7 @@ Item {
 
     property alias source: image.source
     property alias fillMode: image.fillMode
-    property real radius: 8
+    property real radius: DesignMetrics.cornerRadius
     // A texture of the atlas "asset" in the middle of the placeholder.
     property string placeholderIcon
     property color placeholderColor: "#EEE2FF"

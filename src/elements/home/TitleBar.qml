@@ -31,12 +31,12 @@ Item {
         objectName: "showAllButton"
         anchors.left: parent.left
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 10
-        leftPadding: 10
-        rightPadding: 10
+        anchors.bottomMargin: DesignMetrics.gap
+        leftPadding: DesignMetrics.gap
+        rightPadding: DesignMetrics.gap
         topPadding: 4
         bottomPadding: 4
-        text: "همه"
+        text: qsTr("همه")
         fontSize: Cache.NormalFontSize
         labelColor: Cache.insideColor
         background: NineSlice {
@@ -50,7 +50,7 @@ Item {
         objectName: "titleButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 10
+        anchors.bottomMargin: DesignMetrics.gap
         text: titleBar.title
         fontSize: Cache.LargeFontSize
         labelColor: Cache.textColor

@@ -2,9 +2,9 @@ import QtQuick
 import Pelorin
 import Pelorin.Engine
 
-// A dialog's action button: quiet, 128 design units high, the label in the main colour.
+// A dialog's action button: quiet, the label in the main colour.
 QuietButton {
-    height: Math.round(128 * Cache.PositionRatioY)
+    height: DesignMetrics.buttonHeight
     downSkin: "downskin"
     fontSize: Cache.LargeFontSize
     labelColor: Cache.mainColor

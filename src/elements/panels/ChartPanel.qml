@@ -8,8 +8,6 @@ Rectangle {
     id: panel
 
     required property ChartPanelController controller
-    readonly property real headerHeight: Math.round(144 * Cache.PositionRatioY)
-    readonly property real tileWidth: Math.round(288 * Cache.PositionRatioX)
 
     width: Cache.StageWidth
     height: Cache.StageHeight
@@ -19,7 +17,7 @@ Rectangle {
     Item {
         id: header
         width: parent.width
-        height: panel.headerHeight
+        height: DesignMetrics.headerHeight
 
         UiLabel {
             objectName: "dialogTitle"
@@ -49,13 +47,13 @@ Rectangle {
         objectName: "chartGrid"
         visible: panel.controller.filled
         y: header.height
-        x: 10
-        width: parent.width - 20
+        x: DesignMetrics.gap
+        width: parent.width - 2 * DesignMetrics.gap
         height: parent.height - header.height
-        topMargin: 10
-        bottomMargin: 10
+        topMargin: DesignMetrics.gap
+        bottomMargin: DesignMetrics.gap
         cellWidth: width / 3
-        cellHeight: tileHeight.height + 30
+        cellHeight: tileHeight.height + DesignMetrics.chartRowGap
         boundsBehavior: Flickable.StopAtBounds
         flickDeceleration: DesignMetrics.flickDeceleration
         maximumFlickVelocity: DesignMetrics.maximumFlickVelocity
@@ -107,11 +105,11 @@ Rectangle {
         objectName: "waitLabel"
         visible: panel.controller.stored && !panel.controller.filled
         width: Cache.StageWidth / 2
-        height: Math.round(128 * Cache.PositionRatioY)
+        height: DesignMetrics.buttonHeight
         x: (parent.width - width) / 2
         y: header.height + (parent.height - header.height - height) / 2
         horizontalAlignment: Text.AlignHCenter
-        label: "لطفا صبر کنید..."
+        label: qsTr("لطفا صبر کنید...")
         font.pixelSize: Cache.LargeFontSize
         color: Cache.mainColor
     }

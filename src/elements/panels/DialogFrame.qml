@@ -4,7 +4,7 @@ import Pelorin.Engine
 
 // The frame every dialog shares: a 9-slice background, a header with the title and the close
 // button at its right-hand end, then the content in one column whose children set their
-// width to the column's. 810 design units wide; the height follows the content.
+// width to the column's. The height follows the content.
 Item {
     id: frame
 
@@ -16,14 +16,14 @@ Item {
     property bool closable: true
     // The panel's own padding (the settings dialog has one), then the column's.
     property real framePadding: 0
-    property real contentPadding: 10
-    property real contentSpacing: 10
+    property real contentPadding: DesignMetrics.gap
+    property real contentSpacing: DesignMetrics.gap
     readonly property real contentWidth: width - 2 * (framePadding + contentPadding)
     default property alias content: column.data
 
     signal closeClicked
 
-    width: Math.round(810 * Cache.PositionRatioX)
+    width: DesignMetrics.dialogWidth
     implicitHeight: 2 * framePadding + header.height + column.implicitHeight + 2 * contentPadding
     height: implicitHeight
 
@@ -37,7 +37,7 @@ Item {
         x: frame.framePadding
         y: frame.framePadding
         width: frame.width - 2 * frame.framePadding
-        height: Math.round(144 * Cache.PositionRatioY)
+        height: DesignMetrics.headerHeight
 
         UiLabel {
             objectName: "dialogTitle"

@@ -8,13 +8,13 @@ DialogFrame {
 
     required property ExitPanelController controller
 
-    title: "خدانگهدار"
+    title: qsTr("خدانگهدار")
     onCloseClicked: controller.backButtonClicked()
 
     UiLabel {
         objectName: "body"
         width: parent.width
-        label: "پلورین هر شب یک قصه یا ترانه جدید داره، زودی به ما سر بزن!"
+        label: qsTr("پلورین هر شب یک قصه یا ترانه جدید داره، زودی به ما سر بزن!")
         font.pixelSize: Cache.LargeFontSize
         color: Cache.textColor
     }
@@ -22,7 +22,7 @@ DialogFrame {
     ActionButton {
         objectName: "confirmButton"
         width: parent.width
-        text: "باشه، حتما"
+        text: qsTr("باشه، حتما")
         iconName: "yes"
         onClicked: panel.controller.confirmClicked()
     }

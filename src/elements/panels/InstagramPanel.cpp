@@ -15,7 +15,7 @@ InstagramPanel::InstagramPanel(Database &db, QObject *parent)
     : Panel(parent)
     , m_db(db)
     , m_animated(Cache::OfferInstagram) {
-    const auto &all = messages();
+    const QStringList all = messages();
     const double r = QRandomGenerator::global()->generateDouble();
     m_message = all.at(qMin(qsizetype(r * all.size()), all.size() - 1));
 }
@@ -24,15 +24,15 @@ QUrl InstagramPanel::view() {
     return QUrl(u"qrc:/Pelorin/panels/InstagramPanel.qml"_s);
 }
 
-const QStringList &InstagramPanel::messages() {
-    static const QStringList sentences = {
-        u"صفحه اینستاگرام پلورین رو دنبال کنید تا زودتر از بقیه ترانه\u200cها و قصه\u200cهای جدید رو ببینین!"_s,
-        u"صفحه اینستاگرام پلورین کلی نکته مشاوره در مورد کودک دلبندتون داره!"_s,
-        u"از طریق صفحه اینستاگرام پلورین مستقیم و سریع با تیم پشتیبانی ارتباط برقرار کنید!"_s,
-        u"به صفحه اینستاگرام پلورین برید و با بقیه پلورینی\u200cها ارتباط برقرار کنید!"_s,
-        u"به صفحه اینستاگرام پلورین برید و عکس کوچولوتون رو به همه پلورینی\u200cها نشون بدین!"_s,
+QStringList InstagramPanel::messages() {
+    return {
+        tr("صفحه اینستاگرام پلورین رو دنبال کنید تا زودتر از بقیه ترانه\u200cها و قصه\u200cهای "
+           "جدید رو ببینین!"),
+        tr("صفحه اینستاگرام پلورین کلی نکته مشاوره در مورد کودک دلبندتون داره!"),
+        tr("از طریق صفحه اینستاگرام پلورین مستقیم و سریع با تیم پشتیبانی ارتباط برقرار کنید!"),
+        tr("به صفحه اینستاگرام پلورین برید و با بقیه پلورینی\u200cها ارتباط برقرار کنید!"),
+        tr("به صفحه اینستاگرام پلورین برید و عکس کوچولوتون رو به همه پلورینی\u200cها نشون بدین!"),
     };
-    return sentences;
 }
 
 QStringList InstagramPanel::iconFrames() const {

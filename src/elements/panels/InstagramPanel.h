@@ -21,7 +21,7 @@ public:
     explicit InstagramPanel(Database &db, QObject *parent = nullptr);
 
     static QUrl view();
-    static const QStringList &messages();
+    static QStringList messages();
 
     QString message() const { return m_message; }
     bool animated() const { return m_animated; }

@@ -9,7 +9,7 @@ DialogFrame {
 
     required property InstagramPanelController controller
 
-    title: "اینستاگرام"
+    title: qsTr("اینستاگرام")
     onCloseClicked: controller.backButtonClicked()
 
     UiLabel {
@@ -24,7 +24,7 @@ DialogFrame {
         id: go
         objectName: "goButton"
         width: parent.width
-        text: "برو به اینستاگرام پلورین"
+        text: qsTr("برو به اینستاگرام پلورین")
         contentItem: Item {
             Row {
                 anchors.centerIn: parent

@@ -31,10 +31,11 @@ ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor
     m_tile = ItemTile::of(*item, now);
     readInfo(*item);
 
-    m_downloadHint = u"لطفا صبر کنید تا دانلود کامل شود."_s;
+    m_downloadHint = tr("لطفا صبر کنید تا دانلود کامل شود.");
     const QString section = u"download"_s;
     if (Cache::needTutor(section)) {
-        m_downloadHint += u" (توجه: دانلود فقط در اولین پخش و به صورت نیم بها انجام می\u200cشود)"_s;
+        m_downloadHint +=
+            tr(" (توجه: دانلود فقط در اولین پخش و به صورت نیم بها انجام می\u200cشود)");
         Cache::disableTutor(section);
     }
 }
@@ -87,6 +88,6 @@ void ItemPanel::playButtonAdded(QQuickItem *button) {
     if (m_playButtonAdded)
         return;
     m_playButtonAdded = true;
-    m_tutor.showOnce(u"play"_s, u"راهنما"_s,
-                     u"برای دیدن \""_s + m_tile.name + u"\"، این کلید را انتخاب کنید!"_s, button);
+    m_tutor.showOnce(u"play"_s, tr("راهنما"),
+                     tr("برای دیدن \"%1\"، این کلید را انتخاب کنید!").arg(m_tile.name), button);
 }

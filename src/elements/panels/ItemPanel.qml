@@ -8,11 +8,10 @@ DialogFrame {
     id: panel
 
     required property ItemPanelController controller
-    readonly property real pictureWidth: Math.round(288 * Cache.PositionRatioX)
 
     title: controller.title
     closable: controller.stored
-    height: Math.min(implicitHeight, Math.round(1440 * Cache.PositionRatioY))
+    height: Math.min(implicitHeight, DesignMetrics.itemPanelMaxHeight)
     clip: true
     onCloseClicked: controller.backButtonClicked()
 
@@ -22,28 +21,28 @@ DialogFrame {
 
         Column {
             width: parent.width - picture.width
-            padding: 10
-            spacing: 10
+            padding: DesignMetrics.gap
+            spacing: DesignMetrics.gap
 
             UiLabel {
                 objectName: "typeLine"
-                width: parent.width - 20
-                topPadding: 5
-                bottomPadding: 5
+                width: parent.width - 2 * DesignMetrics.gap
+                topPadding: DesignMetrics.smallGap
+                bottomPadding: DesignMetrics.smallGap
                 label: panel.controller.typeLabel
                 font.pixelSize: Cache.LargeFontSize
                 color: Cache.textColor
             }
             UiLabel {
                 objectName: "developer"
-                width: parent.width - 20
+                width: parent.width - 2 * DesignMetrics.gap
                 label: panel.controller.developer
                 font.pixelSize: Cache.NormalFontSize
                 color: Cache.textColor
             }
             UiLabel {
                 objectName: "copyright"
-                width: parent.width - 20
+                width: parent.width - 2 * DesignMetrics.gap
                 label: panel.controller.copyright
                 font.pixelSize: Cache.NormalFontSize
                 color: Cache.textColor
@@ -52,7 +51,7 @@ DialogFrame {
 
         Item {
             id: picture
-            width: panel.pictureWidth
+            width: DesignMetrics.tileWidth
             height: thumbnail.height
 
             Image {
@@ -60,7 +59,7 @@ DialogFrame {
                 objectName: "thumbnail"
                 width: parent.width
                 height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width
-                                             : Math.round(512 * Cache.PositionRatioX)
+                                             : DesignMetrics.pictureHeight
                 source: panel.controller.thumbnail
                 asynchronous: true
                 smooth: true
@@ -68,21 +67,22 @@ DialogFrame {
             }
             Rectangle {
                 anchors.fill: thumbnail
-                anchors.margins: -8
-                radius: 16
+                anchors.margins: -DesignMetrics.cornerRadius
+                radius: 2 * DesignMetrics.cornerRadius
                 color: "transparent"
-                border.width: 8
+                border.width: DesignMetrics.cornerRadius
                 border.color: Cache.insideColor
             }
             Image {
                 objectName: "flag"
                 visible: panel.controller.flag.length > 0
                 source: visible ? "image://icons/" + panel.controller.flag : ""
-                width: Math.round(144 * Cache.PositionRatioX)
+                width: DesignMetrics.flagWidth
                 height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
                 anchors.right: parent.right
                 anchors.rightMargin: -3
-                y: panel.controller.flagAtTop ? 5 : thumbnail.height - height - 5
+                y: panel.controller.flagAtTop ? DesignMetrics.smallGap
+                                              : thumbnail.height - height - DesignMetrics.smallGap
                 smooth: true
             }
         }
@@ -96,13 +96,13 @@ DialogFrame {
     UiLabel {
         objectName: "description"
         visible: panel.controller.stored
-        width: Math.min(parent.width, panel.width - 20)
+        width: Math.min(parent.width, panel.width - 2 * DesignMetrics.gap)
         label: panel.controller.description
         font.pixelSize: Cache.SmallFontSize
         color: Cache.textColor
         horizontalAlignment: Text.AlignJustify
         lineHeightMode: Text.FixedHeight
-        lineHeight: descriptionMetrics.height + 10
+        lineHeight: descriptionMetrics.height + DesignMetrics.gap
     }
 
     QuietButton {
@@ -110,7 +110,7 @@ DialogFrame {
         objectName: "playButton"
         visible: panel.controller.stored && !panel.controller.downloadMode
         width: parent.width
-        height: Math.round(128 * Cache.PositionRatioY)
+        height: DesignMetrics.buttonHeight
         iconName: "play"
         downSkin: "downskin"
         // The hint points at the button where it stands, so it waits until the panel is
@@ -130,7 +130,7 @@ DialogFrame {
     UiLabel {
         objectName: "downloadHint"
         visible: panel.controller.downloadMode
-        width: Math.min(parent.width, panel.width - 20)
+        width: Math.min(parent.width, panel.width - 2 * DesignMetrics.gap)
         horizontalAlignment: Text.AlignHCenter
         label: panel.controller.downloadHint
         font.pixelSize: Cache.NormalFontSize

@@ -14,16 +14,16 @@ namespace {
 // An item question clears the after-playback offer for the rest of the run, answered or not.
 QString questionFor(const QString &type) {
     if (type.isEmpty())
-        return u"پلورین شما رو خیلی دوست داره، شما هم پلورین رو دوست دارین؟"_s;
+        return LikePanel::tr("پلورین شما رو خیلی دوست داره، شما هم پلورین رو دوست دارین؟");
     if (type == "song"_L1)
-        return u"این ترانه زیبا رو دوست داشتین؟"_s;
+        return LikePanel::tr("این ترانه زیبا رو دوست داشتین؟");
     if (type == "story"_L1)
-        return u"این قصه قشنگ رو دوست داشتین؟"_s;
+        return LikePanel::tr("این قصه قشنگ رو دوست داشتین؟");
     if (type == "lullaby"_L1)
-        return u"این لالایی ناز رو دوست داشتین؟"_s;
+        return LikePanel::tr("این لالایی ناز رو دوست داشتین؟");
     if (type == "game"_L1)
-        return u"این بازی قشنگ رو دوست داشتین؟"_s;
-    return u"این برنامه قشنگ رو دوست داشتین؟"_s;
+        return LikePanel::tr("این بازی قشنگ رو دوست داشتین؟");
+    return LikePanel::tr("این برنامه قشنگ رو دوست داشتین؟");
 }
 
 } // namespace
@@ -78,6 +78,7 @@ void LikePanel::noClicked() {
 void LikePanel::submitClicked(const QString &text) {
     if (!m_commentView)
         return;
+    // What the service receives for an empty comment, the same in every language: never shown.
     m_api.comment(m_itemid, text.isEmpty() ? u"نظری وارد نشده است"_s : text);
     Q_EMIT yesDoit();
 }

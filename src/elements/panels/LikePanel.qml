@@ -8,7 +8,7 @@ DialogFrame {
 
     required property LikePanelController controller
 
-    title: "نظر شما"
+    title: qsTr("نظر شما")
     onCloseClicked: controller.backButtonClicked()
 
     UiLabel {
@@ -24,9 +24,9 @@ DialogFrame {
         objectName: "answers"
         visible: !panel.controller.commentView
         width: parent.width
-        negativeText: "نه"
+        negativeText: qsTr("نه")
         negativeIcon: "sad"
-        affirmativeText: "آره، خیلی"
+        affirmativeText: qsTr("آره، خیلی")
         affirmativeIcon: "happy"
         onNegativeClicked: panel.controller.noClicked()
         onAffirmativeClicked: panel.controller.yesClicked()
@@ -36,7 +36,7 @@ DialogFrame {
         objectName: "comment"
         visible: panel.controller.commentView
         width: parent.width
-        height: Math.round(128 * Cache.PositionRatioY)
+        height: DesignMetrics.buttonHeight
 
         NineSlice {
             anchors.fill: parent
@@ -45,7 +45,7 @@ DialogFrame {
         TextInput {
             id: comment
             anchors.fill: parent
-            anchors.margins: 10
+            anchors.margins: DesignMetrics.gap
             verticalAlignment: TextInput.AlignVCenter
             horizontalAlignment: TextInput.AlignRight
             font.pixelSize: Cache.LargeFontSize
@@ -55,7 +55,7 @@ DialogFrame {
         UiLabel {
             anchors.fill: comment
             visible: comment.text.length === 0 && !comment.activeFocus
-            label: "نظر خودتون رو اینجا تایپ کنید..."
+            label: qsTr("نظر خودتون رو اینجا تایپ کنید...")
             wrapMode: Text.NoWrap
             font.pixelSize: Cache.LargeFontSize
             color: Cache.textColor
@@ -67,7 +67,7 @@ DialogFrame {
         objectName: "submitButton"
         visible: panel.controller.commentView
         width: parent.width
-        text: "ثبت نظر"
+        text: qsTr("ثبت نظر")
         iconName: "yes"
         onClicked: panel.controller.submitClicked(comment.text)
     }

@@ -2,11 +2,10 @@
 
 #include "elements/panels/Panel.h"
 
-#include <QColor>
 #include <QUrl>
 
-// The general message dialog: a title, a body and, optionally, a no/yes row. The hint look
-// (helpStyle) is the one the hints use: the help skin, light text, the light close button.
+// The general message dialog: a title, a body and, optionally, a no/yes row; helpStyle asks for
+// the look of the hints.
 class MessagePanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(MessagePanelController)
@@ -15,10 +14,6 @@ class MessagePanel : public Panel {
     Q_PROPERTY(QString body READ body CONSTANT)
     Q_PROPERTY(bool hasButton READ hasButton CONSTANT)
     Q_PROPERTY(bool helpStyle READ helpStyle CONSTANT)
-    Q_PROPERTY(QString backgroundSkin READ backgroundSkin CONSTANT)
-    Q_PROPERTY(QColor textColor READ textColor CONSTANT)
-    Q_PROPERTY(QString closeIcon READ closeIcon CONSTANT)
-    Q_PROPERTY(QString closeDownSkin READ closeDownSkin CONSTANT)
 
 public:
     MessagePanel(const QString &title, const QString &body, bool hasButton = true,
@@ -30,10 +25,6 @@ public:
     QString body() const { return m_body; }
     bool hasButton() const { return m_hasButton; }
     bool helpStyle() const { return m_helpStyle; }
-    QString backgroundSkin() const;
-    QColor textColor() const;
-    QString closeIcon() const;
-    QString closeDownSkin() const;
 
     // The row's right button: the affirmative answer, yesDoit().
     Q_INVOKABLE void yesClicked();

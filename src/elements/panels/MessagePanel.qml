@@ -2,16 +2,18 @@ import QtQuick
 import Pelorin
 import Pelorin.Engine
 
+// The hints' look is the help skin, light text and the light close button.
 DialogFrame {
     id: panel
 
     required property MessagePanelController controller
+    readonly property color textColor: controller.helpStyle ? Cache.insideColor : Cache.textColor
 
     title: controller.title
-    titleColor: controller.textColor
-    backgroundSkin: controller.backgroundSkin
-    closeIcon: controller.closeIcon
-    closeDownSkin: controller.closeDownSkin
+    titleColor: textColor
+    backgroundSkin: controller.helpStyle ? "helpskin" : "bgskin"
+    closeIcon: controller.helpStyle ? "closew" : "close"
+    closeDownSkin: controller.helpStyle ? "downskinw" : "downskin"
     onCloseClicked: controller.backButtonClicked()
 
     UiLabel {
@@ -19,7 +21,7 @@ DialogFrame {
         width: parent.width
         label: panel.controller.body
         font.pixelSize: Cache.LargeFontSize
-        color: panel.controller.textColor
+        color: panel.textColor
     }
 
     TwoButtonRow {

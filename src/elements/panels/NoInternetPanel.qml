@@ -9,7 +9,7 @@ DialogFrame {
 
     required property NoInternetPanelController controller
 
-    title: "خطا"
+    title: qsTr("خطا")
     closable: controller.canClose
     onCloseClicked: controller.backButtonClicked()
 
@@ -19,14 +19,14 @@ DialogFrame {
 
         Row {
             anchors.centerIn: parent
-            spacing: 10
+            spacing: DesignMetrics.gap
 
             UiLabel {
                 id: message
                 objectName: "message"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, panel.contentWidth - picture.width - 10)
-                label: "اتصال اینترنت رو بررسی کنین!"
+                width: Math.min(implicitWidth, panel.contentWidth - picture.width - DesignMetrics.gap)
+                label: qsTr("اتصال اینترنت رو بررسی کنین!")
                 font.pixelSize: Cache.LargeFontSize
                 color: Cache.textColor
             }
@@ -45,7 +45,7 @@ DialogFrame {
         objectName: "retryButton"
         visible: !panel.controller.canClose
         width: parent.width
-        text: "بررسی مجدد"
+        text: qsTr("بررسی مجدد")
         iconName: "refresh"
         onClicked: panel.controller.retryClicked()
     }

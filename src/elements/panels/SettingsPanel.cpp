@@ -30,7 +30,7 @@ bool SettingsPanel::repeat() const {
 }
 
 QString SettingsPanel::versionText() const {
-    return QStringLiteral("نگارش ") + Utility::getInstance().getVersionLabel();
+    return tr("نگارش %1").arg(Utility::getInstance().getVersionLabel());
 }
 
 void SettingsPanel::setSound(bool on) {

@@ -7,8 +7,8 @@ DialogFrame {
 
     required property SettingsPanelController controller
 
-    title: "تنظیمات"
-    framePadding: 10
+    title: qsTr("تنظیمات")
+    framePadding: DesignMetrics.gap
     contentPadding: 0
     onCloseClicked: controller.backButtonClicked()
 
@@ -34,7 +34,7 @@ DialogFrame {
             anchors.right: parent.right
             anchors.rightMargin: 1
             anchors.left: rowSwitch.right
-            anchors.leftMargin: 10
+            anchors.leftMargin: DesignMetrics.gap
             height: parent.height
             font.pixelSize: Cache.LargeFontSize
             color: Cache.textColor
@@ -57,9 +57,9 @@ DialogFrame {
         id: soundRow
         objectName: "soundRow"
         switchWidth: panel.switchWidth
-        label: "صدا"
-        checkedText: "وصل"
-        uncheckedText: "قطع"
+        label: qsTr("صدا")
+        checkedText: qsTr("وصل")
+        uncheckedText: qsTr("قطع")
         checked: panel.controller.sound
         onToggled: on => panel.controller.setSound(on)
     }
@@ -67,9 +67,9 @@ DialogFrame {
         id: repeatRow
         objectName: "repeatRow"
         switchWidth: panel.switchWidth
-        label: "تکرار"
-        checkedText: "فعال"
-        uncheckedText: "غیرفعال"
+        label: qsTr("تکرار")
+        checkedText: qsTr("فعال")
+        uncheckedText: qsTr("غیرفعال")
         checked: panel.controller.repeat
         onToggled: on => panel.controller.setRepeat(on)
     }
@@ -83,7 +83,7 @@ DialogFrame {
     UiLabel {
         objectName: "rightsRow"
         width: parent.width
-        label: "تمامی حقوق این نرم‌افزار برای پلورین محفوظ است."
+        label: qsTr("تمامی حقوق این نرم‌افزار برای پلورین محفوظ است.")
         font.pixelSize: Cache.NormalFontSize
         color: Cache.textColor
     }

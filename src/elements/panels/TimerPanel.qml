@@ -9,7 +9,7 @@ DialogFrame {
 
     required property TimerPanelController controller
 
-    title: "تایمر"
+    title: qsTr("تایمر")
     onCloseClicked: controller.backButtonClicked()
 
     component TimerColumn: Column {
@@ -22,7 +22,7 @@ DialogFrame {
         signal selected(int index)
         signal buttonClicked
 
-        spacing: 10
+        spacing: DesignMetrics.gap
 
         UiLabel {
             id: captionLabel
@@ -34,7 +34,7 @@ DialogFrame {
         SpinnerList {
             id: list
             width: parent.width
-            rowHeight: Math.round(120 * Cache.PositionRatioY)
+            rowHeight: DesignMetrics.spinnerRowHeight
             fontSize: Cache.NormalFontSize
             textColor: Cache.textColor
             selectionSkin: "downskin"
@@ -50,12 +50,12 @@ DialogFrame {
 
     Row {
         width: parent.width
-        spacing: 10
+        spacing: DesignMetrics.gap
 
         TimerColumn {
             objectName: "hourColumn"
             width: (parent.width - parent.spacing) / 2
-            caption: "ساعت"
+            caption: qsTr("ساعت")
             model: panel.controller.hourList
             selectedIndex: panel.controller.hourIndex
             onSelected: index => panel.controller.hourIndex = index
@@ -65,7 +65,7 @@ DialogFrame {
         TimerColumn {
             objectName: "minuteColumn"
             width: (parent.width - parent.spacing) / 2
-            caption: "دقیقه"
+            caption: qsTr("دقیقه")
             model: panel.controller.minuteList
             selectedIndex: panel.controller.minuteIndex
             onSelected: index => panel.controller.minuteIndex = index

@@ -11,12 +11,12 @@ QUrl UpdatePanel::view() {
 }
 
 QString UpdatePanel::title() const {
-    return m_forceUpdate ? u"بروزرسانی مهم"_s : u"بروزرسانی"_s;
+    return m_forceUpdate ? tr("بروزرسانی مهم") : tr("بروزرسانی");
 }
 
 QString UpdatePanel::body() const {
-    return m_forceUpdate ? u"لطفا پلورین خودتون رو بروزرسانی کنین!"_s
-                         : u"نسخه جدید پلورین منتشر شد. می\u200cخواین بروزرسانی کنین؟"_s;
+    return m_forceUpdate ? tr("لطفا پلورین خودتون رو بروزرسانی کنین!")
+                         : tr("نسخه جدید پلورین منتشر شد. می\u200cخواین بروزرسانی کنین؟");
 }
 
 void UpdatePanel::updateClicked() {

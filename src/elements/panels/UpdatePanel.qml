@@ -24,7 +24,7 @@ DialogFrame {
         objectName: "updateButton"
         visible: panel.controller.forceUpdate
         width: parent.width
-        text: "آره، حتما"
+        text: qsTr("آره، حتما")
         iconName: "yes"
         onClicked: panel.controller.updateClicked()
     }
@@ -33,8 +33,8 @@ DialogFrame {
         objectName: "answers"
         visible: !panel.controller.forceUpdate
         width: parent.width
-        negativeText: "فعلا نه"
-        affirmativeText: "آره، حتما"
+        negativeText: qsTr("فعلا نه")
+        affirmativeText: qsTr("آره، حتما")
         onNegativeClicked: panel.controller.notNowClicked()
         onAffirmativeClicked: panel.controller.updateClicked()
     }

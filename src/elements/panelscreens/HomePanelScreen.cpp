@@ -26,8 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString ThanksText = u"از ثبت نظر شما سپاسگزاریم"_s;
-
 std::optional<int> intValue(const std::optional<QString> &value) {
     if (!value)
         return std::nullopt;
@@ -182,7 +180,7 @@ void HomePanelScreen::openLikePanel(const QString &itemid, const QString &type) 
 
 void HomePanelScreen::showThanks(QObject *likePanel) {
     closeDialog(likePanel);
-    (new Toast(ThanksText))->show(m_popUps, false);
+    (new Toast(tr("از ثبت نظر شما سپاسگزاریم")))->show(m_popUps, false);
 }
 
 void HomePanelScreen::instagramClicked() {

@@ -1,6 +1,5 @@
 import QtQuick
 import Pelorin
-import Pelorin.Engine
 
 // The home screen: the header, and below it the home page's list of the slider and the chart
 // rows, each under its title bar.
@@ -8,7 +7,6 @@ Rectangle {
     id: screen
 
     required property HomePanelScreenController controller
-    readonly property real headerHeight: Math.round(144 * Cache.PositionRatioY)
 
     color: Cache.insideColor
     visible: controller.visible
@@ -19,7 +17,7 @@ Rectangle {
     HomeHeader {
         id: header
         width: parent.width
-        height: screen.headerHeight
+        height: DesignMetrics.headerHeight
         controller: screen.controller.page
     }
 
@@ -29,8 +27,8 @@ Rectangle {
         y: header.height
         width: Cache.StageWidth
         height: Cache.StageHeight - header.height
-        topMargin: 15
-        bottomMargin: 15
+        topMargin: DesignMetrics.stageMargin
+        bottomMargin: DesignMetrics.stageMargin
         boundsBehavior: Flickable.StopAtBounds
         flickDeceleration: DesignMetrics.flickDeceleration
         maximumFlickVelocity: DesignMetrics.maximumFlickVelocity

@@ -12,7 +12,7 @@ Item {
 
     objectName: "toast"
     visible: toast !== null
-    width: message.implicitWidth + 20
+    width: message.implicitWidth + 2 * DesignMetrics.gap
     height: row.height
     x: (Cache.StageWidth - width) / 2
     y: row.y

@@ -1,6 +1,7 @@
 #include "engine/ui/Callout.h"
 
 #include "engine/ui/PopUpManager.h"
+#include "engine/ui/UiTheme.h"
 
 #include <QQuickItem>
 
@@ -85,7 +86,7 @@ void Callout::show(PopUpManager &popUps, bool modal) {
     mapAnchorItem();
     place();
     popUps.addPopUp(this, view(), modal, false);
-    popUps.setOverlayColor(this, m_defaults.overlayColor);
+    popUps.setOverlayColor(this, UiTheme::instance()->calloutOverlayColor());
 }
 
 void Callout::close() {

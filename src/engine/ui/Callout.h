@@ -13,18 +13,15 @@ class QQuickItem;
 
 // Content shown beside an anchor (a control, in stage coordinates) on the side that has room,
 // with an arrow pointing at the anchor. The callout owns its content controller, whose view it
-// loads. The process-wide defaults (skin, padding, overlay, arrow colour) are the application's
-// callout and overlay factories: every callout made afterwards takes them.
+// loads. The process-wide defaults (padding, arrow size) are the application's callout factory:
+// every callout made afterwards takes them. Its looks are the theme's (UiTheme).
 class Callout : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(CalloutController)
     QML_UNCREATABLE("made by C++")
     Q_PROPERTY(QObject *content READ content CONSTANT)
     Q_PROPERTY(QUrl contentView READ contentView CONSTANT)
-    Q_PROPERTY(QString backgroundSkin READ backgroundSkin CONSTANT)
-    Q_PROPERTY(QRectF skinCentre READ skinCentre CONSTANT)
     Q_PROPERTY(double padding READ padding CONSTANT)
-    Q_PROPERTY(QColor arrowColor READ arrowColor CONSTANT)
     Q_PROPERTY(double arrowSize READ arrowSize CONSTANT)
     Q_PROPERTY(QSizeF contentSize READ contentSize WRITE setContentSize NOTIFY geometryChanged)
     Q_PROPERTY(QRectF anchorRect READ anchorRect NOTIFY geometryChanged)
@@ -40,11 +37,7 @@ public:
     static constexpr double Margin = 4;
 
     struct Defaults {
-        QString backgroundSkin;
-        QRectF skinCentre;
         double padding = 8;
-        QColor overlayColor = QColor(0, 0, 0, 77);
-        QColor arrowColor = QColor(0xFF, 0xFF, 0xFF);
         double arrowSize = 10;
     };
     static void setDefaults(const Defaults &defaults);
@@ -62,17 +55,14 @@ public:
     void setAnchorItem(QQuickItem *item);
     void setStageSize(const QSizeF &size);
 
-    // Adds the callout to `popUps`, not centred (it places itself), with its overlay colour.
+    // Adds the callout to `popUps`, not centred (it places itself), over the theme's overlay.
     void show(PopUpManager &popUps, bool modal = true);
     // Takes the callout off its pop-ups and deletes it (with its content) later.
     void close();
 
     QObject *content() const { return m_content; }
     QUrl contentView() const { return m_contentView; }
-    QString backgroundSkin() const { return m_defaults.backgroundSkin; }
-    QRectF skinCentre() const { return m_defaults.skinCentre; }
     double padding() const { return m_defaults.padding; }
-    QColor arrowColor() const { return m_defaults.arrowColor; }
     double arrowSize() const { return m_defaults.arrowSize; }
     QSizeF contentSize() const { return m_contentSize; }
     void setContentSize(const QSizeF &size);

@@ -56,7 +56,7 @@ Item {
             width: callout.arrow * Math.SQRT2
             height: width
             rotation: 45
-            color: callout.controller.arrowColor
+            color: UiTheme.calloutArrowColor
             // Centred on the box's edge, so that half of the square sticks out as a triangle.
             x: (arrowClip.vertical ? callout.arrow : (callout.controller.side === CalloutController.Right ? callout.arrow : callout.inset)) - width / 2
             y: (arrowClip.vertical ? (callout.controller.side === CalloutController.Below ? callout.arrow : callout.inset) : callout.arrow) - height / 2
@@ -65,8 +65,8 @@ Item {
 
     NineSlice {
         anchors.fill: parent
-        skin: callout.controller.backgroundSkin
-        centre: callout.controller.skinCentre
+        skin: UiTheme.calloutSkin
+        centre: UiTheme.calloutSkinCentre
         visible: skin.length > 0
     }
 

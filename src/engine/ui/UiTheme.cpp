@@ -48,6 +48,18 @@ void UiTheme::setToastHeight(double height) {
 void UiTheme::setToastPadding(double padding) {
     assign(m_toastPadding, padding);
 }
+void UiTheme::setCalloutSkin(const QString &skin) {
+    assign(m_calloutSkin, skin);
+}
+void UiTheme::setCalloutSkinCentre(const QRectF &centre) {
+    assign(m_calloutSkinCentre, centre);
+}
+void UiTheme::setCalloutArrowColor(const QColor &color) {
+    assign(m_calloutArrowColor, color);
+}
+void UiTheme::setCalloutOverlayColor(const QColor &color) {
+    assign(m_calloutOverlayColor, color);
+}
 
 QUrl UiTheme::texture(const QString &name) const {
     if (name.isEmpty())

@@ -10,9 +10,10 @@
 class QQmlEngine;
 class QJSEngine;
 
-// The kit's look that its own views (pop-up overlay, toast, 9-slice skins) cannot know by
-// themselves: the texture set's scale factor and atlas, the default modal overlay and the toast
-// look. The application fills it once at start; the defaults suit a 1x set.
+// The kit's look that its own views (pop-up overlay, toast, callout, 9-slice skins) cannot know
+// by themselves: the texture set's scale factor and atlas, the default modal overlay, the toast
+// look and the callouts' skin, arrow colour and overlay. The application fills it once at start;
+// the defaults suit a 1x set.
 class UiTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +27,13 @@ class UiTheme : public QObject {
     Q_PROPERTY(QRectF toastSkinCentre READ toastSkinCentre WRITE setToastSkinCentre NOTIFY changed)
     Q_PROPERTY(double toastHeight READ toastHeight WRITE setToastHeight NOTIFY changed)
     Q_PROPERTY(double toastPadding READ toastPadding WRITE setToastPadding NOTIFY changed)
+    Q_PROPERTY(QString calloutSkin READ calloutSkin WRITE setCalloutSkin NOTIFY changed)
+    Q_PROPERTY(
+        QRectF calloutSkinCentre READ calloutSkinCentre WRITE setCalloutSkinCentre NOTIFY changed)
+    Q_PROPERTY(
+        QColor calloutArrowColor READ calloutArrowColor WRITE setCalloutArrowColor NOTIFY changed)
+    Q_PROPERTY(QColor calloutOverlayColor READ calloutOverlayColor WRITE setCalloutOverlayColor
+                   NOTIFY changed)
 
 public:
     static UiTheme *instance();
@@ -49,6 +57,15 @@ public:
     void setToastHeight(double height);
     double toastPadding() const { return m_toastPadding; }
     void setToastPadding(double padding);
+    // No skin: the callout's content draws its own background.
+    QString calloutSkin() const { return m_calloutSkin; }
+    void setCalloutSkin(const QString &skin);
+    QRectF calloutSkinCentre() const { return m_calloutSkinCentre; }
+    void setCalloutSkinCentre(const QRectF &centre);
+    QColor calloutArrowColor() const { return m_calloutArrowColor; }
+    void setCalloutArrowColor(const QColor &color);
+    QColor calloutOverlayColor() const { return m_calloutOverlayColor; }
+    void setCalloutOverlayColor(const QColor &color);
 
     // The address of a texture of the theme's atlas, for Image and BorderImage sources.
     Q_INVOKABLE QUrl texture(const QString &name) const;
@@ -73,4 +90,8 @@ private:
     QRectF m_toastSkinCentre;
     double m_toastHeight = 24;
     double m_toastPadding = 10;
+    QString m_calloutSkin;
+    QRectF m_calloutSkinCentre;
+    QColor m_calloutArrowColor = QColor(0xFF, 0xFF, 0xFF);
+    QColor m_calloutOverlayColor = QColor(0, 0, 0, 77);
 };

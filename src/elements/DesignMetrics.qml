@@ -1,0 +1,46 @@
+pragma Singleton
+import QtQuick
+import Pelorin
+
+// The screens' sizes by name, in stage units: sizes of the 1080 × 1920 reference layout scaled
+// by the display metrics, the stage-unit margins and gaps, and the lists' scrolling physics.
+// The player's rectangles are its controller's layout.
+QtObject {
+    // Headers of the home screen, the chart panel and the dialogs.
+    readonly property real headerHeight: Math.round(144 * Cache.PositionRatioY)
+    readonly property real titleBarHeight: Math.round(196 * Cache.PositionRatioY)
+    readonly property real rowHeight: Math.round(650 * Cache.PositionRatioX)
+    // A tile's picture, and the item panel's.
+    readonly property real tileWidth: Math.round(288 * Cache.PositionRatioX)
+    readonly property real pictureHeight: Math.round(512 * Cache.PositionRatioX)
+    readonly property real flagWidth: Math.round(144 * Cache.PositionRatioX)
+    readonly property real dialogWidth: Math.round(810 * Cache.PositionRatioX)
+    readonly property real itemPanelMaxHeight: Math.round(1440 * Cache.PositionRatioY)
+    // Dialogs' action buttons, the comment box, the chart panel's wait text.
+    readonly property real buttonHeight: Math.round(128 * Cache.PositionRatioY)
+    readonly property real spinnerRowHeight: Math.round(120 * Cache.PositionRatioY)
+    readonly property real toastHeight: 72 * Cache.PositionRatioX
+
+    // Rows and title bars leave this at each side of the stage, the home page above and below.
+    readonly property real stageMargin: 15
+    readonly property real rowWidth: Cache.StageWidth - 2 * stageMargin
+    // Between tiles, slides and dialog rows, and around a dialog's content.
+    readonly property real gap: 10
+    // Around a tile's texts and its flag.
+    readonly property real smallGap: 5
+    // Between the chart panel's rows of tiles.
+    readonly property real chartRowGap: 30
+    // Pictures' rounded corners.
+    readonly property real cornerRadius: 8
+
+    // A flick keeps this fraction of its speed each millisecond: it glides v·τ, τ = −1/ln r.
+    readonly property real decelerationRate: 0.994
+    readonly property real maximumFlickVelocity: 2500
+    // Qt's flick slows at a constant rate a and glides v²/2a. Equal glides at a middling flick,
+    // half the fastest, give a = v/2τ; faster flicks glide up to twice as far as the rate
+    // would carry them, slower ones proportionally less.
+    readonly property real flickDeceleration: {
+        const glideSeconds = -1 / Math.log(decelerationRate) / 1000;
+        return (maximumFlickVelocity / 2) / (2 * glideSeconds);
+    }
+}
