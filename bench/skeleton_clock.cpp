@@ -202,8 +202,18 @@ void MechaWalkSampling(benchmark::State &state) {
     figureSampling(state, u"mecha_1004d"_s, u"mecha_1004d"_s, u"mecha_1004d"_s);
 }
 
-BENCHMARK(DragonBoyWalkSampling)->ArgName("armatures")->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MechaWalkSampling)->ArgName("armatures")->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DragonBoyWalkSampling)
+    ->ArgName("armatures")
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(MechaWalkSampling)
+    ->ArgName("armatures")
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(DragonBoyWalk)
     ->ArgNames({"armatures", "draw"})
