@@ -1,4 +1,5 @@
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
@@ -62,8 +63,9 @@ void BM_StoreLoginAnswer(benchmark::State &state) {
     QTemporaryDir dir;
     Cache::ClientKey = QStringLiteral("bench-device");
     Database db(dir.filePath(QStringLiteral("db")), kPassphrase, kRunning);
+    AppSettings settings(db);
     Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
-    API api(db, bazaar, kRunning);
+    API api(db, bazaar, settings, kRunning);
     // A second connection empties the tables between iterations, outside the timing.
     sqlite3 *other = nullptr;
     sqlite3_open(dir.filePath(QStringLiteral("db")).toUtf8().constData(), &other);

@@ -7,6 +7,8 @@
 #include "core/SettingKeys.h"
 #include "platform/FileStorage.h"
 #include "platform/LaunchOptions.h"
+#include "utils/Configuration.h"
+#include "utils/Utility.h"
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -56,7 +58,7 @@ QQuickWindow *window = nullptr;
 
 void BM_BuildHomePageToFirstFrame(benchmark::State &state) {
     for (auto _ : state) {
-        Q_EMIT API::getInstance().loginFailure();
+        Q_EMIT Pelorin::instance()->api()->loginFailure();
         benchmark::DoNotOptimize(window->grabWindow());
     }
 }
@@ -80,7 +82,13 @@ int main(int argc, char **argv) {
     Cache::loadConfiguration();
     if (!Pelorin::loadFont())
         return 1;
-    storeCatalogue(Database::getInstance());
+    {
+        // Stored before the start, on a connection of its own, as a previous run leaves it.
+        Database db(FileStorage::storagePath(QStringLiteral("db")),
+                    Configuration::instance().value(ConfigKey::DbPassphrase),
+                    Utility().getVersion());
+        storeCatalogue(db);
+    }
 
     QQmlApplicationEngine engine;
     Pelorin *pelorin = Pelorin::instance();

@@ -34,6 +34,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The phone the sample's 3x packages are made for.
+const DisplayMetrics Phone = DisplayMetrics::compute(QSize(1080, 1920));
+
 constexpr int ScaleFactor = 3;
 const QString DataName = u"item"_s;
 
@@ -84,8 +87,8 @@ void BM_SceneFrame(benchmark::State &state) {
     // The player's tree: the background picture, with the scene inserted above it.
     DisplayObjectContainer stage;
     auto *background = new Image(Texture::fromImage(QImage(QDir(folder).filePath(u"2"_s))));
-    background->setWidth(Cache::StageWidth);
-    background->setHeight(Cache::StageHeight);
+    background->setWidth(Phone.stageWidth);
+    background->setHeight(Phone.stageHeight);
     stage.addChild(background);
     ContentHost host;
     host.factory = &factory;
@@ -95,6 +98,7 @@ void BM_SceneFrame(benchmark::State &state) {
     host.juggler = &effects;
     host.itemFolder = folder;
     host.recognisers = false;
+    host.metrics = Phone;
     Content content(QFileInfo(folder).fileName(), host);
     if (!content.isBuilt()) {
         state.SkipWithError("the scene was not built");
@@ -119,7 +123,7 @@ void BM_SceneFrame(benchmark::State &state) {
         return;
     }
     const EffectPlacement place =
-        EffectPlacement::forEffect(u"rain"_s, scene->name(), *scene->display());
+        EffectPlacement::forEffect(u"rain"_s, scene->name(), *scene->display(), Phone);
     rain->setEmitterX(place.x);
     rain->setEmitterY(place.y);
     rain->setEmitterXVariance(place.xVariance);
@@ -152,8 +156,7 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    // The phone the sample's 3x packages are made for, and no sound device.
-    DisplayMetrics::compute(QSize(1080, 1920)).applyToCache();
+    // No sound device.
     AudioEngine::setNullOutputRequested(true);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

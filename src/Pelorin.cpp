@@ -1,21 +1,34 @@
 #include "Pelorin.h"
 
+#include "core/API.h"
+#include "core/AppSettings.h"
+#include "core/Bazaar.h"
 #include "core/Cache.h"
+#include "core/Database.h"
 #include "core/DisplayMetrics.h"
+#include "core/DownloadManager.h"
 #include "core/PackageChecker.h"
+#include "core/PackageManager.h"
 #include "core/ServiceClients.h"
+#include "elements/CacheBridge.h"
+#include "elements/Game.h"
 #include "elements/ItemPreview.h"
 #include "elements/Root.h"
+#include "elements/Tutor.h"
 #include "elements/home/IconImageProvider.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AtlasImageProvider.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/ui/PopUpManager.h"
 #include "platform/AndroidUtilities.h"
 #include "platform/FileStorage.h"
 #include "platform/LaunchOptions.h"
 #include "platform/MemoryPolicy.h"
+#include "platform/NetworkInformation.h"
+#include "platform/StoreBackend.h"
 #include "utils/Configuration.h"
 #include "utils/Logging.h"
+#include "utils/Utility.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -107,6 +120,45 @@ Pelorin *Pelorin::create(QQmlEngine *, QJSEngine *) {
 Pelorin::Pelorin() = default;
 Pelorin::~Pelorin() = default;
 
+void Pelorin::createServices() {
+    if (m_db)
+        return;
+    m_utility = std::make_unique<Utility>();
+    const int version = m_utility->getVersion();
+    m_db = std::make_unique<Database>(FileStorage::storagePath(QStringLiteral("db")),
+                                      Configuration::instance().value(ConfigKey::DbPassphrase),
+                                      version);
+    // The audio engine opens its device when first asked for: not before a volume is set.
+    m_settings = std::make_unique<AppSettings>(
+        *m_db, [](double volume) { AudioEngine::instance()->setVolume(volume); });
+    m_bazaar =
+        std::make_unique<Bazaar>(*m_db, StoreBackend::instance(), m_utility->getClientType());
+    m_api = std::make_unique<API>(*m_db, *m_bazaar, *m_settings, version);
+    m_installer = std::make_unique<PackageManager>(*m_db);
+    m_clients = std::make_unique<ServiceClients>(*m_bazaar, *m_db, *m_api, *m_utility);
+    m_clients->connectClients();
+    m_tutor = std::make_unique<Tutor>(*m_settings);
+}
+
+HomePanelScreen::Services Pelorin::homeServices() const {
+    return {*m_db,
+            *m_api,
+            *m_bazaar,
+            *m_downloads,
+            *m_installer,
+            NetworkInformation::instance(),
+            *PopUpManager::instance(),
+            *m_tutor,
+            *m_settings,
+            m_metrics,
+            m_utility->getVersion(),
+            m_utility->getVersionLabel()};
+}
+
+Player::Services Pelorin::playerServices() const {
+    return {*m_settings, *m_tutor, *m_utility, m_metrics};
+}
+
 bool Pelorin::claimDataFolder(QString *error) {
     if (!FileStorage::checkStorageDirectory(error))
         return false;
@@ -152,29 +204,30 @@ void Pelorin::setPhase(Phase phase) {
 }
 
 double Pelorin::splashScale() const {
-    return Cache::StageWidth / (1080.0 / (4 - m_scaleFactor));
+    return m_metrics.stageWidth / (1080.0 / (4 - m_metrics.scaleFactor));
 }
 
 bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
     MemoryPolicy::returnLargeBlocksToSystem();
     // The service clients come first; asking them for the client key opens the database.
-    ServiceClients::setUp();
+    createServices();
 
     AndroidUtilities &device = AndroidUtilities::instance();
     const QSize screen = DisplayMetrics::measureScreen(device);
-    const DisplayMetrics metrics = DisplayMetrics::compute(screen);
-    metrics.applyToCache();
-    m_scaleFactor = metrics.scaleFactor;
+    m_metrics = DisplayMetrics::compute(screen);
+    if (!m_downloads)
+        m_downloads = std::make_unique<DownloadManager>(*m_installer, m_metrics.scaleFactor);
     device.setKeepAwake(true);
-    qCInfo(lcStartup) << "screen" << screen << "scale factor" << m_scaleFactor << "stage"
-                      << Cache::StageWidth << "x" << Cache::StageHeight;
+    qCInfo(lcStartup) << "screen" << screen << "scale factor" << m_metrics.scaleFactor << "stage"
+                      << m_metrics.stageWidth << "x" << m_metrics.stageHeight;
 
     // The desktop shows the phone's screen, shrunk to fit the desktop when it is larger.
     const double fit = std::min({1.0, availableDesktop.width() / double(screen.width()),
                                  availableDesktop.height() / double(screen.height())});
     m_windowSize = QSize(int(screen.width() * fit), int(screen.height() * fit));
 
-    m_assets = std::make_unique<AssetManager>(m_scaleFactor);
+    m_assets = std::make_unique<AssetManager>(m_metrics.scaleFactor);
+    CacheBridge::provide(engine, m_metrics);
     engine.addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(m_assets.get()));
     engine.addImageProvider(QStringLiteral("icons"), new IconImageProvider);
     trustDevelopmentAuthority();
@@ -185,7 +238,7 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
     engine.setNetworkAccessManagerFactory(m_networkFactory.get());
 
     const QString splash = FileStorage::applicationDirectory() +
-                           QStringLiteral("/images/%1x/logotype.png").arg(m_scaleFactor);
+                           QStringLiteral("/images/%1x/logotype.png").arg(m_metrics.scaleFactor);
     if (QFile::exists(splash))
         m_splashSource = QUrl::fromLocalFile(splash);
     else
@@ -206,10 +259,11 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
 }
 
 void Pelorin::onRootCreated() {
-    Root::instance()->construct();
+    Root::instance()->construct(*m_settings,
+                                [this] { return Game::create(homeServices(), playerServices()); });
     setPhase(Phase::RootCreated);
-    const QString folder =
-        FileStorage::applicationDirectory() + QStringLiteral("/textures/%1x").arg(m_scaleFactor);
+    const QString folder = FileStorage::applicationDirectory() +
+                           QStringLiteral("/textures/%1x").arg(m_metrics.scaleFactor);
     m_assets->enqueue(folder);
     m_assets->loadQueue([this] { onTexturesLoaded(); });
 }
@@ -229,8 +283,8 @@ void Pelorin::onTexturesLoaded() {
 }
 
 void Pelorin::openPreview(const QString &itemFolder) {
-    auto *preview =
-        new ItemPreview(itemFolder, PopUpManager::instance(), LaunchOptions::current().watch, this);
+    auto *preview = new ItemPreview(itemFolder, playerServices(), PopUpManager::instance(),
+                                    LaunchOptions::current().watch, this);
     connect(preview, &ItemPreview::closed, qApp, &QCoreApplication::quit);
     connect(preview, &ItemPreview::reloaded, this, [preview](const QStringList &lines) {
         PackageChecker::print(

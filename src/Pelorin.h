@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/DisplayMetrics.h"
+#include "elements/Player.h"
+#include "elements/panelscreens/HomePanelScreen.h"
+
 #include <QObject>
 #include <QSize>
 #include <QUrl>
@@ -7,15 +11,26 @@
 
 #include <memory>
 
+class API;
+class AppSettings;
 class AssetManager;
+class Bazaar;
+class Database;
+class DownloadManager;
+class PackageManager;
+class ServiceClients;
+class Tutor;
+class Utility;
 class QQmlApplicationEngine;
 class QQmlEngine;
 class QQmlNetworkAccessManagerFactory;
 class QJSEngine;
 class QLocale;
 
-// The entry object: sets up the service clients, measures the screen, starts the display with
-// Root, shows the splash while the texture set loads, then has Root show the main scene.
+// The entry object: owns the services (database, settings, store, request channel, installer,
+// downloader, service clients, hints) and hands them to the screens, measures the screen,
+// starts the display with Root, shows the splash while the texture set loads, then has Root show
+// the main scene.
 class Pelorin : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(PelorinController)
@@ -39,8 +54,17 @@ public:
     double splashScale() const;
     QSize windowSize() const { return m_windowSize; }
     Phase phase() const { return m_phase; }
-    int scaleFactor() const { return m_scaleFactor; }
+    int scaleFactor() const { return m_metrics.scaleFactor; }
     AssetManager *assets() const { return m_assets.get(); }
+    const DisplayMetrics &metrics() const { return m_metrics; }
+    // The first step of start(): opens the database in the storage folder and makes the
+    // services on it, the service clients connected, once per process. The downloader waits
+    // for the display metrics.
+    void createServices();
+    // The services, once made.
+    Database *database() const { return m_db.get(); }
+    AppSettings *settings() const { return m_settings.get(); }
+    API *api() const { return m_api.get(); }
 
     static bool loadFont();
     // Installs the built-in translation of the locale's languages, replacing the one installed
@@ -60,15 +84,28 @@ private:
     Pelorin();
     ~Pelorin() override;
     void setPhase(Phase phase);
+    HomePanelScreen::Services homeServices() const;
+    Player::Services playerServices() const;
     void onRootCreated();
     void onTexturesLoaded();
     void openPreview(const QString &itemFolder);
 
+    // In the order they are made; each may use those above it.
+    std::unique_ptr<Utility> m_utility;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<Bazaar> m_bazaar;
+    std::unique_ptr<API> m_api;
+    std::unique_ptr<PackageManager> m_installer;
+    std::unique_ptr<DownloadManager> m_downloads;
+    std::unique_ptr<ServiceClients> m_clients;
+    std::unique_ptr<Tutor> m_tutor;
+
+    DisplayMetrics m_metrics;
     std::unique_ptr<AssetManager> m_assets;
     // The views' network access, with the picture cache; it outlives every engine.
     std::unique_ptr<QQmlNetworkAccessManagerFactory> m_networkFactory;
     QUrl m_splashSource;
     QSize m_windowSize;
-    int m_scaleFactor = 1;
     Phase m_phase = Phase::Measuring;
 };

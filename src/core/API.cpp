@@ -1,5 +1,6 @@
 #include "core/API.h"
 
+#include "core/AppSettings.h"
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
@@ -12,7 +13,6 @@
 #include "utils/Base64Encoder.h"
 #include "utils/Configuration.h"
 #include "utils/Logging.h"
-#include "utils/Utility.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -96,17 +96,12 @@ QSslConfiguration sslConfiguration() {
 
 } // namespace
 
-API &API::getInstance() {
-    // Kept until the process ends; never destroyed after the application object.
-    static auto *api = new API(Database::getInstance(), Bazaar::getInstance(),
-                               Utility::getInstance().getVersion());
-    return *api;
-}
-
-API::API(Database &database, Bazaar &bazaar, int runningVersion, QObject *parent)
+API::API(Database &database, Bazaar &bazaar, AppSettings &settings, int runningVersion,
+         QObject *parent)
     : QObject(parent)
     , m_database(database)
     , m_bazaar(bazaar)
+    , m_settings(settings)
     , m_runningVersion(runningVersion)
     , m_network(new QNetworkAccessManager(this))
     , m_ssl(sslConfiguration()) {}
@@ -330,7 +325,7 @@ API::Stored API::storeLogin(const QJsonObject &answer) {
         return Stored::Failed;
     if (answer.contains(u"lastlogintime")) {
         if (const auto lastLogin = scalarText(answer.value(u"lastlogintime"))) {
-            Cache::Now = Cache::serverTimeFrom(*lastLogin);
+            m_settings.setNow(Cache::serverTimeFrom(*lastLogin));
             if (!m_database.addSetting(QLatin1String(SettingKey::LastLoginTime),
                                        nonNull(*lastLogin)))
                 return Stored::Failed;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+class AppSettings;
 class Bazaar;
 class Database;
 class QNetworkAccessManager;
@@ -42,10 +43,10 @@ public:
     // Inactivity limit of a transfer, after which it fails like a broken connection.
     static constexpr int TransferTimeoutMs = 30000;
 
-    static API &getInstance();
-
-    // runningVersion is the version code sent at login and compared with a release's.
-    API(Database &database, Bazaar &bazaar, int runningVersion, QObject *parent = nullptr);
+    // runningVersion is the version code sent at login and compared with a release's; a login
+    // hands the server's time to `settings`.
+    API(Database &database, Bazaar &bazaar, AppSettings &settings, int runningVersion,
+        QObject *parent = nullptr);
 
     Header getUserAuthHeader();
     Header getGuestAuthHeader() const;
@@ -108,6 +109,7 @@ private:
 
     Database &m_database;
     Bazaar &m_bazaar;
+    AppSettings &m_settings;
     int m_runningVersion;
     QNetworkAccessManager *m_network;
     QSslConfiguration m_ssl;

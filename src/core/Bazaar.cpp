@@ -5,15 +5,8 @@
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
 #include "utils/Logging.h"
-#include "utils/Utility.h"
 
 #include <QUuid>
-
-Bazaar &Bazaar::getInstance() {
-    static Bazaar bazaar(Database::getInstance(), StoreBackend::instance(),
-                         Utility::getInstance().getClientType());
-    return bazaar;
-}
 
 Bazaar::Bazaar(Database &database, StoreBackend &backend, const std::optional<QString> &clientType)
     : m_database(database) {

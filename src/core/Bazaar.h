@@ -12,8 +12,6 @@ class StoreBackend;
 // Owns the device's client key and opens the store's pages.
 class Bazaar {
 public:
-    static Bazaar &getInstance();
-
     // clientType decides whether a store extension exists ("windows" has none).
     Bazaar(Database &database, StoreBackend &backend, const std::optional<QString> &clientType);
 

@@ -1,8 +1,5 @@
 #include "core/Cache.h"
 
-#include "core/Database.h"
-#include "core/SettingKeys.h"
-#include "engine/audio/AudioEngine.h"
 #include "platform/FileStorage.h"
 #include "utils/Configuration.h"
 
@@ -20,27 +17,6 @@ void Cache::loadConfiguration() {
     const QString contentHost = config.value(ConfigKey::ContentHost);
     CDNIP = contentHost.isEmpty() ? QStringLiteral("https://cdn.") + s_domain : contentHost;
     ServerURL = ServerIP + QStringLiteral("/api");
-}
-
-void Cache::loadSettings() {
-    loadSettings(Database::getInstance());
-}
-
-void Cache::loadSettings(Database &db) {
-    if (const auto sound = db.settingValue(QLatin1String(SettingKey::Sound))) {
-        Sound = *sound == u"true";
-        AudioEngine::instance()->setVolume(Sound ? 1.0 : 0.0);
-    }
-    if (const auto repeat = db.settingValue(QLatin1String(SettingKey::Repeat)))
-        Repeat = *repeat == u"true";
-    if (const auto rated = db.settingValue(QLatin1String(SettingKey::Rated)))
-        OfferRate = *rated != u"true";
-    if (const auto followed = db.settingValue(QLatin1String(SettingKey::Followed)))
-        OfferInstagram = *followed != u"true";
-    if (const auto lastLogin = db.settingValue(QLatin1String(SettingKey::LastLoginTime)))
-        Now = serverTimeFrom(*lastLogin);
-    if (const auto tutor = db.settingValue(QLatin1String(SettingKey::Tutor)))
-        s_tutor = *tutor;
 }
 
 qint64 Cache::serverTimeFrom(const QString &lastLoginTime) {
@@ -103,28 +79,4 @@ std::optional<QImage> Cache::getEffectTexture(const QString &key) {
     if (image.isNull())
         return std::nullopt;
     return image;
-}
-
-QString Cache::defaultTutorSections() {
-    return QStringLiteral("showall;play;download;tap;settings;childlock;timer");
-}
-
-bool Cache::needTutor(const QString &section) {
-    return s_tutor.contains(section);
-}
-
-void Cache::disableTutor(const QString &section) {
-    const qsizetype at = s_tutor.indexOf(section);
-    if (at >= 0) {
-        qsizetype from = at;
-        qsizetype length = section.size();
-        if (at > 0 && s_tutor.at(at - 1) == u';') {
-            from = at - 1;
-            ++length;
-        } else if (at + length < s_tutor.size() && s_tutor.at(at + length) == u';') {
-            ++length;
-        }
-        s_tutor.remove(from, length);
-    }
-    Database::getInstance().addSetting(QLatin1String(SettingKey::Tutor), s_tutor);
 }

@@ -1,6 +1,7 @@
 #include "core/Content.h"
 
 #include "core/AnimationCommand.h"
+#include "core/AppSettings.h"
 #include "core/Cache.h"
 #include "core/EffectCommand.h"
 #include "core/EffectPlacement.h"
@@ -67,9 +68,10 @@ Content::Content(const QString &itemid, const ContentHost &host, AudioEngine *au
     m_root = root;
     root->setParent(this);
     DisplayObjectContainer *display = root->display();
-    display->setPosition(Cache::StageWidth / 2.0, Cache::StageHeight / 2.0);
-    display->setScaleX(Cache::StageWidth / EffectPlacement::designWidth());
-    display->setScaleY(Cache::StageHeight / EffectPlacement::designHeight());
+    const DisplayMetrics &metrics = m_host.metrics;
+    display->setPosition(metrics.stageWidth / 2.0, metrics.stageHeight / 2.0);
+    display->setScaleX(metrics.stageWidth / EffectPlacement::designWidth(metrics.scaleFactor));
+    display->setScaleY(metrics.stageHeight / EffectPlacement::designHeight(metrics.scaleFactor));
 
     m_armatures.insert(SceneName, root);
     handleSlots(root);
@@ -220,7 +222,7 @@ void Content::showEffect(const QString &eventName, Armature *sender) {
         return;
     DisplayObjectContainer *display = sender->display();
     const EffectPlacement place =
-        EffectPlacement::forEffect(command->effect, sender->name(), *display);
+        EffectPlacement::forEffect(command->effect, sender->name(), *display, m_host.metrics);
     effect->setEmitterX(place.x);
     effect->setEmitterY(place.y);
     effect->setEmitterXVariance(place.xVariance);
@@ -323,7 +325,7 @@ double Content::getProgress() {
         return 0;
     const double position = m_soundChannel ? m_soundChannel->position() : 0.0;
     if (length - position <= EndMarginMs) {
-        if (Cache::Repeat) {
+        if (!m_host.settings || m_host.settings->repeat()) {
             trackTo(0, true);
         } else if (m_timer.isActive()) {
             // The stopped timer makes this the only "contentStopped" of this end.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/DisplayMetrics.h"
+
 #include <QPointer>
 #include <QString>
 
+class AppSettings;
 class DisplayObjectContainer;
 class Juggler;
 class SkeletonFactory;
@@ -11,7 +14,8 @@ class WorldClock;
 // What the scene takes from the player screen that shows it: the factory holding files "3" to
 // "5" under one data name, the world clock the player advances every frame, the display
 // container the scene goes into, the display engine's real-time clock for particle effects,
-// and the item folder. The core layer never sees the screen itself.
+// the item folder, the display metrics and the shared flags (repeat). The core layer never sees
+// the screen itself.
 struct ContentHost {
     SkeletonFactory *factory = nullptr;
     QString dataName;
@@ -21,4 +25,7 @@ struct ContentHost {
     QString itemFolder;
     // False on a "windows" client: no armature blinks and no gesture is recognised.
     bool recognisers = true;
+    DisplayMetrics metrics;
+    // Its repeat flag is read at each end of the track; without settings the track repeats.
+    const AppSettings *settings = nullptr;
 };

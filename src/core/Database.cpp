@@ -1,10 +1,7 @@
 #include "core/Database.h"
 
 #include "core/SettingKeys.h"
-#include "platform/FileStorage.h"
-#include "utils/Configuration.h"
 #include "utils/Logging.h"
-#include "utils/Utility.h"
 
 #include <QFile>
 
@@ -167,13 +164,6 @@ private:
 };
 
 } // namespace
-
-Database &Database::getInstance() {
-    static Database database(FileStorage::storagePath(QStringLiteral("db")),
-                             Configuration::instance().value(ConfigKey::DbPassphrase),
-                             Utility::getInstance().getVersion());
-    return database;
-}
 
 QByteArray Database::deriveKey(const QString &passphrase) {
     const QByteArray bytes = passphrase.toLatin1();

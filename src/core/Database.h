@@ -16,8 +16,6 @@ struct sqlite3_stmt;
 // Look-ups tell a missing row from a failed statement; writes return false and log the error.
 class Database {
 public:
-    static Database &getInstance();
-
     // How long a statement waits for a lock held by another connection before it fails.
     static constexpr int DefaultBusyTimeoutMs = 5000;
 

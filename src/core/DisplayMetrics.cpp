@@ -1,6 +1,5 @@
 #include "core/DisplayMetrics.h"
 
-#include "core/Cache.h"
 #include "platform/AndroidUtilities.h"
 
 QSize DisplayMetrics::measureScreen(AndroidUtilities &device) {
@@ -40,16 +39,4 @@ DisplayMetrics DisplayMetrics::compute(QSize screenPixels) {
     metrics.normalFontSize = int(35.0 * metrics.stageWidth / 1080.0);
     metrics.smallFontSize = int(30.0 * metrics.stageWidth / 1080.0);
     return metrics;
-}
-
-void DisplayMetrics::applyToCache() const {
-    Cache::ScaleFactor = scaleFactor;
-    Cache::StageWidth = stageWidth;
-    Cache::StageHeight = stageHeight;
-    Cache::PositionRatioX = positionRatioX;
-    Cache::PositionRatioY = positionRatioY;
-    Cache::ItemRatio = itemRatio;
-    Cache::LargeFontSize = largeFontSize;
-    Cache::NormalFontSize = normalFontSize;
-    Cache::SmallFontSize = smallFontSize;
 }

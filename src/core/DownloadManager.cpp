@@ -39,15 +39,11 @@ bool isFileName(const QString &itemid) {
 
 } // namespace
 
-DownloadManager &DownloadManager::getInstance() {
-    static DownloadManager *instance = new DownloadManager(PackageManager::getInstance());
-    return *instance;
-}
-
-DownloadManager::DownloadManager(PackageManager &installer, QObject *parent)
+DownloadManager::DownloadManager(PackageManager &installer, int scaleFactor, QObject *parent)
     : QObject(parent)
     , m_downloader(new FileDownloader(this))
-    , m_installer(installer) {
+    , m_installer(installer)
+    , m_scaleFactor(scaleFactor) {
     connect(m_downloader, &FileDownloader::progress, this, &DownloadManager::progress);
     connect(m_downloader, &FileDownloader::complete, this, &DownloadManager::onComplete);
     connect(m_downloader, &FileDownloader::ioError, this, [this](const QString &message) {
@@ -62,8 +58,8 @@ DownloadManager::~DownloadManager() {
         watcher->waitForFinished();
 }
 
-QString DownloadManager::remoteAddress(const QString &itemid) {
-    return Cache::ServerIP + u"/items/"_s + QString::number(Cache::ScaleFactor) + u"x/"_s + itemid;
+QString DownloadManager::remoteAddress(const QString &itemid, int scaleFactor) {
+    return Cache::ServerIP + u"/items/"_s + QString::number(scaleFactor) + u"x/"_s + itemid;
 }
 
 void DownloadManager::setState(State state) {
@@ -111,8 +107,8 @@ bool DownloadManager::start(const DownloadTask &task) {
     setState(State::Downloading);
     m_itemid = task.itemid;
     m_destination = task.destination;
-    m_downloader->resumeDownloading(remoteAddress(task.itemid), partialPath, m_offset,
-                                    task.lastModificationDate);
+    m_downloader->resumeDownloading(remoteAddress(task.itemid, m_scaleFactor), partialPath,
+                                    m_offset, task.lastModificationDate);
     return true;
 }
 

@@ -22,9 +22,8 @@ class DownloadManager : public QObject {
 public:
     enum class State { Idle, Downloading };
 
-    static DownloadManager &getInstance();
-
-    explicit DownloadManager(PackageManager &installer, QObject *parent = nullptr);
+    // Packages are fetched for the device's scale factor.
+    DownloadManager(PackageManager &installer, int scaleFactor, QObject *parent = nullptr);
     ~DownloadManager() override;
 
     void download(const QString &itemid, const QString &destination,
@@ -36,8 +35,8 @@ public:
     State state() const { return m_state; }
     qsizetype waitingCount() const { return m_queue.size(); }
 
-    // The package of an item at the device's scale factor, on the service host.
-    static QString remoteAddress(const QString &itemid);
+    // The package of an item at a scale factor, on the service host.
+    static QString remoteAddress(const QString &itemid, int scaleFactor);
 
 Q_SIGNALS:
     void progress(qint64 bytesLoaded, qint64 bytesTotal);
@@ -60,6 +59,7 @@ private:
 
     FileDownloader *m_downloader;
     PackageManager &m_installer;
+    int m_scaleFactor;
     QString m_itemid;
     QString m_destination;
     State m_state = State::Idle;

@@ -1,6 +1,6 @@
 #include "core/EffectPlacement.h"
 
-#include "core/Cache.h"
+#include "core/DisplayMetrics.h"
 #include "engine/display/DisplayObject.h"
 
 const QStringList &EffectPlacement::updownEffects() {
@@ -15,33 +15,34 @@ const QStringList &EffectPlacement::bottomupEffects() {
     return effects;
 }
 
-double EffectPlacement::designWidth() {
-    return 1080.0 * Cache::ScaleFactor / 3.0;
+double EffectPlacement::designWidth(int scaleFactor) {
+    return 1080.0 * scaleFactor / 3.0;
 }
 
-double EffectPlacement::designHeight() {
-    return 1920.0 * Cache::ScaleFactor / 3.0;
+double EffectPlacement::designHeight(int scaleFactor) {
+    return 1920.0 * scaleFactor / 3.0;
 }
 
 EffectPlacement EffectPlacement::forEffect(const QString &effect, const QString &senderName,
-                                           const DisplayObject &sender) {
+                                           const DisplayObject &sender,
+                                           const DisplayMetrics &metrics) {
     EffectPlacement placement;
     if (senderName != QLatin1String(RootArmature)) {
         placement.x = sender.x();
         placement.y = sender.y();
-        placement.xVariance = sender.width() * Cache::PositionRatioX;
-        placement.yVariance = sender.height() * Cache::PositionRatioY;
+        placement.xVariance = sender.width() * metrics.positionRatioX;
+        placement.yVariance = sender.height() * metrics.positionRatioY;
         return placement;
     }
-    placement.xVariance = designWidth();
+    placement.xVariance = designWidth(metrics.scaleFactor);
     if (updownEffects().contains(effect)) {
-        placement.y = -designHeight() / 2;
+        placement.y = -designHeight(metrics.scaleFactor) / 2;
         if (effect == u"dandelion")
-            placement.yVariance = designHeight();
+            placement.yVariance = designHeight(metrics.scaleFactor);
     } else if (bottomupEffects().contains(effect)) {
-        placement.y = designHeight() / 2;
+        placement.y = designHeight(metrics.scaleFactor) / 2;
     } else if (effect == u"dust") {
-        placement.yVariance = designHeight();
+        placement.yVariance = designHeight(metrics.scaleFactor);
     }
     return placement;
 }

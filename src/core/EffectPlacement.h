@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class DisplayObject;
+struct DisplayMetrics;
 
 // Where an effect started by a frame event stands, in the coordinates of the display that sent
 // it: on the root armature by the effect's kind (falling from the top edge of the design area,
@@ -22,8 +23,8 @@ struct EffectPlacement {
 
     // `senderName` is the sending armature's name; `sender` its display, read now.
     static EffectPlacement forEffect(const QString &effect, const QString &senderName,
-                                     const DisplayObject &sender);
-    // The design area in scene units for the current scale factor.
-    static double designWidth();
-    static double designHeight();
+                                     const DisplayObject &sender, const DisplayMetrics &metrics);
+    // The design area in scene units for a scale factor.
+    static double designWidth(int scaleFactor);
+    static double designHeight(int scaleFactor);
 };

@@ -52,11 +52,6 @@ PackageUnpacker::Result unpackArchive(const QString &archive, const QString &ite
 
 } // namespace
 
-PackageManager &PackageManager::getInstance() {
-    static PackageManager *instance = new PackageManager(Database::getInstance());
-    return *instance;
-}
-
 PackageManager::PackageManager(Database &database, PackageUnpacker::Limits limits, QObject *parent)
     : QObject(parent)
     , m_database(database)

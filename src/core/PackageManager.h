@@ -24,8 +24,6 @@ class PackageManager : public QObject {
 public:
     enum class State { Idle, Unpacking };
 
-    static PackageManager &getInstance();
-
     explicit PackageManager(Database &database, PackageUnpacker::Limits limits = {},
                             QObject *parent = nullptr);
     ~PackageManager() override;

@@ -10,23 +10,15 @@
 #include "platform/Messaging.h"
 #include "utils/Base64Encoder.h"
 #include "utils/Logging.h"
+#include "utils/Utility.h"
 
-void ServiceClients::setUp() {
-    // Kept until the process ends, as the Cache fields point into it.
-    static auto *clients = [] {
-        auto *created =
-            new ServiceClients(Bazaar::getInstance(), Database::getInstance(), API::getInstance());
-        created->connectClients();
-        return created;
-    }();
-    Q_UNUSED(clients);
-}
-
-ServiceClients::ServiceClients(Bazaar &bazaar, Database &database, API &api, QObject *parent)
+ServiceClients::ServiceClients(Bazaar &bazaar, Database &database, API &api, const Utility &utility,
+                               QObject *parent)
     : QObject(parent)
     , m_bazaar(bazaar)
     , m_database(database)
-    , m_api(api) {}
+    , m_api(api)
+    , m_utility(utility) {}
 
 ServiceClients::~ServiceClients() {
     if (Cache::analytics == m_analytics.get())
@@ -44,7 +36,8 @@ void ServiceClients::connectClients() {
     const QString userId = encoder.toString();
 
     m_analytics = Analytics::create();
-    m_crashReporter = CrashReporter::create();
+    m_crashReporter =
+        CrashReporter::create(m_utility.getVersionLabel(), m_utility.getClientOsVersion());
 
     Cache::crashReporter = m_crashReporter.get();
     m_crashReporter->setUserIdentifier(userId);

@@ -11,17 +11,15 @@ class Bazaar;
 class CrashReporter;
 class Database;
 class Messaging;
+class Utility;
 
 // The analytics, crash-report and push-messaging clients, tied to the device's client key,
 // and the rule that keeps the service informed of the device's push token.
 class ServiceClients : public QObject {
     Q_OBJECT
 public:
-    // Connects the process-wide clients. The start-up calls it first, before the screen is
-    // measured; later calls do nothing.
-    static void setUp();
-
-    ServiceClients(Bazaar &bazaar, Database &database, API &api, QObject *parent = nullptr);
+    ServiceClients(Bazaar &bazaar, Database &database, API &api, const Utility &utility,
+                   QObject *parent = nullptr);
     ~ServiceClients() override;
 
     // Creates the clients, holds them in Cache and saves the current push token.
@@ -34,6 +32,7 @@ private:
     Bazaar &m_bazaar;
     Database &m_database;
     API &m_api;
+    const Utility &m_utility;
     std::unique_ptr<Analytics> m_analytics;
     std::unique_ptr<CrashReporter> m_crashReporter;
     std::unique_ptr<Messaging> m_messaging;

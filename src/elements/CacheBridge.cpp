@@ -1,46 +1,43 @@
 #include "elements/CacheBridge.h"
 
 #include "core/Cache.h"
+#include "utils/Logging.h"
 
 #include <QQmlEngine>
 
-CacheBridge *CacheBridge::instance() {
-    static CacheBridge bridge;
-    return &bridge;
+CacheBridge::CacheBridge(const DisplayMetrics &metrics, QObject *engine)
+    : QObject(engine)
+    , m_metrics(metrics) {}
+
+CacheBridge *CacheBridge::of(QQmlEngine *engine) {
+    return engine ? engine->findChild<CacheBridge *>(QString(), Qt::FindDirectChildrenOnly)
+                  : nullptr;
 }
 
-CacheBridge *CacheBridge::create(QQmlEngine *, QJSEngine *) {
-    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
-    return instance();
+void CacheBridge::provide(QQmlEngine &engine, const DisplayMetrics &metrics) {
+    if (CacheBridge *bridge = of(&engine))
+        bridge->m_metrics = metrics;
+    else
+        new CacheBridge(metrics, &engine);
 }
 
-int CacheBridge::scaleFactor() const {
-    return Cache::ScaleFactor;
+DisplayMetrics CacheBridge::metrics(QQmlEngine *engine) {
+    if (const CacheBridge *bridge = of(engine))
+        return bridge->m_metrics;
+    qCWarning(lcUi) << "no display metrics were provided to the QML engine; using"
+                    << DisplayMetrics().stageWidth << "x" << DisplayMetrics().stageHeight;
+    return {};
 }
-int CacheBridge::stageWidth() const {
-    return Cache::StageWidth;
+
+CacheBridge *CacheBridge::create(QQmlEngine *engine, QJSEngine *) {
+    CacheBridge *bridge = of(engine);
+    if (!bridge)
+        bridge = new CacheBridge(metrics(engine), engine);
+    // The engine is the parent; its collector must not take the singleton as well.
+    QQmlEngine::setObjectOwnership(bridge, QQmlEngine::CppOwnership);
+    return bridge;
 }
-int CacheBridge::stageHeight() const {
-    return Cache::StageHeight;
-}
-double CacheBridge::positionRatioX() const {
-    return Cache::PositionRatioX;
-}
-double CacheBridge::positionRatioY() const {
-    return Cache::PositionRatioY;
-}
-double CacheBridge::itemRatio() const {
-    return Cache::ItemRatio;
-}
-int CacheBridge::largeFontSize() const {
-    return Cache::LargeFontSize;
-}
-int CacheBridge::normalFontSize() const {
-    return Cache::NormalFontSize;
-}
-int CacheBridge::smallFontSize() const {
-    return Cache::SmallFontSize;
-}
+
 QColor CacheBridge::insideColor() const {
     return QColor::fromRgb(Cache::insideColor);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DisplayMetrics.h"
+
 #include <QColor>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -7,7 +9,9 @@
 class QQmlEngine;
 class QJSEngine;
 
-// Cache's metrics, colours and font to QML views, under the name the code uses: Cache.
+// The display metrics, Cache's colours and the font to QML views, under the name the code uses:
+// Cache. Each engine has one, holding the metrics the application provided to it before its
+// first view loaded.
 class CacheBridge : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Cache)
@@ -29,18 +33,21 @@ class CacheBridge : public QObject {
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
 
 public:
-    static CacheBridge *create(QQmlEngine *, QJSEngine *);
-    static CacheBridge *instance();
+    // Gives the engine's views these metrics; it must come before the engine loads a view.
+    static void provide(QQmlEngine &engine, const DisplayMetrics &metrics);
+    // The metrics provided to the engine; without any, the initial ones, with a warning.
+    static DisplayMetrics metrics(QQmlEngine *engine);
+    static CacheBridge *create(QQmlEngine *engine, QJSEngine *);
 
-    int scaleFactor() const;
-    int stageWidth() const;
-    int stageHeight() const;
-    double positionRatioX() const;
-    double positionRatioY() const;
-    double itemRatio() const;
-    int largeFontSize() const;
-    int normalFontSize() const;
-    int smallFontSize() const;
+    int scaleFactor() const { return m_metrics.scaleFactor; }
+    int stageWidth() const { return m_metrics.stageWidth; }
+    int stageHeight() const { return m_metrics.stageHeight; }
+    double positionRatioX() const { return m_metrics.positionRatioX; }
+    double positionRatioY() const { return m_metrics.positionRatioY; }
+    double itemRatio() const { return m_metrics.itemRatio; }
+    int largeFontSize() const { return m_metrics.largeFontSize; }
+    int normalFontSize() const { return m_metrics.normalFontSize; }
+    int smallFontSize() const { return m_metrics.smallFontSize; }
     QColor insideColor() const;
     QColor textColor() const;
     QColor lightColor() const;
@@ -49,5 +56,8 @@ public:
     static QString fontFamily() { return QStringLiteral("IranSans"); }
 
 private:
-    CacheBridge() = default;
+    CacheBridge(const DisplayMetrics &metrics, QObject *engine);
+    static CacheBridge *of(QQmlEngine *engine);
+
+    DisplayMetrics m_metrics;
 };

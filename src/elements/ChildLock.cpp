@@ -1,6 +1,6 @@
 #include "elements/ChildLock.h"
 
-#include "core/Cache.h"
+#include "core/AppSettings.h"
 #include "engine/gestures/GestureManager.h"
 #include "engine/gestures/LongPressGesture.h"
 #include "engine/gestures/TapGesture.h"
@@ -25,9 +25,10 @@ QString ChildLock::unlockedNotice() {
     return tr("قفل کودک غیرفعال شد.");
 }
 
-ChildLock::ChildLock(QObject *parent)
-    : QObject(parent) {
-    Cache::ChildLock = false;
+ChildLock::ChildLock(AppSettings &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings) {
+    m_settings.setChildLock(false);
 }
 
 ChildLock::~ChildLock() {
@@ -80,7 +81,7 @@ void ChildLock::setState(State state) {
     if (m_state == state)
         return;
     m_state = state;
-    Cache::ChildLock = state == State::Locked;
+    m_settings.setChildLock(state == State::Locked);
     Tweener::instance()->removeTweens(this);
     auto *dim = new Tween(
         this, [this] { return m_opacity; }, [this](qreal value) { setControlsOpacity(value); },

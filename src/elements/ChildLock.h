@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+class AppSettings;
+
 // The player's child lock: a tap on its button locks, a hold of 2.5 s unlocks. While locked the
 // player refuses its transport, dialogs and leaving; the scene keeps reacting. The lock dims the
 // guarded controls through `controlsOpacity`, and tells the player which notice to show.
@@ -25,8 +27,8 @@ public:
     static QString holdNotice();
     static QString unlockedNotice();
 
-    // Starts unlocked, and so does Cache.ChildLock.
-    explicit ChildLock(QObject *parent = nullptr);
+    // Starts unlocked, and so does the settings' child lock, which follows the state.
+    explicit ChildLock(AppSettings &settings, QObject *parent = nullptr);
     ~ChildLock() override;
 
     State state() const { return m_state; }
@@ -52,6 +54,7 @@ private:
     void setState(State state);
     void setControlsOpacity(double opacity);
 
+    AppSettings &m_settings;
     State m_state = State::Unlocked;
     double m_opacity = 1.0;
     QPointer<TapGesture> m_tap;

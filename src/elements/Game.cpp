@@ -1,17 +1,8 @@
 #include "elements/Game.h"
 
-#include "core/API.h"
-#include "core/Bazaar.h"
-#include "core/Database.h"
-#include "core/DownloadManager.h"
-#include "core/PackageManager.h"
-#include "elements/Tutor.h"
 #include "elements/panelscreens/HomePanelScreen.h"
 #include "elements/panelscreens/InstalledItemPlayer.h"
-#include "engine/ui/PopUpManager.h"
-#include "platform/NetworkInformation.h"
 #include "utils/Logging.h"
-#include "utils/Utility.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,19 +17,11 @@ Game::Game(std::unique_ptr<HomePanelScreen> home, QObject *parent)
 
 Game::~Game() = default;
 
-std::unique_ptr<Game> Game::create() {
-    const HomePanelScreen::Services services{Database::getInstance(),
-                                             API::getInstance(),
-                                             Bazaar::getInstance(),
-                                             DownloadManager::getInstance(),
-                                             PackageManager::getInstance(),
-                                             NetworkInformation::instance(),
-                                             *PopUpManager::instance(),
-                                             Tutor::getInstance(),
-                                             Utility::getInstance().getVersion()};
-    auto home = std::make_unique<HomePanelScreen>(services);
-    home->setPlayerFactory(InstalledItemPlayer::factory());
-    return std::make_unique<Game>(std::move(home));
+std::unique_ptr<Game> Game::create(const HomePanelScreen::Services &home,
+                                   const Player::Services &player) {
+    auto screen = std::make_unique<HomePanelScreen>(home);
+    screen->setPlayerFactory(InstalledItemPlayer::factory(player));
+    return std::make_unique<Game>(std::move(screen));
 }
 
 QList<Game::Tab> Game::tabList() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/Player.h"
 #include "elements/panelscreens/HomePanelScreen.h"
 
 #include <QObject>
@@ -31,8 +32,10 @@ public:
     explicit Game(std::unique_ptr<HomePanelScreen> home, QObject *parent = nullptr);
     ~Game() override;
 
-    // The home screen on the application's services.
-    static std::unique_ptr<Game> create();
+    // The home screen on the application's services, playing items on a player that takes
+    // `player`.
+    static std::unique_ptr<Game> create(const HomePanelScreen::Services &home,
+                                        const Player::Services &player);
 
     static QList<Tab> tabList();
     QVariantList tabs() const;

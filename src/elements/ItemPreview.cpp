@@ -10,10 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-ItemPreview::ItemPreview(const QString &itemFolder, PopUpManager *popUps, bool watch,
-                         QObject *parent)
+ItemPreview::ItemPreview(const QString &itemFolder, const Player::Services &services,
+                         PopUpManager *popUps, bool watch, QObject *parent)
     : QObject(parent)
     , m_itemFolder(QDir(itemFolder).absolutePath())
+    , m_services(services)
     , m_popUps(popUps) {
     if (watch) {
         m_watcher = new FolderWatcher(m_itemFolder, this);
@@ -37,7 +38,7 @@ void ItemPreview::open() {
 }
 
 void ItemPreview::showPlayer() {
-    auto *player = new Player(QFileInfo(m_itemFolder).fileName(), m_itemFolder);
+    auto *player = new Player(QFileInfo(m_itemFolder).fileName(), m_itemFolder, m_services);
     m_player = player;
     connect(player, &Player::playerBack, this, [this] {
         closePlayer();

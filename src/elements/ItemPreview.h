@@ -1,12 +1,13 @@
 #pragma once
 
+#include "elements/Player.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class FolderWatcher;
-class Player;
 class PopUpManager;
 
 // A content author's try of an unpacked item folder (--play DIR): the player alone, and leaving
@@ -17,8 +18,8 @@ class ItemPreview : public QObject {
     Q_OBJECT
 
 public:
-    ItemPreview(const QString &itemFolder, PopUpManager *popUps, bool watch,
-                QObject *parent = nullptr);
+    ItemPreview(const QString &itemFolder, const Player::Services &services, PopUpManager *popUps,
+                bool watch, QObject *parent = nullptr);
 
     void open();
     QString itemFolder() const { return m_itemFolder; }
@@ -39,6 +40,7 @@ private:
     void reload();
 
     QString m_itemFolder;
+    const Player::Services m_services;
     QPointer<PopUpManager> m_popUps;
     FolderWatcher *m_watcher = nullptr;
     QPointer<Player> m_player;

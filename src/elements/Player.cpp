@@ -1,6 +1,6 @@
 #include "elements/Player.h"
 
-#include "core/Cache.h"
+#include "core/AppSettings.h"
 #include "core/Content.h"
 #include "core/EffectPlacement.h"
 #include "elements/ChildLock.h"
@@ -68,24 +68,29 @@ void installBackKeyRule() {
 
 } // namespace
 
-Player::Player(const QString &itemid, QObject *parent)
-    : Player(itemid, FileStorage::storagePath(u"items/"_s + itemid), {}, parent) {}
+Player::Player(const QString &itemid, const Services &services, QObject *parent)
+    : Player(itemid, FileStorage::storagePath(u"items/"_s + itemid), services, {}, parent) {}
 
-Player::Player(const QString &itemid, const QString &itemFolder, FileLoader loader, QObject *parent)
+Player::Player(const QString &itemid, const QString &itemFolder, const Services &services,
+               FileLoader loader, QObject *parent)
     : QObject(parent)
+    , m_settings(services.settings)
+    , m_tutor(services.tutor)
+    , m_utility(services.utility)
+    , m_metrics(services.metrics)
     , m_itemid(itemid)
     , m_itemFolder(itemFolder)
-    , m_layout(PlayerLayout::compute())
+    , m_layout(PlayerLayout::compute(m_metrics))
     , m_loader(loader ? std::move(loader) : backgroundLoader())
-    , m_childLock(new ChildLock(this))
-    , m_sleepTimer(new SleepTimer([this] { return pause(); }, this))
-    , m_trackTouchable(Utility::getInstance().getClientType() != u"windows"_s) {
+    , m_childLock(new ChildLock(m_settings, this))
+    , m_sleepTimer(new SleepTimer([this] { return pause(); }, m_settings, this))
+    , m_trackTouchable(m_utility.getClientType() != u"windows"_s) {
     installBackKeyRule();
     m_trackButton = m_layout.trackButton;
 
     m_display = new DisplayObjectContainer(this);
     // The background stays white until file "2" has been decoded.
-    m_display->addChild(new Quad(Cache::StageWidth, Cache::StageHeight, Qt::white));
+    m_display->addChild(new Quad(m_metrics.stageWidth, m_metrics.stageHeight, Qt::white));
 
     connect(m_childLock, &ChildLock::controlsOpacityChanged, this, &Player::controlsOpacityChanged);
     connect(m_childLock, &ChildLock::notice, this,
@@ -210,8 +215,8 @@ void Player::showBackground(const QImage &image) {
     if (!m_display || m_display->numChildren() == 0)
         return;
     auto *background = new Image(Texture::fromImage(image));
-    background->setWidth(Cache::StageWidth);
-    background->setHeight(Cache::StageHeight);
+    background->setWidth(m_metrics.stageWidth);
+    background->setHeight(m_metrics.stageHeight);
     m_display->removeChildAt(0, true);
     m_display->addChildAt(background, 0);
 }
@@ -295,7 +300,7 @@ void Player::registerAtlas() {
 
 void Player::buildScene() {
     setPhase(Phase::SceneBuilt);
-    Cache::InPlayer = true;
+    m_settings.setInPlayer(true);
     ContentHost host;
     host.factory = &m_factory;
     host.dataName = DataName;
@@ -304,6 +309,8 @@ void Player::buildScene() {
     host.juggler = &m_effects;
     host.itemFolder = m_itemFolder;
     host.recognisers = m_trackTouchable;
+    host.metrics = m_metrics;
+    host.settings = &m_settings;
     m_player = new Content(m_itemid, host, nullptr, this);
     connect(m_player, &Content::contentStopped, this, [this] { setTransport(Transport::Paused); });
     connect(m_player, &Content::contentPaused, this, [this] {
@@ -358,9 +365,9 @@ void Player::showHint() {
          m_layout.timerButton},
     };
     for (const Hint &hint : hints) {
-        if (!Cache::needTutor(hint.section))
+        if (!m_settings.needTutor(hint.section))
             continue;
-        Cache::disableTutor(hint.section);
+        m_settings.disableTutor(hint.section);
         if (hint.control.isNull()) {
             auto *panel = new MessagePanel(tr("راهنما"), hint.text, false, true);
             connect(panel, &Panel::close, panel,
@@ -368,7 +375,7 @@ void Player::showHint() {
             PopUpManager::instance()->addPopUp(panel, MessagePanel::view());
             m_hint = panel;
         } else {
-            m_hint = Tutor::getInstance().show(tr("راهنما"), hint.text, hint.control);
+            m_hint = m_tutor.show(tr("راهنما"), hint.text, hint.control);
         }
         return;
     }
@@ -403,7 +410,7 @@ void Player::moveTrackButton(qreal centreX) {
 }
 
 bool Player::refusedByLock() {
-    if (!Cache::ChildLock)
+    if (!m_settings.childLock())
         return false;
     showChildLockToast();
     return true;
@@ -440,7 +447,7 @@ void Player::pauseClicked() {
 void Player::settingsClicked() {
     if (!controlsReact() || refusedByLock())
         return;
-    openDialog(new SettingsPanel, SettingsPanel::view());
+    openDialog(new SettingsPanel(m_settings, m_utility.getVersionLabel()), SettingsPanel::view());
 }
 
 void Player::timerClicked() {
@@ -543,8 +550,8 @@ void Player::endTracking() {
 }
 
 void Player::unload() {
-    if (!Cache::KeepWake) {
-        Cache::KeepWake = true;
+    if (!m_settings.keepWake()) {
+        m_settings.setKeepWake(true);
         AndroidUtilities::instance().setKeepAwake(true);
     }
     m_sleepTimer->cancel();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DisplayMetrics.h"
 #include "elements/PlayerLayout.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/DisplayView.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <optional>
 
+class AppSettings;
 class Callout;
 class ChildLock;
 class Content;
@@ -28,6 +30,8 @@ class GestureInput;
 class Panel;
 class SleepTimer;
 class Toast;
+class Tutor;
+class Utility;
 
 // The full-screen player of one installed item: loads files "3"–"5" from the item folder,
 // builds the scene once all three are there, advances its animations every frame, and offers
@@ -70,12 +74,22 @@ public:
     // a future without a result counts as unreadable. It may be finished already.
     using FileLoader = std::function<QFuture<QVariant>(const QString &path, ItemFile file)>;
 
+    // What the player takes from the application: the shared flags (in-player, child lock,
+    // keep-awake, repeat, the hint sections), the hint callouts, the build's facts (the client
+    // type, the version label of the settings dialog) and the display metrics.
+    struct Services {
+        AppSettings &settings;
+        Tutor &tutor;
+        const Utility &utility;
+        DisplayMetrics metrics;
+    };
+
     // The item installed in the storage folder's "items/<itemid>".
-    explicit Player(const QString &itemid, QObject *parent = nullptr);
+    Player(const QString &itemid, const Services &services, QObject *parent = nullptr);
     // An item folder anywhere (the preview of --play). `loader` reads the item's files; the
     // default reads and decodes them on worker threads.
-    Player(const QString &itemid, const QString &itemFolder, FileLoader loader = {},
-           QObject *parent = nullptr);
+    Player(const QString &itemid, const QString &itemFolder, const Services &services,
+           FileLoader loader = {}, QObject *parent = nullptr);
     ~Player() override;
 
     static QUrl view();
@@ -179,6 +193,10 @@ private:
     void setTimer(int hour, int minute);
     void showBackground(const QImage &image);
 
+    AppSettings &m_settings;
+    Tutor &m_tutor;
+    const Utility &m_utility;
+    const DisplayMetrics m_metrics;
     QString m_itemid;
     QString m_itemFolder;
     PlayerLayout m_layout;

@@ -1,12 +1,12 @@
 #include "elements/PlayerLayout.h"
 
-#include "core/Cache.h"
+#include "core/DisplayMetrics.h"
 
-PlayerLayout PlayerLayout::compute() {
-    const double width = Cache::StageWidth;
-    const double height = Cache::StageHeight;
-    const double unit = Cache::PositionRatioX;
-    const double button = ButtonSize * unit * Cache::ItemRatio;
+PlayerLayout PlayerLayout::compute(const DisplayMetrics &metrics) {
+    const double width = metrics.stageWidth;
+    const double height = metrics.stageHeight;
+    const double unit = metrics.positionRatioX;
+    const double button = ButtonSize * unit * metrics.itemRatio;
     const double margin = Margin * unit;
 
     PlayerLayout layout;
@@ -22,8 +22,8 @@ PlayerLayout PlayerLayout::compute() {
     const double lineHeight = lineWidth * TrackProportion;
     layout.trackLine = QRectF(lineX, centreY - lineHeight / 2, lineWidth, lineHeight);
 
-    const double knobWidth = KnobWidth * unit * Cache::ItemRatio;
-    const double knobHeight = KnobHeight * unit * Cache::ItemRatio;
+    const double knobWidth = KnobWidth * unit * metrics.itemRatio;
+    const double knobHeight = KnobHeight * unit * metrics.itemRatio;
     layout.trackButton =
         QRectF(lineX - knobWidth / 2, centreY - knobHeight / 2, knobWidth, knobHeight);
 
@@ -34,7 +34,7 @@ PlayerLayout PlayerLayout::compute() {
     layout.totalTimeLabel =
         QRectF(layout.trackLine.right() - labelWidth, labelY, labelWidth, labelHeight);
 
-    const double waitHeight = WaitLabelHeight * Cache::PositionRatioY;
+    const double waitHeight = WaitLabelHeight * metrics.positionRatioY;
     layout.waitLabel = QRectF(width / 4, (height - waitHeight) / 2, width / 2, waitHeight);
 
     const double countdownHeight = button / 4;

@@ -4,10 +4,12 @@
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
-// The player screen's geometry in stage units, from the 1080 × 1920 design layout and Cache's
-// ratios: six buttons in the corners, the track line between the timer and play buttons, the
-// knob, the time labels, the waiting text, the countdown label and the lock notice's row. The
-// view reads it whole, so the places are decided here alone.
+struct DisplayMetrics;
+
+// The player screen's geometry in stage units, from the 1080 × 1920 design layout and the
+// display metrics' ratios: six buttons in the corners, the track line between the timer and play
+// buttons, the knob, the time labels, the waiting text, the countdown label and the lock notice's
+// row. The view reads it whole, so the places are decided here alone.
 struct PlayerLayout {
     Q_GADGET
     QML_VALUE_TYPE(playerLayout)
@@ -49,8 +51,8 @@ public:
     // The notice's height and vertical place; it is centred horizontally by its own width.
     QRectF noticeRow;
 
-    // For Cache's stage and ratios now.
-    static PlayerLayout compute();
+    // For the stage and ratios of these metrics.
+    static PlayerLayout compute(const DisplayMetrics &metrics);
 
     bool operator==(const PlayerLayout &) const = default;
 };

@@ -1,5 +1,6 @@
 #include "elements/Root.h"
 
+#include "core/AppSettings.h"
 #include "core/Cache.h"
 #include "elements/Game.h"
 #include "elements/panelscreens/HomePanelScreen.h"
@@ -37,7 +38,9 @@ Root *Root::create(QQmlEngine *, QJSEngine *) {
     return instance();
 }
 
-void Root::construct() {
+void Root::construct(AppSettings &settings, GameFactory makeGame) {
+    m_settings = &settings;
+    m_makeGame = std::move(makeGame);
     // Persian text input and number formatting by default; paragraph direction follows from
     // the text itself (Qt's bidi algorithm) and the views align it to the right.
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
@@ -48,7 +51,6 @@ void Root::construct() {
                 else
                     deactivate();
             });
-    Cache::loadSettings();
 }
 
 void Root::start(AssetManager *assets) {
@@ -63,8 +65,8 @@ void Root::showScene(const QString &scene) {
         m_activeScene.clear();
         Q_EMIT activeSceneChanged();
     }
-    if (scene == "Game"_L1)
-        m_game = Game::create();
+    if (scene == "Game"_L1 && m_makeGame)
+        m_game = m_makeGame();
     m_activeScene = scene;
     Q_EMIT activeSceneChanged();
     if (old)
@@ -72,7 +74,8 @@ void Root::showScene(const QString &scene) {
 }
 
 void Root::setHomeSlider(bool running) {
-    if (!m_game || Cache::InPlayer || m_game->getActiveScreenID() != "homeFeed"_L1)
+    if (!m_game || (m_settings && m_settings->inPlayer()) ||
+        m_game->getActiveScreenID() != "homeFeed"_L1)
         return;
     auto *home = qobject_cast<HomePanelScreen *>(m_game->getActiveScreen());
     if (!home)
@@ -105,7 +108,8 @@ void Root::activate() {
     m_activateTimeout2.start();
     m_state = State::Foreground;
     // Undoes a screen release by the player's sleep timer.
-    Cache::KeepWake = true;
+    if (m_settings)
+        m_settings->setKeepWake(true);
 }
 
 void Root::setRendering(bool rendering) {

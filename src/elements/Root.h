@@ -7,15 +7,17 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
+class AppSettings;
 class AssetManager;
 class QQmlEngine;
 class QJSEngine;
 
-// The root of the display: shared text defaults and colours, the settings, and the scene
-// shown now. Its view (Root.qml) shows the active scene. It also follows the application into
-// the background (display stopped, home slider stopped, the device may sleep) and back.
+// The root of the display: shared text defaults and colours, and the scene shown now. Its view
+// (Root.qml) shows the active scene. It also follows the application into the background (display
+// stopped, home slider stopped, the device may sleep) and back.
 class Root : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(RootController)
@@ -34,8 +36,12 @@ public:
     static Root *instance();
     ~Root() override;
 
-    // Construction: text defaults, the stored settings, and the foreground handling.
-    void construct();
+    // How the main scene is made.
+    using GameFactory = std::function<std::unique_ptr<Game>()>;
+
+    // Construction: text defaults and the foreground handling, on the application's settings
+    // (in-player and keep-awake) and its main scene.
+    void construct(AppSettings &settings, GameFactory makeGame);
     void start(AssetManager *assets);
     // Replaces the shown scene (disposing the old one) by a new instance of the named scene.
     void showScene(const QString &scene);
@@ -64,6 +70,8 @@ private:
     // The home slider, when the home tab shows and no player is open.
     void setHomeSlider(bool running);
 
+    AppSettings *m_settings = nullptr;
+    GameFactory m_makeGame;
     QString m_activeScene;
     std::unique_ptr<Game> m_game;
     State m_state = State::Foreground;

@@ -1,13 +1,14 @@
 #include "elements/SleepTimer.h"
 
-#include "core/Cache.h"
+#include "core/AppSettings.h"
 #include "engine/time/Timer.h"
 #include "platform/AndroidUtilities.h"
 #include "utils/Utility.h"
 
-SleepTimer::SleepTimer(std::function<bool()> pause, QObject *parent)
+SleepTimer::SleepTimer(std::function<bool()> pause, AppSettings &settings, QObject *parent)
     : QObject(parent)
-    , m_pause(std::move(pause)) {}
+    , m_pause(std::move(pause))
+    , m_settings(settings) {}
 
 SleepTimer::~SleepTimer() = default;
 
@@ -50,7 +51,7 @@ void SleepTimer::tick() {
     Q_EMIT changed();
     // Already paused: nothing changes, but the device may still sleep.
     m_pause();
-    Cache::KeepWake = false;
+    m_settings.setKeepWake(false);
     AndroidUtilities::instance().setKeepAwake(false);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class AppSettings;
 class Timer;
 
 // The player's sleep timer: counts a chosen time down in whole seconds, blinks its label over
@@ -19,8 +20,9 @@ public:
     static constexpr int TickMs = 1000;
     static constexpr int BlinkFromSeconds = 9;
 
-    // `pause` is the player's pause(), answering whether it paused.
-    explicit SleepTimer(std::function<bool()> pause, QObject *parent = nullptr);
+    // `pause` is the player's pause(), answering whether it paused. The end of a countdown
+    // clears the settings' keep-awake flag.
+    SleepTimer(std::function<bool()> pause, AppSettings &settings, QObject *parent = nullptr);
     ~SleepTimer() override;
 
     State state() const { return m_state; }
@@ -43,6 +45,7 @@ private:
     void setState(State state);
 
     std::function<bool()> m_pause;
+    AppSettings &m_settings;
     std::unique_ptr<Timer> m_timer;
     State m_state = State::Idle;
     int m_remainingTime = 0;

@@ -1,26 +1,18 @@
 #include "elements/Tutor.h"
 
+#include "core/AppSettings.h"
 #include "core/Cache.h"
 #include "elements/panels/MessagePanel.h"
 #include "engine/ui/Callout.h"
 #include "engine/ui/PopUpManager.h"
 
 #include <QPointer>
-#include <QQmlEngine>
 
 #include <type_traits>
 
-Tutor &Tutor::getInstance() {
-    static Tutor tutor;
-    return tutor;
-}
-
-Tutor *Tutor::create(QQmlEngine *, QJSEngine *) {
-    QQmlEngine::setObjectOwnership(&getInstance(), QQmlEngine::CppOwnership);
-    return &getInstance();
-}
-
-Tutor::Tutor() {
+Tutor::Tutor(AppSettings &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings) {
     Callout::Defaults defaults;
     defaults.padding = 0;
     defaults.arrowSize = 12;
@@ -60,9 +52,9 @@ Callout *Tutor::show(const QString &caption, const QString &text, const QRectF &
 template <typename Anchor>
 Callout *Tutor::once(const QString &section, const QString &caption, const QString &text,
                      const Anchor &control) {
-    if (!Cache::needTutor(section))
+    if (!m_settings.needTutor(section))
         return nullptr;
-    Cache::disableTutor(section);
+    m_settings.disableTutor(section);
     return open(caption, text, control);
 }
 

@@ -5,23 +5,20 @@
 #include <QObject>
 #include <QQuickItem>
 #include <QRectF>
-#include <QtQml/qqmlregistration.h>
 
-class QQmlEngine;
-class QJSEngine;
+class AppSettings;
 
 // The one-time hint callouts: a MessagePanel in the hint look, in a modal callout beside the
 // control it explains, over a dimmed stage. Creating it sets the callout factories of the
 // whole application (no skin and no padding, for the panel gives the look; a black overlay at
-// half opacity).
+// half opacity). Which hints are still due is the settings' "tutor" sections.
 class Tutor : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
 public:
-    static Tutor &getInstance();
-    static Tutor *create(QQmlEngine *, QJSEngine *);
+    explicit Tutor(AppSettings &settings, QObject *parent = nullptr);
+
+    AppSettings &settings() const { return m_settings; }
 
     // Shows the hint pointing at `control`; the panel's close button closes it. Nothing is
     // shown (none) for a control that is gone or not on a window.
@@ -37,10 +34,11 @@ public:
                       const QRectF &control);
 
 private:
-    Tutor();
     template <typename Anchor>
     Callout *open(const QString &caption, const QString &text, const Anchor &control);
     template <typename Anchor>
     Callout *once(const QString &section, const QString &caption, const QString &text,
                   const Anchor &control);
+
+    AppSettings &m_settings;
 };

@@ -7,11 +7,6 @@
 
 #include <cmath>
 
-Utility &Utility::getInstance() {
-    static Utility utility;
-    return utility;
-}
-
 Utility::Utility()
     : m_versionLabel(Configuration::instance().value(ConfigKey::VersionLabel))
     , m_clientOsVersion(QSysInfo::prettyProductName().toLower() + QLatin1Char(' ') +

@@ -7,7 +7,8 @@
 // What the running build knows about itself: version label and code, client type.
 class Utility {
 public:
-    static Utility &getInstance();
+    // Reads the version label from the build settings and the system's description.
+    Utility();
 
     int getVersion() const { return m_clientVersion; }
     QString getVersionLabel() const { return m_versionLabel; }
@@ -20,8 +21,6 @@ public:
     static std::optional<QString> clientTypeFor(const QString &osDescription);
 
 private:
-    Utility();
-
     int m_clientVersion = 0;
     QString m_versionLabel;
     std::optional<QString> m_clientType;

@@ -1,4 +1,5 @@
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
@@ -107,9 +108,10 @@ TEST_P(BrokenAnswerTest, LoginEndsWithOneFailureAndStoresNothing) {
     Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(service.port());
     QTemporaryDir dir;
     Database db(dir.filePath(QStringLiteral("db")), kPassphrase, kRunning);
+    AppSettings settings(db);
     Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
     Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-    API api(db, bazaar, kRunning);
+    API api(db, bazaar, settings, kRunning);
     Configuration::instance().setValue(ConfigKey::CaFile, QString());
 
     EventRecorder events(api,
@@ -178,7 +180,7 @@ protected:
         Cache::ClientKey = QStringLiteral("device-17");
         Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(first.port());
         Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-        api = std::make_unique<API>(db, bazaar, kRunning);
+        api = std::make_unique<API>(db, bazaar, settings, kRunning);
         Configuration::instance().setValue(ConfigKey::CaFile, QString());
     }
 
@@ -193,6 +195,7 @@ protected:
     BrokenService second;
     QTemporaryDir dir;
     Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning};
+    AppSettings settings{db};
     Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
     std::unique_ptr<API> api;
 };

@@ -3,6 +3,7 @@
 // keeps the catalogue it had.
 
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
@@ -134,7 +135,6 @@ class LoginCommitTest : public testing::Test {
 public:
     void SetUp() override {
         Cache::ClientKey = QStringLiteral("device-17");
-        Cache::Now = 0;
         ASSERT_TRUE(db.addItem(QStringLiteral("x"), QStringLiteral("old name"), 0,
                                QStringLiteral("story"), QStringLiteral("free"), 1, 4.5,
                                QStringLiteral("download"), 1400000000));
@@ -165,8 +165,9 @@ public:
     ConnectionCatcher connections;
     // No waiting on locks: a lock held by the other connection fails at once.
     Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning, 0};
+    AppSettings settings{db};
     Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
-    API api{db, bazaar, kRunning};
+    API api{db, bazaar, settings, kRunning};
 };
 
 TEST_F(LoginCommitTest, SuccessIsAnnouncedOnceTheAnswerIsOnDisk) {

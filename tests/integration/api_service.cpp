@@ -1,4 +1,5 @@
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
@@ -66,9 +67,10 @@ protected:
         // A device of its own per test, as the service remembers which devices logged in.
         Cache::ClientKey = QString::fromLatin1(test->name()).left(40);
         db = std::make_unique<Database>(dir.filePath(QStringLiteral("db")), kPassphrase,
-                                        Utility::getInstance().getVersion());
+                                        utility.getVersion());
+        settings = std::make_unique<AppSettings>(*db);
         bazaar = std::make_unique<Bazaar>(*db, StoreBackend::instance(), QStringLiteral("android"));
-        api = std::make_unique<API>(*db, *bazaar, Utility::getInstance().getVersion());
+        api = std::make_unique<API>(*db, *bazaar, *settings, utility.getVersion());
         Configuration::instance().setValue(ConfigKey::CaFile, QString());
     }
 
@@ -99,7 +101,9 @@ protected:
     static inline TestCatalogue *s_catalogue = nullptr;
     static inline DevServer *s_server = nullptr;
     QTemporaryDir dir;
+    const Utility utility;
     std::unique_ptr<Database> db;
+    std::unique_ptr<AppSettings> settings;
     std::unique_ptr<Bazaar> bazaar;
     std::unique_ptr<API> api;
 };
@@ -116,7 +120,7 @@ TEST_F(ServiceTest, LoginStoresTheCatalogueAndTheServiceClock) {
     EXPECT_EQ(db->settingValue(QLatin1String(SettingKey::ForceUpdate)), QStringLiteral("false"));
     EXPECT_EQ(db->settingValue(QLatin1String(SettingKey::LastLoginTime)),
               QStringLiteral("%1;%1").arg(TestCatalogue::ServiceNow));
-    EXPECT_EQ(Cache::Now, TestCatalogue::ServiceNow);
+    EXPECT_EQ(settings->now(), TestCatalogue::ServiceNow);
     EXPECT_EQ(itemField("101", &ItemRecord::name), QStringLiteral("قصه 101"));
     EXPECT_EQ(itemField("103", &ItemRecord::status), QStringLiteral("download"));
     EXPECT_EQ(itemField("104", &ItemRecord::status), std::nullopt);
@@ -131,8 +135,7 @@ TEST_F(ServiceTest, LoginStoresTheCatalogueAndTheServiceClock) {
     const QJsonObject sent = logins.last();
     EXPECT_EQ(sent.value(u"agegroup").toString(), QStringLiteral("0"));
     EXPECT_EQ(sent.value(u"clienttype").toString(), QStringLiteral("android"));
-    EXPECT_EQ(sent.value(u"clientversion").toString(),
-              QString::number(Utility::getInstance().getVersion()));
+    EXPECT_EQ(sent.value(u"clientversion").toString(), QString::number(utility.getVersion()));
     EXPECT_EQ(sent.value(u"sdkversion").toString(), QStringLiteral("30"));
     EXPECT_EQ(sent.value(u"clientmarket").toString(), Cache::ClientMarket);
     EXPECT_EQ(sent.value(u"notifid").toString(), QString());

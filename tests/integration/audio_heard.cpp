@@ -4,10 +4,10 @@
 #include "support/LameEncoder.h"
 #include "support/MonitorCapture.h"
 #include "support/SoundServer.h"
+#include "support/TestServices.h"
 #include "support/TestStorage.h"
 #include "unit/content_SampleItem.h"
 
-#include "core/Cache.h"
 #include "core/Content.h"
 #include "elements/Player.h"
 #include "elements/SleepTimer.h"
@@ -184,9 +184,7 @@ protected:
             GTEST_SKIP() << qPrintable(s_skip);
         ASSERT_TRUE(item.isValid());
         ASSERT_FALSE(s_noise.isEmpty()) << "lame is needed to encode the test tracks";
-        Cache::Repeat = true;
-        Cache::Sound = true;
-        Cache::setTutorSections(QString());
+        services.settings.setTutorSections(QString());
         AudioEngine::instance()->setVolume(1.0);
         AudioEngine::instance()->setNullOutput(false);
         // After the server has been restarted, Qt's connection to it may take a few seconds
@@ -256,7 +254,7 @@ protected:
             ADD_FAILURE() << "parec cannot record the sink's monitor";
             return false;
         }
-        player = std::make_unique<Player>(QStringLiteral("101"), item.path());
+        player = std::make_unique<Player>(QStringLiteral("101"), item.path(), services.player());
         m_view = std::make_unique<DisplayView>();
         player->attachView(m_view.get());
         player->LoadData();
@@ -357,6 +355,7 @@ protected:
     static inline QString s_fullScale;
 
     SampleItem item;
+    TestServices services;
     MonitorCapture capture{QLatin1String(SoundServer::SinkName) + QLatin1String(".monitor")};
     std::unique_ptr<Player> player;
     std::unique_ptr<DisplayView> m_view;
@@ -486,7 +485,7 @@ class HeardSilenceTest : public HeardTest, public testing::WithParamInterface<Si
 
 TEST_P(HeardSilenceTest, SilentWithin100Milliseconds) {
     ASSERT_TRUE(play(s_noise));
-    SettingsPanel settings;
+    SettingsPanel settings(services.settings, services.utility.getVersionLabel());
     std::optional<qint64> silenced;
     // The player is unloaded after this body; its last signals must not reach these locals.
     const QObject listening;

@@ -74,11 +74,10 @@ protected:
     void SetUp() override {
         Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
         Cache::ServerIP = s_service->server().localhostUrl().toString();
-        Cache::ScaleFactor = 1;
         for (const QString &itemid : Ids)
             ASSERT_TRUE(m_store.addItem(itemid));
         m_installer = std::make_unique<PackageManager>(m_store.database());
-        m_queue = std::make_unique<DownloadManager>(*m_installer);
+        m_queue = std::make_unique<DownloadManager>(*m_installer, 1);
         m_queueEvents = std::make_unique<EventRecorder>(*m_queue, QList{Progress, IoError});
         m_installs = std::make_unique<EventRecorder>(*m_installer, QList{Complete, IoError});
     }

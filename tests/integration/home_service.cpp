@@ -1,10 +1,4 @@
-#include "core/API.h"
-#include "core/Bazaar.h"
 #include "core/Cache.h"
-#include "core/Database.h"
-#include "core/DownloadManager.h"
-#include "core/PackageManager.h"
-#include "elements/Tutor.h"
 #include "elements/home/EntryListModel.h"
 #include "elements/home/HomePageModel.h"
 #include "elements/panels/ItemPanel.h"
@@ -13,11 +7,11 @@
 #include "elements/panelscreens/InstalledItemPlayer.h"
 #include "engine/ui/PopUpManager.h"
 #include "support/DevServer.h"
+#include "support/TestServices.h"
 #include "support/TestStorage.h"
 #include "unit/api_EventRecorder.h"
 #include "unit/home_Fixture.h"
 #include "utils/Configuration.h"
-#include "utils/Utility.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +23,9 @@ QByteArray readFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The home screen on the process's services against the development service with the sample
-// catalogue: a first start online, an item downloaded, installed and played, then a start
-// offline from what the first one stored.
+// The home screen on services made as the application makes them, against the development service
+// with the sample catalogue: a first start online, an item downloaded, installed and played, then a
+// start offline from what the first one stored.
 TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     TestStorage storage;
     DevServer server(QStringLiteral(PELORIN_CATALOGUE_DIR));
@@ -39,25 +33,15 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
     server.configureApplication();
     Cache::loadConfiguration();
-    Cache::OfferRate = true;
 
-    Database &db = Database::getInstance();
-    API &api = API::getInstance();
+    TestApplication app;
+    Database &db = app.db;
     PopUpManager popUps(nullptr);
     FixedNetwork online(true);
-    const HomePanelScreen::Services services{db,
-                                             api,
-                                             Bazaar::getInstance(),
-                                             DownloadManager::getInstance(),
-                                             PackageManager::getInstance(),
-                                             online,
-                                             popUps,
-                                             Tutor::getInstance(),
-                                             Utility::getInstance().getVersion()};
 
-    EventRecorder logins(api, {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE});
-    auto home = std::make_unique<HomePanelScreen>(services);
-    home->setPlayerFactory(InstalledItemPlayer::factory());
+    EventRecorder logins(app.api, {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE});
+    auto home = std::make_unique<HomePanelScreen>(app.home(online, popUps));
+    home->setPlayerFactory(InstalledItemPlayer::factory(app.player()));
     EXPECT_EQ(home->page()->rows()->count(), 0);
     ASSERT_TRUE(logins.waitFor(MyEvent::LOGIN_SUCCESS));
     EXPECT_EQ(logins.types(), QList{MyEvent::LOGIN_SUCCESS});
@@ -88,7 +72,7 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     home->page()->itemChosen(itemid);
     ItemPanel *panel = home->itemPanel();
     ASSERT_NE(panel, nullptr);
-    EventRecorder installed(PackageManager::getInstance(), {MyEvent::complete});
+    EventRecorder installed(app.installer, {MyEvent::complete});
     QList<double> progress;
     QObject::connect(panel, &ItemPanel::progressChanged, [&] { progress << panel->progress(); });
     panel->playClicked();
@@ -121,10 +105,7 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     runDeferredDeletes();
     const QByteArray logBefore = readFile(server.logFile());
     FixedNetwork offline(false);
-    auto again = std::make_unique<HomePanelScreen>(
-        HomePanelScreen::Services{db, api, Bazaar::getInstance(), DownloadManager::getInstance(),
-                                  PackageManager::getInstance(), offline, popUps,
-                                  Tutor::getInstance(), Utility::getInstance().getVersion()});
+    auto again = std::make_unique<HomePanelScreen>(app.home(offline, popUps));
     EXPECT_EQ(again->page()->rows()->count(), expected.size());
     EXPECT_EQ(popUps.count(), 0);
     QCoreApplication::processEvents();

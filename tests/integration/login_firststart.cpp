@@ -1,7 +1,7 @@
+#include "Pelorin.h"
 #include "core/API.h"
 #include "core/Cache.h"
 #include "core/Database.h"
-#include "core/ServiceClients.h"
 #include "core/SettingKeys.h"
 #include "integration/api_TestCatalogue.h"
 #include "platform/CrashReporter.h"
@@ -24,8 +24,8 @@ QByteArray readFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A first start of the application on an empty storage folder, with the process-wide
-// services as the start-up creates them, against the development service.
+// A first start of the application on an empty storage folder, with the services as the
+// start-up creates them, against the development service.
 TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCredentials) {
     TestStorage storage;
     DiagnosticLog::install(storage.file(QStringLiteral("pelorin.log")));
@@ -41,13 +41,13 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
     Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
     Cache::loadConfiguration();
 
-    ServiceClients::setUp();
-    Database &db = Database::getInstance();
+    Pelorin::instance()->createServices();
+    Database &db = *Pelorin::instance()->database();
     EXPECT_EQ(db.opening(), Database::Opening::Created);
     EXPECT_FALSE(Cache::ClientKey.isEmpty());
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::NotifId)), QStringLiteral("push-token-1"));
 
-    API &api = API::getInstance();
+    API &api = *Pelorin::instance()->api();
     EventRecorder events(api,
                          {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE, MyEvent::FORCE_UPDATE});
     api.login();

@@ -5,6 +5,7 @@
 
 #include "Pelorin.h"
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Cache.h"
 #include "core/Content.h"
 #include "core/Database.h"
@@ -119,7 +120,7 @@ public:
             ASSERT_TRUE(built.wait(20000));
         // The rows hold each chart's first items; a chart's others are stored once it is
         // opened, as a parent would.
-        API &api = API::getInstance();
+        API &api = *pelorin->api();
         QSignalSpy charts(&api, qOverload<>(&API::chartSuccess));
         for (const QString &chartid : sampleCharts()) {
             api.getChart(chartid);
@@ -127,9 +128,10 @@ public:
         }
         // Hints and the rating offer are answered once in an application's life; the soak is
         // about what comes after.
-        Cache::setTutorSections(QString());
-        Cache::OfferRate = false;
-        Cache::Repeat = true;
+        AppSettings &settings = *pelorin->settings();
+        settings.setTutorSections(QString());
+        settings.setOfferRate(false);
+        settings.setRepeat(true);
     }
 
     static void stopApplication() {
@@ -247,7 +249,7 @@ TEST_F(Soak, TwoHundredPlaysLeaveNothingBehindAndDoNotGrow) {
     const QStringList items = sampleItems();
     ASSERT_GE(items.size(), 5);
     for (const QString &itemid : items) {
-        ASSERT_TRUE(Database::getInstance().getItem(itemid)) << itemid.toStdString();
+        ASSERT_TRUE(Pelorin::instance()->database()->getItem(itemid)) << itemid.toStdString();
     }
     constexpr int Plays = 200;
     constexpr int WarmUp = 10;

@@ -1,6 +1,7 @@
 #include "support/ViewTestSupport.h"
 
-#include "core/Cache.h"
+#include "core/DisplayMetrics.h"
+#include "elements/CacheBridge.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AtlasImageProvider.h"
 #include "platform/FileStorage.h"
@@ -13,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-std::unique_ptr<AssetManager> loadStageTextures() {
-    auto assets = std::make_unique<AssetManager>(Cache::ScaleFactor);
+std::unique_ptr<AssetManager> loadStageTextures(int scaleFactor) {
+    auto assets = std::make_unique<AssetManager>(scaleFactor);
     assets->enqueue(FileStorage::applicationDirectory() +
-                    QStringLiteral("/textures/%1x").arg(Cache::ScaleFactor));
+                    QStringLiteral("/textures/%1x").arg(scaleFactor));
     bool loaded = false;
     assets->loadQueue([&] { loaded = true; });
     QSignalSpy done(assets.get(), &AssetManager::queueLoaded);
@@ -33,8 +34,10 @@ void collectWarnings(QQmlEngine &engine, QList<QQmlError> &warnings) {
                      [&warnings](const QList<QQmlError> &w) { warnings += w; });
 }
 
-std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings) {
+std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings,
+                                           const DisplayMetrics &metrics) {
     auto engine = std::make_unique<QQmlEngine>();
+    CacheBridge::provide(*engine, metrics);
     // Qt 6.4 does not look for modules at the root of the resources by itself.
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(assets));

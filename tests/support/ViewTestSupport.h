@@ -7,23 +7,25 @@
 
 #include <memory>
 
+struct DisplayMetrics;
 class AssetManager;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
 
-// Pieces that the view tests share: the texture set of the running scale factor, a QML engine
-// that serves it and collects warnings, and a look-up of items by object name.
+// Pieces that the view tests share: the texture set of a scale factor, a QML engine that serves
+// it and collects warnings, and a look-up of items by object name.
 
-// Loads "textures/<ScaleFactor>x" of the application folder; nullptr if it does not load.
-std::unique_ptr<AssetManager> loadStageTextures();
+// Loads "textures/<scaleFactor>x" of the application folder; nullptr if it does not load.
+std::unique_ptr<AssetManager> loadStageTextures(int scaleFactor);
 
 // Appends every QML warning of `engine` to `warnings` instead of printing it.
 void collectWarnings(QQmlEngine &engine, QList<QQmlError> &warnings);
 
-// An engine that finds the application's QML modules, serves `assets` as "image://atlas" and
-// collects its warnings in `warnings`.
-std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings);
+// An engine that finds the application's QML modules, lays its views out by `metrics`, serves
+// `assets` as "image://atlas" and collects its warnings in `warnings`.
+std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings,
+                                           const DisplayMetrics &metrics);
 
 // A 1080 × 1920 window in the application's theme showing the stage ("stage": Cache.StageWidth ×
 // Cache.StageHeight scaled to the window's width) with the pop-up layer on top; `belowPopUps` is

@@ -1,5 +1,6 @@
 #include "Pelorin.h"
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "elements/Game.h"
@@ -167,9 +168,10 @@ TEST_F(HomeViews, HomeScreenShowsTheSliderAndChartRowsWithTheFirstItemAtTheRight
     const QList<QQuickItem *> rows = shown(stage(), s("chartRow"));
     ASSERT_FALSE(rows.isEmpty());
     // The rightmost name in the first chart row is the chart's first item.
-    const auto chart = Database::getInstance().getChart(s("stories"));
+    Database &db = *Pelorin::instance()->database();
+    const auto chart = db.getChart(s("stories"));
     ASSERT_TRUE(chart);
-    const auto firstItem = Database::getInstance().getItem(chart->items.first());
+    const auto firstItem = db.getItem(chart->items.first());
     ASSERT_TRUE(firstItem);
     const QString firstName = firstItem->name;
     QQuickItem *rightmost = nullptr;
@@ -281,7 +283,7 @@ TEST_P(HomeTouchViews, ATouchOnAnEntryAsksForItsItemById) {
     const QString itemid = entry->property("itemid").toString();
     if (c.nameLabel) {
         // The tile touched shows that item.
-        const auto item = Database::getInstance().getItem(itemid);
+        const auto item = Pelorin::instance()->database()->getItem(itemid);
         ASSERT_TRUE(item);
         const QList<QQuickItem *> names = shown(entry, QLatin1String(c.nameLabel));
         ASSERT_EQ(names.size(), 1);
@@ -306,8 +308,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, HomeTouchViews,
 // The show-all hint of a chart row: its title bar goes out of the view and is destroyed while
 // the row stays, then comes back as a new title bar beside the same row.
 TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
-    const QString sections = Cache::tutorSections();
-    Cache::setTutorSections(s("showall"));
+    const QString sections = Pelorin::instance()->settings()->tutorSections();
+    Pelorin::instance()->settings()->setTutorSections(s("showall"));
     QQuickItem *page = shown(stage(), s("homePage")).value(0);
     ASSERT_NE(page, nullptr);
     // A view that keeps nothing beyond its edges recycles the title bar at once.
@@ -352,7 +354,7 @@ TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
 
     QMetaObject::invokeMethod(row, "movementEnded");
     EXPECT_EQ(PopUpManager::instance()->count(), 0);
-    EXPECT_TRUE(Cache::needTutor(s("showall")));
+    EXPECT_TRUE(Pelorin::instance()->settings()->needTutor(s("showall")));
 
     page->setProperty("contentY", page->property("contentY").toReal() - 120);
     layOut();
@@ -363,9 +365,9 @@ TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
     QMetaObject::invokeMethod(row, "movementEnded");
     auto *callout = qobject_cast<Callout *>(PopUpManager::instance()->topmost());
     ASSERT_NE(callout, nullptr);
-    EXPECT_FALSE(Cache::needTutor(s("showall")));
+    EXPECT_FALSE(Pelorin::instance()->settings()->needTutor(s("showall")));
     // The anchor in stage units: the window shows the stage scaled to its width.
-    const qreal toStage = qreal(Cache::StageWidth) / window->width();
+    const qreal toStage = qreal(Pelorin::instance()->metrics().stageWidth) / window->width();
     const QRectF onWindow = button->mapRectToScene(button->boundingRect());
     const QRectF expected(onWindow.topLeft() * toStage, onWindow.size() * toStage);
     EXPECT_NEAR(callout->anchorRect().x(), expected.x(), 1);
@@ -377,7 +379,7 @@ TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
     page->setProperty("contentY", 0);
     page->setProperty("cacheBuffer", 320);
     layOut();
-    Cache::setTutorSections(sections);
+    Pelorin::instance()->settings()->setTutorSections(sections);
 }
 
 // The home page's list, its rows and slider, and the chart panel's grid: a flick keeps 0.994 of
@@ -455,8 +457,9 @@ INSTANTIATE_TEST_SUITE_P(
                                }},
                     DialogCase{"nointernet_blocking",
                                [](HomePanelScreen &) {
-                                   auto *panel = new NoInternetPanel(false, Database::getInstance(),
-                                                                     API::getInstance());
+                                   auto *panel =
+                                       new NoInternetPanel(false, *Pelorin::instance()->database(),
+                                                           *Pelorin::instance()->api());
                                    PopUpManager::instance()->addPopUp(panel,
                                                                       NoInternetPanel::view());
                                }}),

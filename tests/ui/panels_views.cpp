@@ -13,6 +13,7 @@
 #include "engine/ui/PopUpManager.h"
 #include "engine/ui/Toast.h"
 #include "support/EventLog.h"
+#include "support/TestServices.h"
 #include "support/TestStorage.h"
 #include "support/ViewTestSupport.h"
 
@@ -63,11 +64,10 @@ const char BelowPopUps[] = R"(
 class PanelViewTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The process's database is opened once: its folder lasts as long as the program.
+        // The storage folder lasts as long as the program.
         static TestStorage storage;
-        DisplayMetrics::compute(Phone).applyToCache();
         ASSERT_TRUE(Pelorin::loadFont());
-        assets = loadStageTextures().release();
+        assets = loadStageTextures(metrics.scaleFactor).release();
         ASSERT_NE(assets, nullptr);
         ASSERT_TRUE(assets->atlasNames().contains(u"asset"));
         AudioEngine::instance()->setNullOutput(true);
@@ -78,7 +78,7 @@ protected:
     }
 
     void SetUp() override {
-        engine = makeViewEngine(assets, warnings);
+        engine = makeViewEngine(assets, warnings, metrics);
         QString error;
         window = makeStageWindow(*engine, BelowPopUps, &error);
         ASSERT_NE(window, nullptr) << error.toStdString();
@@ -123,7 +123,9 @@ protected:
         return item->mapRectToItem(stageItem, QRectF(0, 0, item->width(), item->height()));
     }
 
+    static inline const DisplayMetrics metrics = DisplayMetrics::compute(Phone);
     static inline AssetManager *assets = nullptr;
+    TestServices services{metrics};
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
     QQuickItem *stage = nullptr;
@@ -152,11 +154,11 @@ TEST_P(MessagePanelViewTest, LaysOutTitleBodyCloseAndAnswersRightToLeft) {
     QQuickItem *view = open(&panel, MessagePanel::view());
     ASSERT_NE(view, nullptr);
 
-    EXPECT_DOUBLE_EQ(view->width(), std::round(810 * Cache::PositionRatioX));
+    EXPECT_DOUBLE_EQ(view->width(), std::round(810 * metrics.positionRatioX));
     // Centred on the stage.
     const QRectF frame = inStage(view, stage);
-    EXPECT_NEAR(frame.center().x(), Cache::StageWidth / 2.0, 1);
-    EXPECT_NEAR(frame.center().y(), Cache::StageHeight / 2.0, 1);
+    EXPECT_NEAR(frame.center().x(), metrics.stageWidth / 2.0, 1);
+    EXPECT_NEAR(frame.center().y(), metrics.stageHeight / 2.0, 1);
 
     EXPECT_EQ(view->property("backgroundSkin").toString(), QLatin1String(c.skin));
     auto *close = findItem(view, QStringLiteral("closeButton"));
@@ -235,12 +237,10 @@ TEST_F(PanelViewTest, TheModalOverlayTakesTouchesMeantForTheScreenBelow) {
 }
 
 TEST_F(PanelViewTest, SettingsPanelOpensOnTheFlagsChangesNothingAndStoresAMove) {
-    Cache::Sound = false;
-    Cache::Repeat = true;
-    const auto storedSound = Database::getInstance().settingValue(QLatin1String(SettingKey::Sound));
-    const auto storedRepeat =
-        Database::getInstance().settingValue(QLatin1String(SettingKey::Repeat));
-    SettingsPanel panel;
+    services.settings.setSound(false);
+    const auto storedSound = services.db.settingValue(QLatin1String(SettingKey::Sound));
+    const auto storedRepeat = services.db.settingValue(QLatin1String(SettingKey::Repeat));
+    SettingsPanel panel(services.settings, services.utility.getVersionLabel());
     QQuickItem *view = open(&panel, SettingsPanel::view());
     ASSERT_NE(view, nullptr);
 
@@ -249,11 +249,10 @@ TEST_F(PanelViewTest, SettingsPanelOpensOnTheFlagsChangesNothingAndStoresAMove) 
     ASSERT_TRUE(soundRow && repeatRow);
     EXPECT_FALSE(soundRow->property("checked").toBool());
     EXPECT_TRUE(repeatRow->property("checked").toBool());
-    EXPECT_FALSE(Cache::Sound);
-    EXPECT_TRUE(Cache::Repeat);
-    EXPECT_EQ(Database::getInstance().settingValue(QLatin1String(SettingKey::Sound)), storedSound);
-    EXPECT_EQ(Database::getInstance().settingValue(QLatin1String(SettingKey::Repeat)),
-              storedRepeat);
+    EXPECT_FALSE(services.settings.sound());
+    EXPECT_TRUE(services.settings.repeat());
+    EXPECT_EQ(services.db.settingValue(QLatin1String(SettingKey::Sound)), storedSound);
+    EXPECT_EQ(services.db.settingValue(QLatin1String(SettingKey::Repeat)), storedRepeat);
 
     auto *version = findItem(view, QStringLiteral("versionRow"));
     ASSERT_NE(version, nullptr);
@@ -272,9 +271,29 @@ TEST_F(PanelViewTest, SettingsPanelOpensOnTheFlagsChangesNothingAndStoresAMove) 
     ASSERT_NE(toggle, nullptr);
     const QPointF centre = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-    EXPECT_TRUE(Cache::Sound);
-    EXPECT_EQ(Database::getInstance().settingValue(QLatin1String(SettingKey::Sound)), u"true");
+    EXPECT_TRUE(services.settings.sound());
+    EXPECT_EQ(services.db.settingValue(QLatin1String(SettingKey::Sound)), u"true");
     EXPECT_EQ(AudioEngine::instance()->volume(), 1.0);
+}
+
+// The switches follow a change made elsewhere (the player's settings dialog, say) at once.
+TEST_F(PanelViewTest, SettingsPanelSwitchesFollowAChangeTheyDidNotMake) {
+    SettingsPanel panel(services.settings, services.utility.getVersionLabel());
+    QQuickItem *view = open(&panel, SettingsPanel::view());
+    ASSERT_NE(view, nullptr);
+    auto *soundRow = findItem(view, QStringLiteral("soundRow"));
+    auto *repeatRow = findItem(view, QStringLiteral("repeatRow"));
+    ASSERT_TRUE(soundRow && repeatRow);
+    ASSERT_TRUE(soundRow->property("checked").toBool());
+    ASSERT_TRUE(repeatRow->property("checked").toBool());
+
+    SettingsPanel other(services.settings, services.utility.getVersionLabel());
+    other.setSound(false);
+    EXPECT_FALSE(soundRow->property("checked").toBool());
+    services.settings.setRepeat(false);
+    EXPECT_FALSE(repeatRow->property("checked").toBool());
+    services.settings.setSound(true);
+    EXPECT_TRUE(soundRow->property("checked").toBool());
 }
 
 TEST_F(PanelViewTest, TimerPanelOpensAtZeroAndConfirmsTheIndexes) {
@@ -308,11 +327,10 @@ TEST_F(PanelViewTest, TimerPanelOpensAtZeroAndConfirmsTheIndexes) {
 }
 
 TEST_F(PanelViewTest, AHintCalloutPointsAtItsControlFromTheSideWithRoom) {
-    Cache::setTutorSections(Cache::defaultTutorSections());
     QQuickItem *controlItem = findItem(stage, QStringLiteral("control"));
     ASSERT_NE(controlItem, nullptr);
     const QRectF control = inStage(controlItem, stage);
-    QPointer<Callout> callout = Tutor::getInstance().showOnce(
+    QPointer<Callout> callout = services.tutor.showOnce(
         QStringLiteral("timer"), QStringLiteral("راهنما"),
         QStringLiteral(
             "با تایمر می\u200cتوانید به صورت خودکار بعد از مدت مشخصی پخش را متوقف کنید!"),
@@ -325,7 +343,7 @@ TEST_F(PanelViewTest, AHintCalloutPointsAtItsControlFromTheSideWithRoom) {
     const QRectF box = inStage(view, stage);
     EXPECT_NEAR(box.bottom() + callout->arrowSize(), control.top(), 0.5);
     EXPECT_GE(box.left(), 0);
-    EXPECT_DOUBLE_EQ(box.width(), std::round(810 * Cache::PositionRatioX));
+    EXPECT_DOUBLE_EQ(box.width(), std::round(810 * metrics.positionRatioX));
     const double arrowTip = box.left() + callout->arrowOffset();
     EXPECT_GE(arrowTip, control.left());
     EXPECT_LE(arrowTip, control.right());
@@ -359,8 +377,8 @@ TEST_F(PanelViewTest, AToastIsCentredOnTheStage) {
     QQuickItem *view = viewOf(toast);
     ASSERT_NE(view, nullptr);
     const QRectF box = inStage(view, stage);
-    EXPECT_NEAR(box.center().x(), Cache::StageWidth / 2.0, 1);
-    EXPECT_NEAR(box.height(), 72 * Cache::PositionRatioX, 0.01);
+    EXPECT_NEAR(box.center().x(), metrics.stageWidth / 2.0, 1);
+    EXPECT_NEAR(box.height(), 72 * metrics.positionRatioX, 0.01);
     if (!canRender())
         GTEST_SKIP() << "no scene graph to draw with";
     shoot(QStringLiteral("toast"));

@@ -10,6 +10,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/display/DisplayView.h"
 #include "engine/ui/PopUpManager.h"
+#include "support/TestServices.h"
 #include "support/TestStorage.h"
 #include "support/ViewTestSupport.h"
 
@@ -34,16 +35,15 @@ class PlayerViewTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         static TestStorage storage;
-        DisplayMetrics::compute(QSize(1080, 1920)).applyToCache();
         ASSERT_TRUE(Pelorin::loadFont());
-        assets = loadStageTextures().release();
+        assets = loadStageTextures(metrics.scaleFactor).release();
         ASSERT_NE(assets, nullptr);
         AudioEngine::instance()->setNullOutput(true);
-        Cache::setTutorSections(QString());
     }
 
     void SetUp() override {
-        engine = makeViewEngine(assets, warnings);
+        services.settings.setTutorSections(QString());
+        engine = makeViewEngine(assets, warnings, metrics);
         QString error;
         window = makeStageWindow(*engine, {}, &error);
         ASSERT_NE(window, nullptr) << error.toStdString();
@@ -59,7 +59,9 @@ protected:
         closeStageWindow(window, engine, warnings);
     }
 
+    static inline const DisplayMetrics metrics = DisplayMetrics::compute(QSize(1080, 1920));
     static inline AssetManager *assets = nullptr;
+    TestServices services{metrics};
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
     QQuickItem *stage = nullptr;
@@ -70,7 +72,7 @@ protected:
     // has loaded.
     void openPlaying() {
         ASSERT_TRUE(item.isValid());
-        player = new Player(QStringLiteral("101"), item.path());
+        player = new Player(QStringLiteral("101"), item.path(), services.player());
         PopUpManager::instance()->addPopUp(player, Player::view(), true, false);
         player->LoadData();
         QDeadlineTimer deadline(15000);
@@ -92,7 +94,7 @@ protected:
         return nullptr;
     }
 
-    SampleItem item{QStringLiteral("101"), Cache::ScaleFactor};
+    SampleItem item{QStringLiteral("101"), metrics.scaleFactor};
 };
 
 TEST_F(PlayerViewTest, ShowsTheSceneWithItsControlsInTheirCorners) {

@@ -54,8 +54,8 @@ TEST(Startup, ReachesGameThroughSplashAndTexturesWithoutQmlWarnings) {
     EXPECT_TRUE(pelorin->splashSource().isEmpty());
     EXPECT_EQ(Root::instance()->activeScene(), QStringLiteral("Game"));
     // The default device profile is a 1080 × 1920 phone.
-    EXPECT_EQ(Cache::StageWidth, 360);
-    EXPECT_EQ(Cache::StageHeight, 640);
+    EXPECT_EQ(pelorin->metrics().stageWidth, 360);
+    EXPECT_EQ(pelorin->metrics().stageHeight, 640);
     EXPECT_EQ(pelorin->windowSize(), QSize(1080, 1920));
     EXPECT_NE(Cache::assets, nullptr);
     EXPECT_FALSE(Cache::ClientKey.isEmpty());

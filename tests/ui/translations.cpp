@@ -60,9 +60,8 @@ class TranslatedTextTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         static TestStorage storage;
-        DisplayMetrics::compute(QSize(1080, 1920)).applyToCache();
         ASSERT_TRUE(Pelorin::loadFont());
-        assets = loadStageTextures().release();
+        assets = loadStageTextures(metrics.scaleFactor).release();
         ASSERT_NE(assets, nullptr);
     }
     static void TearDownTestSuite() {
@@ -71,7 +70,7 @@ protected:
     }
 
     void SetUp() override {
-        engine = makeViewEngine(assets, warnings);
+        engine = makeViewEngine(assets, warnings, metrics);
         QString error;
         window = makeStageWindow(*engine, {}, &error);
         ASSERT_NE(window, nullptr) << error.toStdString();
@@ -97,6 +96,7 @@ protected:
         return texts;
     }
 
+    static inline const DisplayMetrics metrics = DisplayMetrics::compute(QSize(1080, 1920));
     static inline AssetManager *assets = nullptr;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;

@@ -42,8 +42,8 @@ TEST(Window, HasThePopUpLayerTheThemeAndEscapeAsTheBackKey) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_NE(PopUpManager::instance()->layer(), nullptr);
     EXPECT_EQ(PopUpManager::instance()->layer()->size(),
-              QSizeF(Cache::StageWidth, Cache::StageHeight));
-    EXPECT_EQ(UiTheme::instance()->scaleFactor(), Cache::ScaleFactor);
+              QSizeF(pelorin->metrics().stageWidth, pelorin->metrics().stageHeight));
+    EXPECT_EQ(UiTheme::instance()->scaleFactor(), pelorin->metrics().scaleFactor);
 
     int presses = 0;
     BackKey::instance()->install([&] { ++presses; });

@@ -1,4 +1,5 @@
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
@@ -26,7 +27,6 @@ class StoredCatalogueTest : public testing::Test {
 protected:
     void SetUp() override {
         Cache::ClientKey = QStringLiteral("device-17");
-        Cache::Now = 0;
         ASSERT_TRUE(db.addItem(QStringLiteral("x"), QStringLiteral("old name"), 0,
                                QStringLiteral("story"), QStringLiteral("free"), 1, 4.5,
                                QStringLiteral("download"), 1400000000));
@@ -79,8 +79,9 @@ protected:
 
     QTemporaryDir dir;
     Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning};
+    AppSettings settings{db};
     Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
-    API api{db, bazaar, kRunning};
+    API api{db, bazaar, settings, kRunning};
 };
 
 struct LoginCase {
@@ -109,7 +110,7 @@ TEST_P(LoginAnswerTest, StoresInOneTransactionAndEndsWithOneOutcome) {
         EXPECT_EQ(column("item", id, "status"), status) << "item " << id.toStdString();
     for (const auto &[id, items] : c.chartItems)
         EXPECT_EQ(column("chart", id, "items"), items) << "chart " << id.toStdString();
-    EXPECT_EQ(Cache::Now, c.now);
+    EXPECT_EQ(settings.now(), c.now);
 }
 
 #define ITEM(id, name)                                                                             \
@@ -293,8 +294,9 @@ TEST(LoginStorage, UnusableDatabaseEndsTheLoginAsAFailure) {
     Cache::ClientKey = QStringLiteral("device-17");
     Database db(dir.filePath(QStringLiteral("missing/folder/db")), kPassphrase, kRunning);
     ASSERT_FALSE(db.isOpen());
+    AppSettings settings(db);
     Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
-    API api(db, bazaar, kRunning);
+    API api(db, bazaar, settings, kRunning);
     EventRecorder events(api, kOutcomes);
     api.loginSuccess(API::parseBody("{" CHARTS "}"), QVariant());
     EXPECT_EQ(events.types(), QList{kFailure});

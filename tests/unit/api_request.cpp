@@ -1,4 +1,5 @@
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
@@ -30,8 +31,9 @@ protected:
 
     QTemporaryDir dir;
     Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning};
+    AppSettings settings{db};
     Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
-    API api{db, bazaar, kRunning};
+    API api{db, bazaar, settings, kRunning};
 };
 
 struct QueryCase {
@@ -144,8 +146,9 @@ TEST(ApiTls, CaFileAddsATrustedAuthorityWithoutLoweringVerification) {
 
     Configuration::instance().setValue(ConfigKey::CaFile, ca);
     Database db(dir.filePath(QStringLiteral("db")), kPassphrase, kRunning);
+    AppSettings settings(db);
     Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
-    API api(db, bazaar, kRunning);
+    API api(db, bazaar, settings, kRunning);
     Configuration::instance().setValue(ConfigKey::CaFile, QString());
 
     const QSslConfiguration ssl =

@@ -1,6 +1,6 @@
 #include "core/AnimationCommand.h"
-#include "core/Cache.h"
 #include "core/Content.h"
+#include "core/DisplayMetrics.h"
 #include "core/EffectCommand.h"
 #include "core/EffectPlacement.h"
 #include "engine/display/Quad.h"
@@ -111,23 +111,18 @@ struct PlacementCase {
     double x, y, xVariance, yVariance;
 };
 
-class EffectPlacementTest : public testing::TestWithParam<PlacementCase> {
-protected:
-    void TearDown() override {
-        Cache::ScaleFactor = 1;
-        Cache::PositionRatioX = Cache::PositionRatioY = 1.0 / 3.0;
-    }
-};
+class EffectPlacementTest : public testing::TestWithParam<PlacementCase> {};
 
 TEST_P(EffectPlacementTest, FollowsTheSenderAndTheEffectsKind) {
     const PlacementCase &c = GetParam();
-    Cache::ScaleFactor = c.scaleFactor;
-    Cache::PositionRatioX = 0.5;
-    Cache::PositionRatioY = 0.25;
+    DisplayMetrics metrics;
+    metrics.scaleFactor = c.scaleFactor;
+    metrics.positionRatioX = 0.5;
+    metrics.positionRatioY = 0.25;
     Quad sender(100, 40, Qt::red);
     sender.setPosition(30, -20);
-    const EffectPlacement place = EffectPlacement::forEffect(QString::fromUtf8(c.effect),
-                                                             QString::fromUtf8(c.sender), sender);
+    const EffectPlacement place = EffectPlacement::forEffect(
+        QString::fromUtf8(c.effect), QString::fromUtf8(c.sender), sender, metrics);
     EXPECT_DOUBLE_EQ(place.x, c.x);
     EXPECT_DOUBLE_EQ(place.y, c.y);
     EXPECT_DOUBLE_EQ(place.xVariance, c.xVariance);

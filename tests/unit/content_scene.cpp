@@ -1,6 +1,5 @@
 #include "content_SampleItem.h"
 
-#include "core/Cache.h"
 #include "core/Content.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioOutput.h"
@@ -17,6 +16,7 @@
 #include "engine/time/Timer.h"
 #include "engine/tween/Tweener.h"
 #include "support/EventLog.h"
+#include "support/TestServices.h"
 #include "support/TestStorage.h"
 
 #include <QCoreApplication>
@@ -46,7 +46,6 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(item.isValid());
-        Cache::Repeat = true;
         output = new NullAudioOutput;
         audio = std::make_unique<AudioEngine>(std::unique_ptr<AudioOutput>(output));
         QString error;
@@ -79,6 +78,8 @@ protected:
         host.juggler = &juggler;
         host.itemFolder = item.path();
         host.recognisers = recognisers;
+        host.metrics = services.metrics;
+        host.settings = &services.settings;
         content = std::make_unique<Content>(QStringLiteral("101"), host, audio.get());
         events = std::make_unique<EventLog>(*content,
                                             QList{MyEvent::contentLoaded, MyEvent::contentProgress,
@@ -120,6 +121,7 @@ protected:
 
     static inline ManualGestureClock *clock = nullptr;
     SampleItem item;
+    TestServices services;
     NullAudioOutput *output = nullptr;
     std::unique_ptr<AudioEngine> audio;
     SkeletonFactory factory;
@@ -142,10 +144,11 @@ TEST_F(ContentTest, BuildsTheSceneAboveTheBackgroundAndStartsItsDefaultAnimation
                            QStringLiteral("scene"), QStringLiteral("sun")}));
     Armature *root = scene.armature(QStringLiteral("scene"));
     EXPECT_EQ(container.childIndex(root->display()), 1);
-    EXPECT_DOUBLE_EQ(root->display()->x(), Cache::StageWidth / 2.0);
-    EXPECT_DOUBLE_EQ(root->display()->y(), Cache::StageHeight / 2.0);
-    EXPECT_DOUBLE_EQ(root->display()->scaleX(), Cache::StageWidth / 360.0);
-    EXPECT_DOUBLE_EQ(root->display()->scaleY(), Cache::StageHeight / 640.0);
+    const DisplayMetrics &metrics = services.metrics;
+    EXPECT_DOUBLE_EQ(root->display()->x(), metrics.stageWidth / 2.0);
+    EXPECT_DOUBLE_EQ(root->display()->y(), metrics.stageHeight / 2.0);
+    EXPECT_DOUBLE_EQ(root->display()->scaleX(), metrics.stageWidth / 360.0);
+    EXPECT_DOUBLE_EQ(root->display()->scaleY(), metrics.stageHeight / 640.0);
     EXPECT_TRUE(worldClock.contains(root));
     EXPECT_EQ(playing(root), QStringLiteral("intro"));
     EXPECT_TRUE(scene.isProgressRunning());
@@ -355,7 +358,7 @@ class ContentEndTest : public ContentTest, public testing::WithParamInterface<En
 
 TEST_P(ContentEndTest, TheEndRepeatsOrStopsOnce) {
     const EndCase &c = GetParam();
-    Cache::Repeat = c.repeat;
+    services.settings.setRepeat(c.repeat);
     Content &scene = build();
     ASSERT_TRUE(waitForLoad());
     scene.trackTo(scene.getTotalTime() - 0.05, true);

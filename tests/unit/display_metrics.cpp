@@ -1,7 +1,14 @@
 #include "core/DisplayMetrics.h"
+#include "elements/CacheBridge.h"
 #include "platform/AndroidUtilities.h"
+#include "support/ViewTestSupport.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -109,6 +116,49 @@ TEST(ScreenMeasurement, OtherSystemsUseTheNativeStageAsIs) {
     device.android = false;
     device.statusBar = 200;
     EXPECT_EQ(DisplayMetrics::measureScreen(device), QSize(400, 300));
+}
+
+// Each QML engine's views lay out by the metrics given to that engine, read through the Cache
+// singleton, and C++ items created by the engine read the same value.
+TEST(CacheBridge, EachEngineShowsTheMetricsItWasGiven) {
+    const QByteArray qml = QByteArrayLiteral(R"(
+import QtQml
+import Pelorin
+
+QtObject {
+    property int stageWidth: Cache.StageWidth
+    property int stageHeight: Cache.StageHeight
+    property int scaleFactor: Cache.ScaleFactor
+    property real positionRatioX: Cache.PositionRatioX
+    property int normalFontSize: Cache.NormalFontSize
+}
+)");
+    struct View {
+        QList<QQmlError> warnings;
+        std::unique_ptr<QQmlEngine> engine;
+        std::unique_ptr<QObject> root;
+    };
+    const auto load = [&](View &view, const DisplayMetrics &metrics) {
+        view.engine = makeViewEngine(nullptr, view.warnings, metrics);
+        QQmlComponent component(view.engine.get());
+        component.setData(qml, QUrl(QStringLiteral("qrc:/metrics_test.qml")));
+        view.root.reset(component.create());
+        ASSERT_NE(view.root, nullptr) << component.errorString().toStdString();
+    };
+    const DisplayMetrics phone = DisplayMetrics::compute(QSize(1080, 1920));
+    const DisplayMetrics small = DisplayMetrics::compute(QSize(480, 800));
+    View first, second;
+    load(first, phone);
+    load(second, small);
+    for (const auto &[view, metrics] : {std::pair{&first, phone}, std::pair{&second, small}}) {
+        EXPECT_EQ(view->root->property("stageWidth").toInt(), metrics.stageWidth);
+        EXPECT_EQ(view->root->property("stageHeight").toInt(), metrics.stageHeight);
+        EXPECT_EQ(view->root->property("scaleFactor").toInt(), metrics.scaleFactor);
+        EXPECT_DOUBLE_EQ(view->root->property("positionRatioX").toDouble(), metrics.positionRatioX);
+        EXPECT_EQ(view->root->property("normalFontSize").toInt(), metrics.normalFontSize);
+        EXPECT_EQ(CacheBridge::metrics(view->engine.get()), metrics);
+        EXPECT_TRUE(view->warnings.isEmpty());
+    }
 }
 
 } // namespace

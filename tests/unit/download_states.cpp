@@ -75,7 +75,7 @@ protected:
             m_dir.filePath(u"db"_s), Configuration::instance().value(ConfigKey::DbPassphrase),
             1000000);
         m_installer = std::make_unique<PackageManager>(*m_database);
-        m_queue = std::make_unique<DownloadManager>(*m_installer);
+        m_queue = std::make_unique<DownloadManager>(*m_installer, 1);
         QObject::connect(m_queue.get(), &DownloadManager::ioError, [this] { ++m_errors; });
     }
 

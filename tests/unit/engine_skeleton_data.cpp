@@ -39,8 +39,9 @@ class EasingTest : public testing::TestWithParam<EasingCase> {};
 
 TEST_P(EasingTest, MatchesFormula) {
     const EasingCase &c = GetParam();
+    // A long key samples its curve finely enough to follow it closely.
     const KeyEasing easing =
-        c.curve.isEmpty() ? KeyEasing::tween(c.tweenEasing) : KeyEasing::curve(c.curve);
+        c.curve.isEmpty() ? KeyEasing::tween(c.tweenEasing) : KeyEasing::curve(c.curve, 1000);
     EXPECT_NEAR(easing.apply(c.progress), c.expected, 1e-3) << c.label;
 }
 

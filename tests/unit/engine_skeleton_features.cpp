@@ -363,11 +363,13 @@ TEST(SkeletonFades, BlendBonePosesByWeightOverTheFadeTime) {
         double weight;
         double x;
         int displayIndex;
-    } steps[] = {{0.1, 0.2, -6, 0},
+    } steps[] = {// The old display holds until the new state is fully in.
+                 {0.1, 0.2, -6, 0},
                  {0.1, 0.4, -2, 0},
-                 {0.1, 0.6, 2, 1},
-                 {0.1, 0.8, 6, 1},
-                 // Fully in: the playhead starts moving and the old state is gone.
+                 {0.1, 0.6, 2, 0},
+                 {0.1, 0.8, 6, 0},
+                 // Fully in: the playhead starts moving, the display switches and the old state
+                 // is gone.
                  {0.1, 1.0, 10 + 20 * 0.1, 1},
                  {0.1, 1.0, 10 + 20 * 0.2, 1}};
     for (const auto &step : steps) {
@@ -424,7 +426,7 @@ TEST(SkeletonFades, StillPosesHoldAfterFadesAndSwitches) {
     expectPose(-10, 5, 0.5, "holding");
     animation.fadeIn(u"away"_s);
     figure.armature->advanceTime(0.1);
-    expectPose(0, 2.5, 1, "half way, where the newer state decides the slots");
+    expectPose(0, 2.5, 0.5 + (1 - 0.5) * 0.25, "half way, the colour eased by the weight squared");
     for (int step = 0; step < 3; ++step)
         figure.armature->advanceTime(0.1);
     ASSERT_EQ(animation.states().size(), 1u);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
@@ -62,10 +63,11 @@ public:
         int created = 0;
     };
 
-    RecordingPlayer(const QString &itemid, Log &log)
+    RecordingPlayer(const QString &itemid, Log &log, AppSettings &settings)
         : m_itemid(itemid)
         , m_controller(new QObject)
-        , m_log(log) {
+        , m_log(log)
+        , m_settings(settings) {
         ++m_log.created;
     }
     ~RecordingPlayer() override {
@@ -77,12 +79,12 @@ public:
     QString getItemid() const override { return m_itemid; }
     void LoadData() override {
         ++m_log.loads;
-        Cache::InPlayer = true;
+        m_settings.setInPlayer(true);
     }
     void unload() override { ++m_log.unloads; }
     void backAction() override {
         ++m_log.backs;
-        if (!Cache::ChildLock)
+        if (!m_settings.childLock())
             Q_EMIT playerBack();
     }
 
@@ -90,6 +92,7 @@ private:
     QString m_itemid;
     QPointer<QObject> m_controller;
     Log &m_log;
+    AppSettings &m_settings;
 };
 
 inline void runDeferredDeletes() {
@@ -101,18 +104,21 @@ inline QString s(const char *text) {
 }
 
 // A catalogue in a database of its own, with the home screen's services around it. The
-// process's storage folder (hints, downloads) is a temporary one too.
+// process's storage folder (downloads) is a temporary one too.
 class HomeFixture : public testing::Test {
 protected:
     static constexpr int RunningVersion = 110;
     static constexpr qint64 ServerNow = 1'500'000'000;
+    static inline const QString VersionLabel = QStringLiteral("0.1.110");
 
     HomeFixture()
         : db(dir.filePath(s("db")), s("TestPassphr4se"), RunningVersion)
+        , settings(db)
         , bazaar(db, StoreBackend::instance(), s("android"))
-        , api(db, bazaar, RunningVersion)
+        , api(db, bazaar, settings, RunningVersion)
         , installer(db)
-        , downloads(installer) {}
+        , downloads(installer, metrics.scaleFactor)
+        , tutor(settings) {}
 
     static void SetUpTestSuite() {
         static TestStorage storage;
@@ -121,13 +127,8 @@ protected:
 
     void SetUp() override {
         Cache::analytics = &analytics;
-        Cache::Now = ServerNow;
-        Cache::OfferRate = true;
-        Cache::OfferInstagram = true;
-        Cache::InPlayer = false;
-        Cache::ChildLock = false;
+        settings.setNow(ServerNow);
         Cache::ClientMarket = s("myket");
-        Cache::setTutorSections(Cache::defaultTutorSections());
         SystemBrowser::setOpener([this](const QString &address) { opened << address; });
     }
 
@@ -143,9 +144,9 @@ protected:
         network = std::make_unique<FixedNetwork>(connected);
         screen = std::make_unique<HomePanelScreen>(
             HomePanelScreen::Services{db, api, bazaar, downloads, installer, *network, popUps,
-                                      Tutor::getInstance(), RunningVersion});
+                                      tutor, settings, metrics, RunningVersion, VersionLabel});
         screen->setPlayerFactory([this](const QString &itemid) {
-            return std::make_unique<RecordingPlayer>(itemid, players);
+            return std::make_unique<RecordingPlayer>(itemid, players, settings);
         });
         return *screen;
     }
@@ -175,11 +176,14 @@ protected:
     }
 
     QTemporaryDir dir;
+    const DisplayMetrics metrics;
     Database db;
+    AppSettings settings;
     Bazaar bazaar;
     API api;
     PackageManager installer;
     DownloadManager downloads;
+    Tutor tutor;
     PopUpManager popUps{nullptr};
     RecordingAnalytics analytics;
     RecordingPlayer::Log players;

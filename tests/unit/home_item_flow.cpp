@@ -95,7 +95,7 @@ TEST_F(ItemFlowTest, PlayOnAReadyItemOpensThePlayerAndLeavingItShowsTheHomeScree
     Q_EMIT home.getPlayer()->playerBack();
     EXPECT_EQ(home.getPlayer(), nullptr);
     EXPECT_EQ(players.unloads, 1);
-    EXPECT_FALSE(Cache::InPlayer);
+    EXPECT_FALSE(settings.inPlayer());
     EXPECT_TRUE(home.isVisible());
     EXPECT_TRUE(home.sliderTimer()->isActive());
     EXPECT_EQ(popUps.count(), 0);
@@ -170,11 +170,11 @@ TEST_F(ItemFlowTest, ClosingThePanelStopsTheQueueAndAFinishedInstallationPlaysNo
 TEST_F(ItemFlowTest, BackOverThePlayerRunsItsBackActionAndTheChildLockKeepsItOpen) {
     HomePanelScreen &home = startWith(s("ready"));
     choose(home)->playClicked();
-    Cache::ChildLock = true;
+    settings.setChildLock(true);
     BackKey::instance()->press();
     EXPECT_EQ(players.backs, 1);
     EXPECT_NE(home.getPlayer(), nullptr);
-    Cache::ChildLock = false;
+    settings.setChildLock(false);
     BackKey::instance()->press();
     EXPECT_EQ(home.getPlayer(), nullptr);
     EXPECT_TRUE(home.isVisible());
@@ -203,7 +203,7 @@ class RatingOfferTest : public ItemFlowTest, public testing::WithParamInterface<
 
 TEST_P(RatingOfferTest, AfterPlaybackTheItemMayBeRated) {
     HomePanelScreen &home = startWith(s("ready"), GetParam().offerrate);
-    Cache::OfferRate = GetParam().offerRate;
+    settings.setOfferRate(GetParam().offerRate);
     choose(home)->playClicked();
     Q_EMIT home.getPlayer()->playerBack();
     auto *like = topmost<LikePanel>();
@@ -213,7 +213,7 @@ TEST_P(RatingOfferTest, AfterPlaybackTheItemMayBeRated) {
     EXPECT_EQ(like->getItemid(), s("7"));
     EXPECT_EQ(like->question(), s("این ترانه زیبا رو دوست داشتین؟"));
     // An item's question clears the offer for the rest of the run.
-    EXPECT_FALSE(Cache::OfferRate);
+    EXPECT_FALSE(settings.offerRate());
 
     // Its comment ends in the thanks toast, with the dialog gone.
     like->noClicked();

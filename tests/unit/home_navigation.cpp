@@ -1,4 +1,3 @@
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/ItemTraits.h"
 #include "core/SettingKeys.h"
@@ -10,6 +9,8 @@
 #include "engine/ui/PopUpManager.h"
 #include "platform/AndroidUtilities.h"
 #include "platform/LaunchOptions.h"
+#include "platform/NetworkInformation.h"
+#include "support/TestServices.h"
 #include "support/TestStorage.h"
 
 #include <QSignalSpy>
@@ -39,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Types, TypeLabelTest,
                                          LabelCase{"newborn", "نوزاد"}, LabelCase{"game", "بازی"},
                                          LabelCase{"Story", ""}, LabelCase{"", ""}));
 
-// The main scene on the process's services, offline, over a stored home page with a slider.
+// The main scene on services as the application makes them, offline, over a stored home page
+// with a slider.
 class MainScene : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -48,17 +50,23 @@ protected:
         options.offline = true;
         LaunchOptions::setCurrent(options);
         Timer::setManualClock(true);
-        Database &db = Database::getInstance();
+        app = new TestApplication; // kept, like the application's, until the process ends
+        Database &db = app->db;
         db.addItem(s("1"), s("یک"), 0, s("story"), s("free"), 0, 0, s("ready"), 0);
         db.addItem(s("2"), s("دو"), 0, s("song"), s("free"), 0, 0, s("ready"), 0);
         db.addChart(s("slider"), s("ویژه"), s("1;2"));
         db.addSetting(QLatin1String(SettingKey::HomePage), s("slider"));
+        Root::instance()->construct(app->settings, [] {
+            return Game::create(
+                app->home(NetworkInformation::instance(), *PopUpManager::instance()),
+                app->player());
+        });
         Root::instance()->showScene(s("Game"));
     }
     static void TearDownTestSuite() { PopUpManager::instance()->removeAllPopUps(); }
 
     void SetUp() override {
-        Cache::InPlayer = false;
+        app->settings.setInPlayer(false);
         // Every test starts in the foreground with nothing pending.
         Root::instance()->activate();
         Timer::advanceManualClock(Root::KeepAwakeDelayMs);
@@ -66,6 +74,8 @@ protected:
 
     static Game &game() { return *Root::instance()->game(); }
     static const Timer &slider() { return *game().homeScreen()->sliderTimer(); }
+
+    static inline TestApplication *app = nullptr;
 };
 
 TEST_F(MainScene, HasFourTabsInOrderWithHomeActive) {
@@ -96,7 +106,7 @@ class ForegroundTest : public MainScene, public testing::WithParamInterface<Fore
 
 TEST_P(ForegroundTest, TheBackgroundStopsTheHomeSliderUnlessThePlayerIsOpen) {
     ASSERT_TRUE(slider().isActive());
-    Cache::InPlayer = GetParam().inPlayer;
+    app->settings.setInPlayer(GetParam().inPlayer);
     Root::instance()->deactivate();
     EXPECT_EQ(Root::instance()->state(), Root::State::Background);
     EXPECT_FALSE(Root::instance()->rendering());
@@ -115,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Player, ForegroundTest,
 TEST_F(MainScene, ActivationRendersOneFrameAfter750MsAndKeepsAwakeAfter5000Ms) {
     QSignalSpy frames(Root::instance(), &Root::frameRendered);
     Root::instance()->deactivate();
-    Cache::KeepWake = false;
+    app->settings.setKeepWake(false);
     Root::instance()->activate();
-    EXPECT_TRUE(Cache::KeepWake);
+    EXPECT_TRUE(app->settings.keepWake());
     Timer::advanceManualClock(Root::RenderFrameDelayMs - 1);
     EXPECT_EQ(frames.count(), 0);
     Timer::advanceManualClock(1);

@@ -290,7 +290,7 @@ TEST_F(HomePage, TheFirstScrollOfARowShowsTheShowAllHintOnceInTheApplicationsLif
     home.page()->chartRowScrolled(s("a"), &button);
     home.page()->chartRowScrolled(s("b"), &button);
     EXPECT_EQ(PopUpManager::instance()->count(), before + 1);
-    EXPECT_FALSE(Cache::needTutor(s("showall")));
+    EXPECT_FALSE(settings.needTutor(s("showall")));
     PopUpManager::instance()->removeAllPopUps();
 }
 

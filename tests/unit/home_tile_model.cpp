@@ -35,7 +35,6 @@ protected:
     void SetUp() override {
         m_cdn = Cache::CDNIP;
         Cache::CDNIP = Cdn;
-        Cache::ScaleFactor = 1;
         ASSERT_TRUE(QDir().mkpath(storage->file(s("img"))));
         QFile picture(storage->file(s("img/pictured_1x.jpg")));
         ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
@@ -60,7 +59,7 @@ protected:
     int builds = 0;
     TileListModel model{[this](const QString &itemid) {
         ++builds;
-        return ItemTile::build(db, itemid, ServerNow);
+        return ItemTile::build(db, itemid, ServerNow, 1);
     }};
     QString m_cdn;
 };

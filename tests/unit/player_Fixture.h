@@ -2,7 +2,6 @@
 
 #include "content_SampleItem.h"
 
-#include "core/Cache.h"
 #include "core/Content.h"
 #include "elements/Player.h"
 #include "engine/audio/AudioEngine.h"
@@ -11,6 +10,7 @@
 #include "engine/gestures/ManualGestureClock.h"
 #include "engine/time/Timer.h"
 #include "engine/ui/PopUpManager.h"
+#include "support/TestServices.h"
 #include "support/TestStorage.h"
 
 #include <QCoreApplication>
@@ -51,11 +51,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(item.isValid());
-        Cache::Repeat = true;
-        Cache::InPlayer = false;
-        Cache::KeepWake = true;
         // Every hint already seen unless a test says otherwise.
-        Cache::setTutorSections(QString());
+        services.settings.setTutorSections(QString());
     }
 
     void TearDown() override {
@@ -83,7 +80,8 @@ protected:
     }
 
     Player &makePlayer() {
-        player = std::make_unique<Player>(QStringLiteral("101"), item.path(), controlledLoader());
+        player = std::make_unique<Player>(QStringLiteral("101"), item.path(), services.player(),
+                                          controlledLoader());
         QObject::connect(player.get(), &Player::playerBack, [this] { ++backs; });
         return *player;
     }
@@ -173,6 +171,7 @@ protected:
     static inline ManualGestureClock *gestureClock = nullptr;
     static inline NullAudioOutput *audioOutput = nullptr;
     SampleItem item;
+    TestServices services;
     std::unique_ptr<Player> player;
     std::vector<PendingLoad> pending;
     QList<File> finishedAtOnce;

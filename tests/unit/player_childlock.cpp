@@ -49,10 +49,10 @@ protected:
 
 TEST_F(ChildLockTest, ATapLocksAndDims) {
     Player &p = playing();
-    EXPECT_FALSE(Cache::ChildLock);
+    EXPECT_FALSE(services.settings.childLock());
     p.setChildLockButton(&button);
     press(0);
-    EXPECT_TRUE(Cache::ChildLock);
+    EXPECT_TRUE(services.settings.childLock());
     EXPECT_EQ(notice(), ChildLock::lockedNotice());
     EXPECT_EQ(p.toast()->objectName(), QStringLiteral("toast"));
     finishDimming();
@@ -62,7 +62,7 @@ TEST_F(ChildLockTest, ATapLocksAndDims) {
 TEST_F(ChildLockTest, ASecondTapOnlyShowsTheHoldInstruction) {
     locked();
     press(0);
-    EXPECT_TRUE(Cache::ChildLock);
+    EXPECT_TRUE(services.settings.childLock());
     EXPECT_EQ(notice(), ChildLock::holdNotice());
 }
 
@@ -71,7 +71,7 @@ TEST_F(ChildLockTest, AHoldUnlocksAsSoonAsItIsRecognised) {
     finishDimming();
     press(ChildLock::HoldMs);
     EXPECT_EQ(stateAtHold, ChildLock::State::Unlocked);
-    EXPECT_FALSE(Cache::ChildLock);
+    EXPECT_FALSE(services.settings.childLock());
     EXPECT_EQ(notice(), ChildLock::unlockedNotice());
     finishDimming();
     EXPECT_DOUBLE_EQ(p.controlsOpacity(), 1.0);
@@ -95,7 +95,7 @@ TEST_P(ChildLockHoldTest, OnlyAStillHoldOfTheFullTimeUnlocks) {
         p.childLock()->childlockButtonTap();
     press(c.holdMs, c.move);
     EXPECT_EQ(p.childLock()->isLocked(), c.lockedAfter);
-    EXPECT_EQ(Cache::ChildLock, c.lockedAfter);
+    EXPECT_EQ(services.settings.childLock(), c.lockedAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChildLockHoldTest,
@@ -171,7 +171,7 @@ TEST_F(ChildLockTest, TheNextPlayerStartsUnlocked) {
     player->unload();
     player.reset();
     Player &next = makePlayer();
-    EXPECT_FALSE(Cache::ChildLock);
+    EXPECT_FALSE(services.settings.childLock());
     EXPECT_FALSE(next.childLock()->isLocked());
 }
 

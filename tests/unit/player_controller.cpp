@@ -81,14 +81,14 @@ TEST_P(PlayerLoadOrderTest, TheLastOfTheThreeLoadsBuildsExactlyOneScene) {
     EXPECT_TRUE(p.playState());
     for (size_t i = c.finishedAtOnce; i < c.order.size(); ++i) {
         EXPECT_EQ(p.content(), nullptr);
-        EXPECT_FALSE(Cache::InPlayer);
+        EXPECT_FALSE(services.settings.inPlayer());
         deliver(c.order[i]);
     }
     if (c.failing) {
         EXPECT_EQ(p.content(), nullptr);
         EXPECT_TRUE(p.findChildren<Content *>().isEmpty());
         EXPECT_EQ(p.phase(), Player::Phase::Loading);
-        EXPECT_FALSE(Cache::InPlayer);
+        EXPECT_FALSE(services.settings.inPlayer());
         EXPECT_TRUE(p.waiting());
         return;
     }
@@ -97,7 +97,7 @@ TEST_P(PlayerLoadOrderTest, TheLastOfTheThreeLoadsBuildsExactlyOneScene) {
     EXPECT_EQ(p.findChildren<Content *>().size(), 1);
     EXPECT_TRUE(scene->isBuilt());
     EXPECT_EQ(p.phase(), Player::Phase::SceneBuilt);
-    EXPECT_TRUE(Cache::InPlayer);
+    EXPECT_TRUE(services.settings.inPlayer());
     EXPECT_EQ(p.elapsedText(), QStringLiteral("00:00"));
     EXPECT_TRUE(p.waiting());
     // The scene sits directly above the background.
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(EveryOrder, PlayerLoadOrderTest, testing::ValuesIn(allL
                          [](const auto &info) { return loadCaseName(info.param); });
 
 TEST_F(PlayerTest, TheDefaultLoaderReadsTheItemFolderOnWorkerThreads) {
-    player = std::make_unique<Player>(QStringLiteral("101"), item.path());
+    player = std::make_unique<Player>(QStringLiteral("101"), item.path(), services.player());
     player->LoadData();
     QDeadlineTimer deadline(10000);
     while (!player->content() && !deadline.hasExpired())
@@ -121,7 +121,7 @@ TEST_F(PlayerTest, TheDefaultLoaderReadsTheItemFolderOnWorkerThreads) {
 // reach them afterwards.
 TEST_F(PlayerTest, APlayerDestroyedWhileItsFilesLoadHearsNothingMore) {
     for (int i = 0; i < 8; ++i) {
-        auto *p = new Player(QStringLiteral("101"), item.path());
+        auto *p = new Player(QStringLiteral("101"), item.path(), services.player());
         if (i % 2)
             p->LoadData();
         delete p;
@@ -129,7 +129,7 @@ TEST_F(PlayerTest, APlayerDestroyedWhileItsFilesLoadHearsNothingMore) {
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(Cache::InPlayer);
+    EXPECT_FALSE(services.settings.inPlayer());
 }
 
 // The player is left while one of its four files is still loading, the way the item flow
@@ -159,7 +159,7 @@ TEST_P(PlayerLeftDuringLoadTest, TheLateLoadFindsNothingToDo) {
     int left = 0;
     QObject::connect(p, &Player::playerBack, p, [&] {
         ++left;
-        Cache::InPlayer = false;
+        services.settings.setInPlayer(false);
         p->unload();
         popUps.removePopUp(p, true);
     });
@@ -183,7 +183,7 @@ TEST_P(PlayerLeftDuringLoadTest, TheLateLoadFindsNothingToDo) {
 
     deliver(c.stillLoading);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(Cache::InPlayer);
+    EXPECT_FALSE(services.settings.inPlayer());
     if (p) {
         EXPECT_EQ(p->content(), nullptr);
         EXPECT_EQ(p->display(), nullptr);
@@ -229,7 +229,7 @@ TEST_P(PlayerBadFileTest, NoSceneButTheWayOutStillWorks) {
             deliver(file, c.result);
     }
     EXPECT_EQ(p.content(), nullptr);
-    EXPECT_FALSE(Cache::InPlayer);
+    EXPECT_FALSE(services.settings.inPlayer());
     EXPECT_TRUE(p.waiting());
     p.pauseClicked();
     p.trackLineTapped(p.layout().trackLine.center().x());
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PlayerTest, SkeletonWithoutSceneBuildsNothingAndKeepsWaiting) {
-    Cache::setTutorSections(Cache::defaultTutorSections());
+    services.settings.setTutorSections(AppSettings::defaultTutorSections());
     QByteArray skeleton = item.read(QStringLiteral("3"));
     ASSERT_TRUE(skeleton.contains("\"name\": \"scene\""));
     skeleton.replace("\"name\": \"scene\"", "\"name\": \"stage\"");
@@ -268,7 +268,7 @@ TEST_F(PlayerTest, SkeletonWithoutSceneBuildsNothingAndKeepsWaiting) {
     EXPECT_EQ(p.content(), nullptr);
     EXPECT_TRUE(p.findChildren<Content *>().isEmpty());
     EXPECT_EQ(p.phase(), Player::Phase::Loading);
-    EXPECT_FALSE(Cache::InPlayer);
+    EXPECT_FALSE(services.settings.inPlayer());
     Timer::advanceManualClock(300);
     QCoreApplication::processEvents();
     EXPECT_EQ(loaded.count(), 0);
@@ -276,7 +276,7 @@ TEST_F(PlayerTest, SkeletonWithoutSceneBuildsNothingAndKeepsWaiting) {
     EXPECT_TRUE(p.totalText().isEmpty());
     EXPECT_TRUE(p.elapsedText().isEmpty());
     EXPECT_EQ(p.openHint(), nullptr);
-    EXPECT_TRUE(Cache::needTutor(QStringLiteral("tap")));
+    EXPECT_TRUE(services.settings.needTutor(QStringLiteral("tap")));
     // Transport and seeking do nothing; leaving still works.
     const QRectF knob = p.trackButtonRect();
     p.pauseClicked();
@@ -292,7 +292,7 @@ TEST_F(PlayerTest, SkeletonWithoutSceneBuildsNothingAndKeepsWaiting) {
 }
 
 TEST_F(PlayerTest, WithoutTrackNoTotalTimeAndNoHint) {
-    Cache::setTutorSections(Cache::defaultTutorSections());
+    services.settings.setTutorSections(AppSettings::defaultTutorSections());
     item.remove(QStringLiteral("1"));
     Player &p = open();
     deliverAll();
@@ -303,7 +303,7 @@ TEST_F(PlayerTest, WithoutTrackNoTotalTimeAndNoHint) {
     EXPECT_TRUE(p.totalText().isEmpty());
     EXPECT_EQ(p.elapsedText(), QStringLiteral("00:00"));
     EXPECT_EQ(p.openHint(), nullptr);
-    EXPECT_TRUE(Cache::needTutor(QStringLiteral("tap")));
+    EXPECT_TRUE(services.settings.needTutor(QStringLiteral("tap")));
 }
 
 struct TimeCase {
@@ -335,7 +335,7 @@ TEST_F(PlayerTest, AudioLoadedShowsTotalTimeAndDispatchesOnce) {
 }
 
 TEST_F(PlayerTest, FiveFreshPlaysShowTheFourHintsInTurnThenNone) {
-    Cache::setTutorSections(Cache::defaultTutorSections());
+    services.settings.setTutorSections(AppSettings::defaultTutorSections());
     const QList<QRectF> anchors{{},
                                 makePlayer().layout().childlockButton,
                                 player->layout().settingsButton,
@@ -360,7 +360,7 @@ TEST_F(PlayerTest, FiveFreshPlaysShowTheFourHintsInTurnThenNone) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     for (const char *section : {"tap", "childlock", "settings", "timer"})
-        EXPECT_FALSE(Cache::needTutor(QString::fromLatin1(section)));
+        EXPECT_FALSE(services.settings.needTutor(QString::fromLatin1(section)));
 }
 
 TEST_F(PlayerTest, ProgressMovesTheKnobAndTheElapsedTime) {
@@ -446,7 +446,7 @@ TEST_F(PlayerTest, ADragEndingAtThePlayerEndsTheSeek) {
 }
 
 TEST_F(PlayerTest, RepeatOffEndsWithThePlayButton) {
-    Cache::Repeat = false;
+    services.settings.setRepeat(false);
     Player &p = playing();
     p.content()->trackTo(p.content()->getTotalTime() - 0.05, true);
     Timer::advanceManualClock(100);

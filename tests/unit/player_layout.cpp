@@ -1,4 +1,3 @@
-#include "core/Cache.h"
 #include "core/DisplayMetrics.h"
 #include "elements/PlayerLayout.h"
 
@@ -11,14 +10,15 @@ namespace {
 class PlayerLayoutTest : public testing::TestWithParam<QSize> {
 protected:
     void SetUp() override {
-        DisplayMetrics::compute(GetParam()).applyToCache();
-        layout = PlayerLayout::compute();
-        unit = Cache::PositionRatioX;
-        button = PlayerLayout::ButtonSize * unit * Cache::ItemRatio;
+        metrics = DisplayMetrics::compute(GetParam());
+        layout = PlayerLayout::compute(metrics);
+        unit = metrics.positionRatioX;
+        button = PlayerLayout::ButtonSize * unit * metrics.itemRatio;
         margin = PlayerLayout::Margin * unit;
-        stage = QRectF(0, 0, Cache::StageWidth, Cache::StageHeight);
+        stage = QRectF(0, 0, metrics.stageWidth, metrics.stageHeight);
     }
 
+    DisplayMetrics metrics;
     PlayerLayout layout;
     double unit = 0;
     double button = 0;
@@ -47,8 +47,8 @@ TEST_P(PlayerLayoutTest, TheTrackBarFillsTheGapBetweenTimerAndPlay) {
     EXPECT_DOUBLE_EQ(line.height(), line.width() * PlayerLayout::TrackProportion);
 
     const QRectF knob = layout.trackButton;
-    EXPECT_DOUBLE_EQ(knob.width(), PlayerLayout::KnobWidth * unit * Cache::ItemRatio);
-    EXPECT_DOUBLE_EQ(knob.height(), PlayerLayout::KnobHeight * unit * Cache::ItemRatio);
+    EXPECT_DOUBLE_EQ(knob.width(), PlayerLayout::KnobWidth * unit * metrics.itemRatio);
+    EXPECT_DOUBLE_EQ(knob.height(), PlayerLayout::KnobHeight * unit * metrics.itemRatio);
     EXPECT_DOUBLE_EQ(knob.center().x(), line.left());
     EXPECT_DOUBLE_EQ(knob.center().y(), centreY);
 
@@ -65,7 +65,7 @@ TEST_P(PlayerLayoutTest, TheTrackBarFillsTheGapBetweenTimerAndPlay) {
 TEST_P(PlayerLayoutTest, TheWaitingTextIsCentredOnHalfTheStage) {
     EXPECT_DOUBLE_EQ(layout.waitLabel.width(), stage.width() / 2);
     EXPECT_DOUBLE_EQ(layout.waitLabel.height(),
-                     PlayerLayout::WaitLabelHeight * Cache::PositionRatioY);
+                     PlayerLayout::WaitLabelHeight * metrics.positionRatioY);
     EXPECT_EQ(layout.waitLabel.center(), stage.center());
 }
 

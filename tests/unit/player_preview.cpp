@@ -78,7 +78,7 @@ using ItemPreviewTest = PlayerTest;
 
 TEST_F(ItemPreviewTest, WatchedFolderReloadsWithTheCheckersLines) {
     PopUpManager *popUps = PopUpManager::instance();
-    ItemPreview preview(item.path(), popUps, true);
+    ItemPreview preview(item.path(), services.player(), popUps, true);
     QSignalSpy reloaded(&preview, &ItemPreview::reloaded);
     preview.open();
     ASSERT_EQ(reloaded.count(), 1);
@@ -110,7 +110,7 @@ TEST_F(ItemPreviewTest, WatchedFolderReloadsWithTheCheckersLines) {
 }
 
 TEST_F(ItemPreviewTest, UnwatchedFolderIsLoadedOnceAndLeavingClosesIt) {
-    ItemPreview preview(item.path(), PopUpManager::instance(), false);
+    ItemPreview preview(item.path(), services.player(), PopUpManager::instance(), false);
     QSignalSpy reloaded(&preview, &ItemPreview::reloaded);
     QSignalSpy closed(&preview, &ItemPreview::closed);
     preview.open();

@@ -106,13 +106,13 @@ TEST_P(SleepTimerRunOutTest, AtZeroPlaybackPausesAndTheDeviceMaySleep) {
     EXPECT_FALSE(p.playState());
     EXPECT_EQ(paused, c.pausedBefore ? 0 : 1);
     EXPECT_FALSE(p.countdownVisible());
-    EXPECT_FALSE(Cache::KeepWake);
+    EXPECT_FALSE(services.settings.keepWake());
     EXPECT_FALSE(AndroidUtilities::instance().keepAwake());
     seconds(5);
     EXPECT_EQ(p.sleepTimer()->remainingTime(), 0);
 
     p.unload();
-    EXPECT_TRUE(Cache::KeepWake);
+    EXPECT_TRUE(services.settings.keepWake());
     EXPECT_TRUE(AndroidUtilities::instance().keepAwake());
 }
 
@@ -142,7 +142,7 @@ TEST_F(SleepTimerTest, ClosingThePlayerCancelsTheCountdown) {
     p.unload();
     seconds(120);
     EXPECT_FALSE(p.countdownVisible());
-    EXPECT_TRUE(Cache::KeepWake);
+    EXPECT_TRUE(services.settings.keepWake());
     player.reset();
     Player &next = makePlayer();
     EXPECT_FALSE(next.countdownVisible());

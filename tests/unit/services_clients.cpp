@@ -1,4 +1,5 @@
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
@@ -11,6 +12,7 @@
 #include "platform/StoreBackend.h"
 #include "support/TestStorage.h"
 #include "utils/Configuration.h"
+#include "utils/Utility.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -70,12 +72,14 @@ protected:
 
     TestStorage storage;
     Database db{storage.file(QStringLiteral("db")), kPassphrase, kRunning};
+    AppSettings settings{db};
     Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
-    API api{db, bazaar, kRunning};
+    API api{db, bazaar, settings, kRunning};
+    const Utility utility;
 };
 
 TEST_F(ServiceClientsTest, ClientsKnowTheUserByTheEncodedClientKey) {
-    ServiceClients clients(bazaar, db, api);
+    ServiceClients clients(bazaar, db, api, utility);
     clients.connectClients();
     ASSERT_TRUE(Cache::analytics && Cache::crashReporter && Cache::messaging);
     EXPECT_EQ(Cache::crashReporter->userIdentifier(), kEncodedKey);
@@ -97,7 +101,7 @@ TEST_F(ServiceClientsTest, ClientsKnowTheUserByTheEncodedClientKey) {
 
 TEST_F(ServiceClientsTest, ClientsLeaveTheCacheWithThem) {
     {
-        ServiceClients clients(bazaar, db, api);
+        ServiceClients clients(bazaar, db, api, utility);
         clients.connectClients();
     }
     EXPECT_EQ(Cache::analytics, nullptr);
@@ -127,7 +131,7 @@ TEST_P(PushTokenTest, TokenIsSentOnceWhenNewAndStoredAtOnce) {
         writeFile(storage.file(QStringLiteral("push-token")), *c.issuedBefore);
     givePushToken(c.given);
 
-    ServiceClients clients(bazaar, db, api);
+    ServiceClients clients(bazaar, db, api, utility);
     clients.connectClients();
     EXPECT_EQ(requestsInFlight(), c.sentAtStart);
     if (c.sentAtStart > 0) {
@@ -160,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ServiceClientsTest, FailedTokenRequestIsNotRetriedUntilTheTokenChanges) {
     givePushToken(QStringLiteral("tok-A"));
-    ServiceClients clients(bazaar, db, api);
+    ServiceClients clients(bazaar, db, api, utility);
     clients.connectClients();
     int noInternet = 0;
     QObject::connect(&api, &API::noInternet, [&] { ++noInternet; });
@@ -176,7 +180,8 @@ TEST(CrashReporterTest, FatalSignalLeavesAReportWithTheUserAndNoCredential) {
     TestStorage storage;
     const QString report = storage.file(QStringLiteral("crash-report.txt"));
     {
-        const std::unique_ptr<CrashReporter> reporter = CrashReporter::create();
+        const std::unique_ptr<CrashReporter> reporter =
+            CrashReporter::create(QStringLiteral("1.4.2"), QStringLiteral("debian 12 linux"));
         reporter->setUserIdentifier(QStringLiteral("first"));
         reporter->setUserIdentifier(kEncodedKey);
         // The child is a plain fork, so it crashes with the handler exactly as installed here.
@@ -184,7 +189,8 @@ TEST(CrashReporterTest, FatalSignalLeavesAReportWithTheUserAndNoCredential) {
         EXPECT_EXIT(std::raise(SIGSEGV), testing::KilledBySignal(SIGSEGV), "");
     }
     const QString text = readFile(report);
-    EXPECT_TRUE(text.startsWith(u"Pelorin crash report\n")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(u"Pelorin crash report\nversion: 1.4.2\nsystem: debian 12 linux\n"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(u"\nuser: " + kEncodedKey + u'\n'));
     EXPECT_TRUE(text.contains(QStringLiteral("\nsignal: %1\n").arg(SIGSEGV)));
     EXPECT_TRUE(text.contains(u"\nbacktrace:\n"));
@@ -199,7 +205,8 @@ TEST(CrashReporterTest, FatalSignalLeavesAReportWithTheUserAndNoCredential) {
 TEST(CrashReporterTest, NoCrashNoReport) {
     TestStorage storage;
     {
-        const std::unique_ptr<CrashReporter> reporter = CrashReporter::create();
+        const std::unique_ptr<CrashReporter> reporter =
+            CrashReporter::create(QStringLiteral("1.4.2"), QStringLiteral("debian 12 linux"));
         reporter->setUserIdentifier(kEncodedKey);
     }
     EXPECT_FALSE(QFile::exists(storage.file(QStringLiteral("crash-report.txt"))));

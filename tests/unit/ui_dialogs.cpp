@@ -11,13 +11,14 @@
 #include "engine/ui/PopUpManager.h"
 #include "engine/ui/Toast.h"
 #include "support/EventLog.h"
+#include "support/TestServices.h"
 #include "support/TestStorage.h"
-#include "utils/Utility.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,8 @@ struct Closes : EventLog {
         : EventLog(dialog, {MyEvent::close}) {}
 };
 
-// The process's database is opened once, in a temporary storage folder that lasts as long as
-// the program.
+// The storage folder is a temporary one that lasts as long as the program; each test has
+// services of its own.
 void useTestStorage() {
     static TestStorage storage;
 }
@@ -52,9 +53,11 @@ protected:
         PopUpManager::instance()->removeAllPopUps();
         runDeferredDeletes();
     }
-    static std::optional<QString> stored(const char *key) {
-        return Database::getInstance().settingValue(QLatin1String(key));
+    std::optional<QString> stored(const char *key) {
+        return services.db.settingValue(QLatin1String(key));
     }
+
+    TestServices services;
 };
 
 struct AnswerCase {
@@ -101,23 +104,21 @@ class SettingsSwitchTest : public DialogTest, public testing::WithParamInterface
 
 TEST_P(SettingsSwitchTest, SoundMovesSetTheVolumeTheFlagAndTheSettingAtOnce) {
     AudioEngine::instance()->setNullOutput(true);
-    Cache::Sound = true;
-    SettingsPanel panel;
+    SettingsPanel panel(services.settings, services.utility.getVersionLabel());
     for (const bool on : GetParam().moves)
         panel.setSound(on);
     const bool last = GetParam().moves.last();
-    EXPECT_EQ(Cache::Sound, last);
+    EXPECT_EQ(services.settings.sound(), last);
     EXPECT_EQ(panel.sound(), last);
     EXPECT_EQ(AudioEngine::instance()->volume(), last ? 1.0 : 0.0);
     EXPECT_EQ(stored(SettingKey::Sound), QLatin1String(GetParam().stored));
 }
 
 TEST_P(SettingsSwitchTest, RepeatMovesSetTheFlagAndTheSettingAtOnce) {
-    Cache::Repeat = true;
-    SettingsPanel panel;
+    SettingsPanel panel(services.settings, services.utility.getVersionLabel());
     for (const bool on : GetParam().moves)
         panel.setRepeat(on);
-    EXPECT_EQ(Cache::Repeat, GetParam().moves.last());
+    EXPECT_EQ(services.settings.repeat(), GetParam().moves.last());
     EXPECT_EQ(panel.repeat(), GetParam().moves.last());
     EXPECT_EQ(stored(SettingKey::Repeat), QLatin1String(GetParam().stored));
 }
@@ -129,16 +130,38 @@ INSTANTIATE_TEST_SUITE_P(Moves, SettingsSwitchTest,
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, SettingsPanelShowsTheVersionLabelAndClosesWithoutStoring) {
-    Cache::Sound = false;
-    Database::getInstance().addSetting(QLatin1String(SettingKey::Sound), QStringLiteral("false"));
-    SettingsPanel panel;
+    services.settings.setSound(false);
+    SettingsPanel panel(services.settings, services.utility.getVersionLabel());
     Closes log(panel);
-    EXPECT_EQ(panel.versionText(), u"نگارش " + Utility::getInstance().getVersionLabel());
+    EXPECT_EQ(panel.versionText(), u"نگارش " + services.utility.getVersionLabel());
     EXPECT_FALSE(panel.sound());
     panel.backButtonClicked();
     EXPECT_EQ(log.types(), QList{MyEvent::close});
-    EXPECT_FALSE(Cache::Sound);
+    EXPECT_FALSE(services.settings.sound());
     EXPECT_EQ(stored(SettingKey::Sound), u"false");
+}
+
+// The home screen's settings dialog and the player's share the flags: a move in one is heard
+// by the other at once, and so is a change made without any dialog.
+TEST_F(DialogTest, SettingsPanelFollowsAChangeItDidNotMake) {
+    AudioEngine::instance()->setNullOutput(true);
+    SettingsPanel home(services.settings, services.utility.getVersionLabel());
+    SettingsPanel player(services.settings, services.utility.getVersionLabel());
+    QSignalSpy homeSound(&home, &SettingsPanel::soundChanged);
+    QSignalSpy homeRepeat(&home, &SettingsPanel::repeatChanged);
+    QSignalSpy playerRepeat(&player, &SettingsPanel::repeatChanged);
+
+    player.setSound(false);
+    EXPECT_EQ(homeSound.count(), 1);
+    EXPECT_FALSE(home.sound());
+    player.setSound(false);
+    EXPECT_EQ(homeSound.count(), 1);
+
+    services.settings.setRepeat(false);
+    EXPECT_EQ(homeRepeat.count(), 1);
+    EXPECT_EQ(playerRepeat.count(), 1);
+    EXPECT_FALSE(home.repeat());
+    EXPECT_FALSE(player.repeat());
 }
 
 TEST(TimerPanel, ListsAreTwoDigitLabelsAndOpenAtZero) {
@@ -189,18 +212,15 @@ TEST(TimerPanel, CloseAndNegativeButtonsSendClose) {
     EXPECT_EQ(log.types(), (QList{MyEvent::close, MyEvent::close}));
 }
 
-class TutorTest : public DialogTest {
-protected:
-    void SetUp() override { Cache::setTutorSections(Cache::defaultTutorSections()); }
-};
+using TutorTest = DialogTest;
 
 TEST_F(TutorTest, AHintIsShownAtMostOnceAndItsSectionIsStoredAsDone) {
-    Tutor &tutor = Tutor::getInstance();
+    Tutor &tutor = services.tutor;
     const QRectF control(16, 576, 48, 48);
     QPointer<Callout> first = tutor.showOnce(QStringLiteral("timer"), QStringLiteral("راهنما"),
                                              QStringLiteral("با تایمر"), control);
     ASSERT_FALSE(first.isNull());
-    EXPECT_FALSE(Cache::needTutor(QStringLiteral("timer")));
+    EXPECT_FALSE(services.settings.needTutor(QStringLiteral("timer")));
     EXPECT_EQ(stored(SettingKey::Tutor), u"showall;play;download;tap;settings;childlock");
     EXPECT_EQ(PopUpManager::instance()->topmost(), first.data());
 
@@ -213,7 +233,7 @@ TEST_F(TutorTest, AHintIsShownAtMostOnceAndItsSectionIsStoredAsDone) {
 // A control that is gone, or was never put on a window, has no place to point at: the hint is
 // not shown at (0, 0), and its section stays due for a later chance.
 TEST_F(TutorTest, AHintForAControlOffTheStageIsKeptForLater) {
-    Tutor &tutor = Tutor::getInstance();
+    Tutor &tutor = services.tutor;
     QQuickItem offStage;
     for (QQuickItem *control : {static_cast<QQuickItem *>(nullptr), &offStage}) {
         EXPECT_EQ(tutor.showOnce(QStringLiteral("timer"), QStringLiteral("راهنما"),
@@ -222,21 +242,21 @@ TEST_F(TutorTest, AHintForAControlOffTheStageIsKeptForLater) {
         EXPECT_EQ(tutor.show(QStringLiteral("راهنما"), QStringLiteral("متن"), control), nullptr);
     }
     EXPECT_EQ(PopUpManager::instance()->count(), 0);
-    EXPECT_TRUE(Cache::needTutor(QStringLiteral("timer")));
+    EXPECT_TRUE(services.settings.needTutor(QStringLiteral("timer")));
 
     QQuickWindow window;
     QQuickItem onStage(window.contentItem());
     QPointer<Callout> callout = tutor.showOnce(QStringLiteral("timer"), QStringLiteral("راهنما"),
                                                QStringLiteral("با تایمر"), &onStage);
     EXPECT_FALSE(callout.isNull());
-    EXPECT_FALSE(Cache::needTutor(QStringLiteral("timer")));
+    EXPECT_FALSE(services.settings.needTutor(QStringLiteral("timer")));
     PopUpManager::instance()->removeAllPopUps();
     runDeferredDeletes();
 }
 
 TEST_F(TutorTest, TheHintIsAHelpStyleMessageWithoutButtonsAndItsCloseClosesTheCallout) {
-    QPointer<Callout> callout = Tutor::getInstance().show(
-        QStringLiteral("راهنما"), QStringLiteral("متن"), QRectF(16, 16, 48, 48));
+    QPointer<Callout> callout = services.tutor.show(QStringLiteral("راهنما"), QStringLiteral("متن"),
+                                                    QRectF(16, 16, 48, 48));
     ASSERT_FALSE(callout.isNull());
     auto *panel = qobject_cast<MessagePanel *>(callout->content());
     ASSERT_NE(panel, nullptr);
@@ -280,7 +300,8 @@ TEST_F(BackKeyOverDialogsTest, ADialogOverThePlayerIsRemovedWithoutItsCloseAndTh
     PopUpManager &popUps = *PopUpManager::instance();
     auto *player = new TimerPanel; // stands in for the player: a kind with a rule
     popUps.addPopUp(player, TimerPanel::view());
-    QPointer<SettingsPanel> settings = new SettingsPanel;
+    QPointer<SettingsPanel> settings =
+        new SettingsPanel(services.settings, services.utility.getVersionLabel());
     Closes log(*settings);
     popUps.addPopUp(settings, SettingsPanel::view());
     Toast *toast = new Toast(QStringLiteral("قفل کودک فعال است."));

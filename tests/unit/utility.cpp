@@ -30,7 +30,7 @@ TEST(Utility, ClientTypeFromOsDescription) {
 }
 
 TEST(Utility, RunningVersionComesFromBuildSettings) {
-    const Utility &utility = Utility::getInstance();
+    const Utility utility;
     EXPECT_GT(utility.getVersion(), 1003000);
     EXPECT_EQ(utility.getVersion(),
               Utility::convertVersionName2VersionCode(utility.getVersionLabel()));

@@ -1,5 +1,6 @@
 #include "elements/home/HomePage.h"
 
+#include "core/AppSettings.h"
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/PackageManager.h"
@@ -18,21 +19,24 @@ namespace {
 
 const QString SliderChart = u"slider"_s;
 
-QString slidePicture(const QString &itemid) {
-    return Cache::getImageSource(u"slides/"_s + itemid + u'_' +
-                                 QString::number(Cache::ScaleFactor) + u"x.jpg"_s);
+QString slidePicture(const QString &itemid, int scaleFactor) {
+    return Cache::getImageSource(u"slides/"_s + itemid + u'_' + QString::number(scaleFactor) +
+                                 u"x.jpg"_s);
 }
 
 } // namespace
 
-HomePage::HomePage(Database &db, PackageManager &installer, Tutor &tutor, QObject *parent)
+HomePage::HomePage(Database &db, PackageManager &installer, Tutor &tutor, AppSettings &settings,
+                   int scaleFactor, QObject *parent)
     : QObject(parent)
     , m_db(db)
     , m_tutor(tutor)
+    , m_settings(settings)
+    , m_scaleFactor(scaleFactor)
     , m_rows(new HomePageModel(this))
     // The header is built once: its icons keep the offers as they stand at start.
-    , m_likeAnimated(Cache::OfferRate)
-    , m_instagramAnimated(Cache::OfferInstagram) {
+    , m_likeAnimated(settings.offerRate())
+    , m_instagramAnimated(settings.offerInstagram()) {
     connect(&installer, &PackageManager::complete, this, &HomePage::itemReady);
 }
 
@@ -72,10 +76,11 @@ void HomePage::build() {
         const int n = int(items.size());
         EntryListModel *entries = nullptr;
         if (slider) {
-            entries = new SlideListModel(slidePicture);
+            entries = new SlideListModel(
+                [this](const QString &itemid) { return slidePicture(itemid, m_scaleFactor); });
         } else {
             entries = new TileListModel([this](const QString &itemid) {
-                return ItemTile::build(m_db, itemid, Cache::Now);
+                return ItemTile::build(m_db, itemid, m_settings.now(), m_scaleFactor);
             });
         }
         for (int k = qMin(RowLimit, n) - 1; k >= 0; --k)

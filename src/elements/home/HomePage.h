@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class AppSettings;
 class Database;
 class PackageManager;
 class QQuickItem;
@@ -35,7 +36,9 @@ public:
     static constexpr int SliderDelayMs = 10000;
     static constexpr int RowLimit = 8;
 
-    HomePage(Database &db, PackageManager &installer, Tutor &tutor, QObject *parent = nullptr);
+    // `scaleFactor` decides the size of the tiles' and slides' pictures.
+    HomePage(Database &db, PackageManager &installer, Tutor &tutor, AppSettings &settings,
+             int scaleFactor, QObject *parent = nullptr);
     ~HomePage() override;
 
     // The rows of the stored home page, replacing whatever was built before.
@@ -87,6 +90,8 @@ private:
 
     Database &m_db;
     Tutor &m_tutor;
+    AppSettings &m_settings;
+    int m_scaleFactor;
     HomePageModel *m_rows;
     std::unique_ptr<Timer> m_sliderTimer;
     QSet<QString> m_scrolledRows;

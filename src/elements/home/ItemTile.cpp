@@ -7,28 +7,29 @@
 
 using namespace Qt::StringLiterals;
 
-ItemTile ItemTile::of(const ItemRecord &item, qint64 serverTime) {
+ItemTile ItemTile::of(const ItemRecord &item, qint64 serverTime, int scaleFactor) {
     const auto flag = ItemTraits::flag(item.status, item.creationtime, serverTime);
     ItemTile tile;
     tile.itemid = item.itemid;
     tile.name = item.name;
     tile.typeLabel = MyEvent::typeLabel(item.type);
     tile.typeIcon = typeIconTexture(item.type);
-    tile.thumbnail = Cache::getImageSource(thumbnailPath(item.itemid));
+    tile.thumbnail = Cache::getImageSource(thumbnailPath(item.itemid, scaleFactor));
     tile.flag = ItemTraits::flagTexture(flag);
     tile.flagAtTop = flag == ItemTraits::Flag::New;
     return tile;
 }
 
-std::optional<ItemTile> ItemTile::build(Database &db, const QString &itemid, qint64 serverTime) {
+std::optional<ItemTile> ItemTile::build(Database &db, const QString &itemid, qint64 serverTime,
+                                        int scaleFactor) {
     const auto item = db.getItem(itemid);
     if (!item)
         return std::nullopt;
-    return of(*item, serverTime);
+    return of(*item, serverTime, scaleFactor);
 }
 
-QString ItemTile::thumbnailPath(const QString &itemid) {
-    return u"img/"_s + itemid + u'_' + QString::number(Cache::ScaleFactor) + u"x.jpg"_s;
+QString ItemTile::thumbnailPath(const QString &itemid, int scaleFactor) {
+    return u"img/"_s + itemid + u'_' + QString::number(scaleFactor) + u"x.jpg"_s;
 }
 
 QString ItemTile::typeIconTexture(const QString &type) {

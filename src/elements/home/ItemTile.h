@@ -23,11 +23,12 @@ public:
     QString flag;
     bool flagAtTop = false;
 
-    // `serverTime` decides the new flag.
-    static ItemTile of(const ItemRecord &item, qint64 serverTime);
+    // `serverTime` decides the new flag, `scaleFactor` the thumbnail's size.
+    static ItemTile of(const ItemRecord &item, qint64 serverTime, int scaleFactor);
     // None when the item is not stored (or cannot be read).
-    static std::optional<ItemTile> build(Database &db, const QString &itemid, qint64 serverTime);
+    static std::optional<ItemTile> build(Database &db, const QString &itemid, qint64 serverTime,
+                                         int scaleFactor);
     // The thumbnail's path below the application storage folder or the content host.
-    static QString thumbnailPath(const QString &itemid);
+    static QString thumbnailPath(const QString &itemid, int scaleFactor);
     static QString typeIconTexture(const QString &type);
 };

@@ -1,18 +1,25 @@
 #include "elements/home/SliderGlow.h"
 
 #include "core/Cache.h"
+#include "elements/CacheBridge.h"
 #include "engine/display/Texture.h"
 #include "engine/particles/ParticleSystem.h"
+
+#include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
 
 SliderGlow::SliderGlow(QQuickItem *parent)
-    : DisplayView(parent) {
+    : DisplayView(parent) {}
+
+void SliderGlow::componentComplete() {
+    DisplayView::componentComplete();
+    const DisplayMetrics metrics = CacheBridge::metrics(qmlEngine(this));
     const auto xml = Cache::getEffectXML(u"glowXML"_s);
     const auto image = Cache::getEffectTexture(u"glowTexture"_s);
     if (!xml || !image)
         return;
-    m_glow = ParticleSystem::fromPex(*xml, Texture::fromImage(*image, Cache::ScaleFactor));
+    m_glow = ParticleSystem::fromPex(*xml, Texture::fromImage(*image, metrics.scaleFactor));
     if (!m_glow)
         return;
     m_glow->setEmitterXVariance(VarianceX);
@@ -21,5 +28,5 @@ SliderGlow::SliderGlow(QQuickItem *parent)
     juggler()->add(m_glow);
     m_glow->start();
     // Over the slider's centre line, in the stage units of the home page.
-    m_glow->setPosition(Cache::StageWidth / 2.0, 540 * Cache::PositionRatioX / 2.0);
+    m_glow->setPosition(metrics.stageWidth / 2.0, 540 * metrics.positionRatioX / 2.0);
 }

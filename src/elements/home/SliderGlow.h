@@ -7,7 +7,8 @@
 class ParticleSystem;
 
 // The glow over the home slider: the built-in effect "glow" at the slider's centre line,
-// emitting for as long as the slider exists. Without the effect's files it shows nothing.
+// emitting for as long as the slider exists. Without the effect's files it shows nothing. It is
+// placed by the display metrics of the engine that creates it.
 class SliderGlow : public DisplayView {
     Q_OBJECT
     QML_ELEMENT
@@ -19,6 +20,9 @@ public:
     explicit SliderGlow(QQuickItem *parent = nullptr);
 
     bool hasEffect() const { return m_glow != nullptr; }
+
+protected:
+    void componentComplete() override;
 
 private:
     ParticleSystem *m_glow = nullptr;

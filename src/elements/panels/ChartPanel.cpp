@@ -8,12 +8,16 @@
 
 using namespace Qt::StringLiterals;
 
-ChartPanel::ChartPanel(const QString &chartid, Database &db, QObject *parent)
+ChartPanel::ChartPanel(const QString &chartid, Database &db, int scaleFactor, QObject *parent)
     : Panel(parent)
     , m_db(db)
+    , m_scaleFactor(scaleFactor)
     , m_chartid(chartid)
     , m_entries(new TileListModel(
-          [this](const QString &itemid) { return ItemTile::build(m_db, itemid, m_now); }, this)) {
+          [this](const QString &itemid) {
+              return ItemTile::build(m_db, itemid, m_now, m_scaleFactor);
+          },
+          this)) {
     const auto chart = db.getChart(chartid);
     if (!chart)
         return;

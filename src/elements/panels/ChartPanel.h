@@ -21,7 +21,8 @@ class ChartPanel : public Panel {
     Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged)
 
 public:
-    ChartPanel(const QString &chartid, Database &db, QObject *parent = nullptr);
+    // `scaleFactor` decides the thumbnails' size.
+    ChartPanel(const QString &chartid, Database &db, int scaleFactor, QObject *parent = nullptr);
     ~ChartPanel() override;
 
     static QUrl view();
@@ -51,6 +52,7 @@ Q_SIGNALS:
 
 private:
     Database &m_db;
+    int m_scaleFactor;
     QString m_chartid;
     QStringList m_items;
     TileListModel *m_entries;

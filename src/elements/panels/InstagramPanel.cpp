@@ -1,8 +1,7 @@
 #include "elements/panels/InstagramPanel.h"
 
+#include "core/AppSettings.h"
 #include "core/Cache.h"
-#include "core/Database.h"
-#include "core/SettingKeys.h"
 #include "elements/home/AtlasFrames.h"
 #include "platform/Analytics.h"
 #include "platform/SystemBrowser.h"
@@ -11,10 +10,10 @@
 
 using namespace Qt::StringLiterals;
 
-InstagramPanel::InstagramPanel(Database &db, QObject *parent)
+InstagramPanel::InstagramPanel(AppSettings &settings, QObject *parent)
     : Panel(parent)
-    , m_db(db)
-    , m_animated(Cache::OfferInstagram) {
+    , m_settings(settings)
+    , m_animated(settings.offerInstagram()) {
     const QStringList all = messages();
     const double r = QRandomGenerator::global()->generateDouble();
     m_message = all.at(qMin(qsizetype(r * all.size()), all.size() - 1));
@@ -42,8 +41,7 @@ QStringList InstagramPanel::iconFrames() const {
 void InstagramPanel::goClicked() {
     if (Cache::analytics)
         Cache::analytics->logEvent(u"join_group"_s, {{u"group_id"_s, u"instagram_viewer"_s}});
-    Cache::OfferInstagram = false;
-    m_db.addSetting(QLatin1String(SettingKey::Followed), u"true"_s);
+    m_settings.setOfferInstagram(false);
     Q_EMIT close();
     SystemBrowser::open(Cache::Instagram);
 }

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
-class Database;
+class AppSettings;
 
 // Invites the user to the product's Instagram page with one of five sentences, drawn afresh at
 // every opening.
@@ -18,7 +18,7 @@ class InstagramPanel : public Panel {
     Q_PROPERTY(QStringList iconFrames READ iconFrames CONSTANT)
 
 public:
-    explicit InstagramPanel(Database &db, QObject *parent = nullptr);
+    explicit InstagramPanel(AppSettings &settings, QObject *parent = nullptr);
 
     static QUrl view();
     static QStringList messages();
@@ -31,7 +31,7 @@ public:
     Q_INVOKABLE void goClicked();
 
 private:
-    Database &m_db;
+    AppSettings &m_settings;
     QString m_message;
     bool m_animated;
 };

@@ -1,6 +1,7 @@
 #include "elements/panels/ItemPanel.h"
 
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
@@ -9,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor, QObject *parent)
+ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor, int scaleFactor,
+                     QObject *parent)
     : Panel(parent)
     , m_db(db)
     , m_tutor(tutor)
@@ -28,15 +30,15 @@ ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor
     if (item->modificationtime == 0)
         api.itemInfo(itemid);
 
-    m_tile = ItemTile::of(*item, now);
+    m_tile = ItemTile::of(*item, now, scaleFactor);
     readInfo(*item);
 
     m_downloadHint = tr("لطفا صبر کنید تا دانلود کامل شود.");
     const QString section = u"download"_s;
-    if (Cache::needTutor(section)) {
+    if (m_tutor.settings().needTutor(section)) {
         m_downloadHint +=
             tr(" (توجه: دانلود فقط در اولین پخش و به صورت نیم بها انجام می\u200cشود)");
-        Cache::disableTutor(section);
+        m_tutor.settings().disableTutor(section);
     }
 }
 

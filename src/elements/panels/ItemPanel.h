@@ -32,7 +32,8 @@ class ItemPanel : public Panel {
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
 
 public:
-    ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor,
+    // `scaleFactor` decides the thumbnail's size.
+    ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor, int scaleFactor,
               QObject *parent = nullptr);
 
     static QUrl view();

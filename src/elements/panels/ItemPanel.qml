@@ -122,9 +122,16 @@ DialogFrame {
             panel.controller.playButtonAdded(playButton);
         }
         onClicked: panel.controller.playClicked()
-        // Qt 6.4 declares Qt.callLater as a property, which qmllint cannot tell from a method.
-        onVisibleChanged: Qt.callLater(offerHint) // qmllint disable type
-        Component.onCompleted: Qt.callLater(offerHint) // qmllint disable type
+        onVisibleChanged: hintLater.restart()
+        Component.onCompleted: hintLater.restart()
+
+        // Goes with the button: a panel closed before the event loop comes back never offers
+        // the hint, where a deferred call would reach a destroyed object.
+        Timer {
+            id: hintLater
+            interval: 0
+            onTriggered: playButton.offerHint()
+        }
     }
 
     UiLabel {

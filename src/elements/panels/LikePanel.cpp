@@ -1,10 +1,9 @@
 #include "elements/panels/LikePanel.h"
 
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Bazaar.h"
 #include "core/Cache.h"
-#include "core/Database.h"
-#include "core/SettingKeys.h"
 #include "platform/Analytics.h"
 
 using namespace Qt::StringLiterals;
@@ -28,17 +27,17 @@ QString questionFor(const QString &type) {
 
 } // namespace
 
-LikePanel::LikePanel(const QString &itemid, const QString &type, Database &db, API &api,
+LikePanel::LikePanel(const QString &itemid, const QString &type, AppSettings &settings, API &api,
                      Bazaar &bazaar, QObject *parent)
     : Panel(parent)
-    , m_db(db)
+    , m_settings(settings)
     , m_api(api)
     , m_bazaar(bazaar)
     , m_itemid(itemid)
     , m_type(type)
     , m_question(questionFor(type)) {
     if (!type.isEmpty())
-        Cache::OfferRate = false;
+        m_settings.setOfferRate(false);
 }
 
 QUrl LikePanel::view() {
@@ -55,8 +54,7 @@ QString LikePanel::analyticsGroup(const QString &type) {
 void LikePanel::recordAnswer() {
     if (Cache::analytics)
         Cache::analytics->logEvent(u"join_group"_s, {{u"group_id"_s, analyticsGroup(m_type)}});
-    Cache::OfferRate = false;
-    m_db.addSetting(QLatin1String(SettingKey::Rated), u"true"_s);
+    m_settings.setRated();
 }
 
 void LikePanel::yesClicked() {

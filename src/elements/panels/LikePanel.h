@@ -5,8 +5,8 @@
 #include <QUrl>
 
 class API;
+class AppSettings;
 class Bazaar;
-class Database;
 
 // Asks whether the user likes the application (empty item id and type) or the item just
 // watched. Yes leads to the store's rating page; no leads to a comment sent to the service.
@@ -18,8 +18,8 @@ class LikePanel : public Panel {
     Q_PROPERTY(bool commentView READ commentView NOTIFY commentViewChanged)
 
 public:
-    LikePanel(const QString &itemid, const QString &type, Database &db, API &api, Bazaar &bazaar,
-              QObject *parent = nullptr);
+    LikePanel(const QString &itemid, const QString &type, AppSettings &settings, API &api,
+              Bazaar &bazaar, QObject *parent = nullptr);
 
     static QUrl view();
     // "rate", "_" + type when there is one, "_" + the client market.
@@ -44,7 +44,7 @@ Q_SIGNALS:
 private:
     void recordAnswer();
 
-    Database &m_db;
+    AppSettings &m_settings;
     API &m_api;
     Bazaar &m_bazaar;
     QString m_itemid;

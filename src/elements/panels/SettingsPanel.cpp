@@ -1,52 +1,35 @@
 #include "elements/panels/SettingsPanel.h"
 
-#include "core/Cache.h"
-#include "core/Database.h"
-#include "core/SettingKeys.h"
-#include "engine/audio/AudioEngine.h"
-#include "utils/Utility.h"
+#include "core/AppSettings.h"
 
-namespace {
-
-QString storedBoolean(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
+SettingsPanel::SettingsPanel(AppSettings &settings, const QString &versionLabel, QObject *parent)
+    : Panel(parent)
+    , m_settings(settings)
+    , m_versionLabel(versionLabel) {
+    connect(&m_settings, &AppSettings::soundChanged, this, &SettingsPanel::soundChanged);
+    connect(&m_settings, &AppSettings::repeatChanged, this, &SettingsPanel::repeatChanged);
 }
-
-} // namespace
-
-SettingsPanel::SettingsPanel(QObject *parent)
-    : Panel(parent) {}
 
 QUrl SettingsPanel::view() {
     return QUrl(QStringLiteral("qrc:/Pelorin/panels/SettingsPanel.qml"));
 }
 
 bool SettingsPanel::sound() const {
-    return Cache::Sound;
+    return m_settings.sound();
 }
 
 bool SettingsPanel::repeat() const {
-    return Cache::Repeat;
+    return m_settings.repeat();
 }
 
 QString SettingsPanel::versionText() const {
-    return tr("نگارش %1").arg(Utility::getInstance().getVersionLabel());
+    return tr("نگارش %1").arg(m_versionLabel);
 }
 
 void SettingsPanel::setSound(bool on) {
-    // Mutes every channel at once without stopping it, the playing item included.
-    AudioEngine::instance()->setVolume(on ? 1.0 : 0.0);
-    const bool changed = Cache::Sound != on;
-    Cache::Sound = on;
-    Database::getInstance().addSetting(QLatin1String(SettingKey::Sound), storedBoolean(on));
-    if (changed)
-        Q_EMIT soundChanged();
+    m_settings.setSound(on);
 }
 
 void SettingsPanel::setRepeat(bool on) {
-    const bool changed = Cache::Repeat != on;
-    Cache::Repeat = on;
-    Database::getInstance().addSetting(QLatin1String(SettingKey::Repeat), storedBoolean(on));
-    if (changed)
-        Q_EMIT repeatChanged();
+    m_settings.setRepeat(on);
 }

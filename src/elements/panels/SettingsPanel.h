@@ -4,8 +4,11 @@
 
 #include <QUrl>
 
+class AppSettings;
+
 // The sound and repeat switches, the version and the rights line. It keeps no state: the
-// switches show Cache's flags, and a change is applied and stored at once.
+// switches show the settings' flags, follow them whoever changes them, and a move is applied and
+// stored at once.
 class SettingsPanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(SettingsPanelController)
@@ -15,7 +18,8 @@ class SettingsPanel : public Panel {
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
 
 public:
-    explicit SettingsPanel(QObject *parent = nullptr);
+    // `versionLabel` is the application's, shown after "نگارش ".
+    SettingsPanel(AppSettings &settings, const QString &versionLabel, QObject *parent = nullptr);
 
     static QUrl view();
 
@@ -24,12 +28,16 @@ public:
     // "نگارش " followed by the application's version label.
     QString versionText() const;
 
-    // The sound switch moved: global volume, Cache.Sound, setting "sound".
+    // The sound switch moved: the settings' sound (the global volume, setting "sound").
     Q_INVOKABLE void setSound(bool on);
-    // The repeat switch moved: Cache.Repeat, setting "repeat".
+    // The repeat switch moved: the settings' repeat (setting "repeat").
     Q_INVOKABLE void setRepeat(bool on);
 
 Q_SIGNALS:
     void soundChanged();
     void repeatChanged();
+
+private:
+    AppSettings &m_settings;
+    QString m_versionLabel;
 };

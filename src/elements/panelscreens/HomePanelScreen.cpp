@@ -1,8 +1,8 @@
 #include "elements/panelscreens/HomePanelScreen.h"
 
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/PackageManager.h"
 #include "core/SettingKeys.h"
@@ -44,12 +44,16 @@ HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
     , m_installer(services.installer)
     , m_network(services.network)
     , m_popUps(services.popUps)
+    , m_settings(services.settings)
+    , m_scaleFactor(services.metrics.scaleFactor)
     , m_runningVersion(services.runningVersion)
+    , m_versionLabel(services.versionLabel)
     // The page is made first, so that it hears of a finished installation before the flow
     // plays the item: the screen below the player already shows the item ready.
-    , m_page(new HomePage(services.db, services.installer, services.tutor, this))
+    , m_page(new HomePage(services.db, services.installer, services.tutor, services.settings,
+                          m_scaleFactor, this))
     , m_flow(new ItemFlow({services.db, services.api, services.downloads, services.installer,
-                           services.popUps, services.tutor},
+                           services.popUps, services.tutor, services.settings, m_scaleFactor},
                           this)) {
     BackKey::instance()->install([this] { onBackKey(); });
 
@@ -165,7 +169,7 @@ void HomePanelScreen::closeDialog(QObject *dialog) {
 }
 
 void HomePanelScreen::settingsClicked() {
-    openDialog(new SettingsPanel(this), SettingsPanel::view());
+    openDialog(new SettingsPanel(m_settings, m_versionLabel, this), SettingsPanel::view());
 }
 
 void HomePanelScreen::likeClicked() {
@@ -173,7 +177,7 @@ void HomePanelScreen::likeClicked() {
 }
 
 void HomePanelScreen::openLikePanel(const QString &itemid, const QString &type) {
-    auto *panel = new LikePanel(itemid, type, m_db, m_api, m_bazaar, this);
+    auto *panel = new LikePanel(itemid, type, m_settings, m_api, m_bazaar, this);
     connect(panel, &LikePanel::yesDoit, this, [this, panel] { showThanks(panel); });
     openDialog(panel, LikePanel::view());
 }
@@ -184,7 +188,7 @@ void HomePanelScreen::showThanks(QObject *likePanel) {
 }
 
 void HomePanelScreen::instagramClicked() {
-    openDialog(new InstagramPanel(m_db, this), InstagramPanel::view());
+    openDialog(new InstagramPanel(m_settings, this), InstagramPanel::view());
 }
 
 void HomePanelScreen::openNoInternet(bool canClose) {
@@ -214,7 +218,7 @@ void HomePanelScreen::openExitPanel() {
 
 void HomePanelScreen::openChartPanel(const QString &chartid) {
     setVisible(false);
-    auto *panel = new ChartPanel(chartid, m_db, this);
+    auto *panel = new ChartPanel(chartid, m_db, m_scaleFactor, this);
     connect(panel, &Panel::close, this, [this, panel] { closeDialog(panel); });
     connect(panel, &ChartPanel::triggered, this, &HomePanelScreen::itemChosen);
     connect(&m_installer, &PackageManager::complete, panel, &ChartPanel::itemReady);
@@ -278,6 +282,6 @@ void HomePanelScreen::onPlayerClosed(const QString &itemid, bool overHomeScreen)
         setVisible(true);
     m_page->startSlider();
     const auto item = m_db.getItem(itemid);
-    if (item && Cache::OfferRate && item->offerrate == 1)
+    if (item && m_settings.offerRate() && item->offerrate == 1)
         openLikePanel(itemid, item->type);
 }

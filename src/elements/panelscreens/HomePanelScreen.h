@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DisplayMetrics.h"
 #include "elements/home/HomePage.h"
 #include "elements/panelscreens/ItemPlayer.h"
 
@@ -8,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class API;
+class AppSettings;
 class Bazaar;
 class Database;
 class DownloadManager;
@@ -40,8 +42,11 @@ public:
         NetworkInformation &network;
         PopUpManager &popUps;
         Tutor &tutor;
-        // The application's version code, for the update check.
+        AppSettings &settings;
+        DisplayMetrics metrics;
+        // The application's version code, for the update check, and its label.
         int runningVersion;
+        QString versionLabel;
     };
 
     explicit HomePanelScreen(const Services &services, QObject *parent = nullptr);
@@ -98,7 +103,10 @@ private:
     PackageManager &m_installer;
     NetworkInformation &m_network;
     PopUpManager &m_popUps;
+    AppSettings &m_settings;
+    int m_scaleFactor;
     int m_runningVersion;
+    QString m_versionLabel;
 
     HomePage *m_page;
     ItemFlow *m_flow;

@@ -1,9 +1,7 @@
 #include "elements/panelscreens/InstalledItemPlayer.h"
 
-#include "elements/Player.h"
-
-InstalledItemPlayer::InstalledItemPlayer(const QString &itemid)
-    : m_player(new Player(itemid))
+InstalledItemPlayer::InstalledItemPlayer(const QString &itemid, const Player::Services &services)
+    : m_player(new Player(itemid, services))
     , m_itemid(itemid) {
     connect(m_player, &Player::playerBack, this, &ItemPlayer::playerBack);
 }
@@ -13,8 +11,10 @@ InstalledItemPlayer::~InstalledItemPlayer() {
         m_player->deleteLater();
 }
 
-PlayerFactory InstalledItemPlayer::factory() {
-    return [](const QString &itemid) { return std::make_unique<InstalledItemPlayer>(itemid); };
+PlayerFactory InstalledItemPlayer::factory(const Player::Services &services) {
+    return [services](const QString &itemid) {
+        return std::make_unique<InstalledItemPlayer>(itemid, services);
+    };
 }
 
 QObject *InstalledItemPlayer::controller() {

@@ -1,20 +1,19 @@
 #pragma once
 
+#include "elements/Player.h"
 #include "elements/panelscreens/ItemPlayer.h"
 
 #include <QPointer>
-
-class Player;
 
 // The item flow's player: the player screen of an installed item.
 class InstalledItemPlayer : public ItemPlayer {
     Q_OBJECT
 public:
-    explicit InstalledItemPlayer(const QString &itemid);
+    InstalledItemPlayer(const QString &itemid, const Player::Services &services);
     // The pop-up manager disposes the screen; one that is still here goes with its handle.
     ~InstalledItemPlayer() override;
 
-    static PlayerFactory factory();
+    static PlayerFactory factory(const Player::Services &services);
 
     QObject *controller() override;
     QUrl view() const override;

@@ -1,5 +1,6 @@
 #include "elements/panelscreens/ItemFlow.h"
 
+#include "core/AppSettings.h"
 #include "core/Cache.h"
 #include "core/Database.h"
 #include "core/DownloadManager.h"
@@ -29,7 +30,9 @@ ItemFlow::ItemFlow(const Services &services, QObject *parent)
     , m_downloads(services.downloads)
     , m_installer(services.installer)
     , m_popUps(services.popUps)
-    , m_tutor(services.tutor) {
+    , m_tutor(services.tutor)
+    , m_settings(services.settings)
+    , m_scaleFactor(services.scaleFactor) {
     connect(&m_downloads, &DownloadManager::progress, this, &ItemFlow::onDownloadProgress);
     connect(&m_downloads, &DownloadManager::ioError, this, [this](const QString &message) {
         qCWarning(lcDownload) << "package download failed:" << message;
@@ -59,7 +62,7 @@ void ItemFlow::setState(State state) {
 void ItemFlow::choose(const QString &itemid) {
     if (itemid.isEmpty() || m_itemPanel || m_player)
         return;
-    auto *panel = new ItemPanel(itemid, m_db, m_api, m_tutor, this);
+    auto *panel = new ItemPanel(itemid, m_db, m_api, m_tutor, m_scaleFactor, this);
     m_itemPanel = panel;
     connect(panel, &Panel::close, this, &ItemFlow::closeItemPanel);
     connect(panel, &ItemPanel::itemPlay, this, &ItemFlow::play);
@@ -173,7 +176,7 @@ void ItemFlow::onPlayerBack() {
         return;
     const QString itemid = m_player->getItemid();
     const bool overHomeScreen = !m_belowPlayer;
-    Cache::InPlayer = false;
+    m_settings.setInPlayer(false);
     if (m_belowPlayer)
         m_belowPlayer->setVisible(true);
     m_belowPlayer.clear();
@@ -189,7 +192,7 @@ void ItemFlow::reset() {
         m_downloads.stop();
     m_itemPanel.clear();
     if (m_player) {
-        Cache::InPlayer = false;
+        m_settings.setInPlayer(false);
         m_player->unload();
         dropPlayer();
     }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class API;
+class AppSettings;
 class ChartPanel;
 class Database;
 class DownloadManager;
@@ -41,6 +42,9 @@ public:
         PackageManager &installer;
         PopUpManager &popUps;
         Tutor &tutor;
+        AppSettings &settings;
+        // The size of the pictures the panel shows.
+        int scaleFactor;
     };
 
     explicit ItemFlow(const Services &services, QObject *parent = nullptr);
@@ -92,6 +96,8 @@ private:
     PackageManager &m_installer;
     PopUpManager &m_popUps;
     Tutor &m_tutor;
+    AppSettings &m_settings;
+    int m_scaleFactor;
     PlayerFactory m_playerFactory;
 
     State m_state = State::Idle;

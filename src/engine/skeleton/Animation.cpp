@@ -77,7 +77,13 @@ void Animation::applyBonePoses(const QList<Bone *> &bones) {
             const int index = state->bonePoseIndex(int(i));
             if (index < 0)
                 continue;
-            const TransformData &pose = state->bonePoses()[size_t(index)].offset;
+            TransformData pose = state->bonePoses()[size_t(index)].offset;
+            // The reference runtime brings an outgoing state's angles, which rotation keys
+            // may have carried past half a turn, back into one turn before blending them.
+            if (state->isFadingOut()) {
+                pose.rotation = TransformData::normalizeAngle(pose.rotation);
+                pose.skew = TransformData::normalizeAngle(pose.skew);
+            }
             const double w = state->weight();
             blend.x += w * pose.x;
             blend.y += w * pose.y;
@@ -91,16 +97,12 @@ void Animation::applyBonePoses(const QList<Bone *> &bones) {
 }
 
 AnimationState *Animation::takeSlotState() {
-    AnimationState *dominant = nullptr;
+    AnimationState *newest = lastAnimationState();
     for (const auto &state : m_states) {
-        if (!dominant || state->weight() >= dominant->weight())
-            dominant = state.get();
-    }
-    for (const auto &state : m_states) {
-        if (state.get() != dominant)
+        if (state.get() != newest)
             state->setSlotsApplied(false);
     }
-    return dominant;
+    return newest;
 }
 
 AnimationState *Animation::play(const QString &name, int playTimes) {

@@ -55,8 +55,8 @@ private:
     // Sets every bone's offsets from the states: one state at full weight as it is, several as
     // their weighted blend.
     void applyBonePoses(const QList<Bone *> &bones);
-    // The state that decides the slots: the heaviest, the newest of equals. The others no
-    // longer hold the slots.
+    // The state that drives slots, deforms and constraints: the newest, as in the format's
+    // reference runtime. The others no longer hold the slots.
     AnimationState *takeSlotState();
 
     Armature &m_armature;

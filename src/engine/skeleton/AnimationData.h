@@ -10,6 +10,14 @@
 #include <vector>
 
 struct AnimationData {
+    // A timeline's own time: the animation's, times `speed` (1 / the data's timeline `scale`),
+    // shifted by `offset` times the animation's length.
+    struct TimelineClock {
+        double speed = 1.0;
+        double offset = 0.0;
+
+        bool isIdentity() const { return speed == 1.0 && offset == 0.0; }
+    };
     // Offsets from the setup pose: translation and rotation/skew add, scale multiplies.
     struct BoneTimeline {
         int bone = 0;
@@ -17,6 +25,7 @@ struct AnimationData {
         TweenTimeline translate;
         TweenTimeline rotate;
         TweenTimeline scale;
+        TimelineClock clock;
     };
     struct DisplayKey {
         double start = 0.0;
@@ -28,6 +37,7 @@ struct AnimationData {
         QList<DisplayKey> display;
         // SlotColorData::ChannelCount values.
         TweenTimeline color;
+        TimelineClock clock;
     };
     // Vertex offsets of one mesh display, in the mesh's deform layout (MeshData::deformSize).
     struct DeformKey {
@@ -43,11 +53,13 @@ struct AnimationData {
         QList<DeformKey> keys;
         // keys.size() × size floats, key after key.
         std::vector<float> values;
+        TimelineClock clock;
     };
     // values[0] = weight (tweened), values[1] = bendPositive as 0 or 1 (stepped).
     struct IkTimeline {
         int constraint = 0;
         TweenTimeline keys;
+        TimelineClock clock;
     };
     struct ZOrderKey {
         double start = 0.0;
@@ -66,6 +78,8 @@ struct AnimationData {
     // 0 = loop forever.
     int playTimes = 1;
     double fadeInTime = 0.0;
+    // Playback speed, 1 / the data's `scale`.
+    double timeScale = 1.0;
     QList<BoneTimeline> boneTimelines;
     QList<SlotTimeline> slotTimelines;
     QList<DeformTimeline> deformTimelines;

@@ -63,7 +63,10 @@ void AnimationState::buildBonePoses(const ArmatureData &armature) {
                 if (channel.isEmpty())
                     return;
                 if (!channel.isConstant()) {
-                    changes.push_back({&channel, pose, {}});
+                    changes.push_back({&channel,
+                                       timeline->clock.isIdentity() ? nullptr : &timeline->clock,
+                                       pose,
+                                       {}});
                     return;
                 }
                 TransformData &offset = m_bonePoses.back().offset;
@@ -102,7 +105,7 @@ void AnimationState::buildSlotPoses(const ArmatureData &armature) {
             if (slotPose.hasDisplay)
                 slotPose.displayIndex = timeline->display.first().displayIndex;
             if (slotPose.hasColor) {
-                const float *values = timeline->color.values(0);
+                const double *values = timeline->color.values(0);
                 std::copy(values, values + SlotColorData::ChannelCount,
                           slotPose.color.values.begin());
             }
@@ -118,7 +121,9 @@ template <auto First, auto Second>
 void AnimationState::sampleChannels(std::vector<BoneChannel> &channels, double frame, bool wrap) {
     for (BoneChannel &channel : channels) {
         double values[2];
-        TimelineSampler::sample<2>(*channel.timeline, frame, wrap, channel.cursor, values);
+        TimelineSampler::sample<2>(*channel.timeline,
+                                   channel.clock ? frameOn(*channel.clock) : frame, wrap,
+                                   channel.cursor, values);
         TransformData &offset = m_bonePoses[size_t(channel.pose)].offset;
         offset.*First = values[0];
         offset.*Second = values[1];
@@ -126,26 +131,27 @@ void AnimationState::sampleChannels(std::vector<BoneChannel> &channels, double f
 }
 
 void AnimationState::sampleBones() {
+    if (m_time == m_bonesTime && m_completed == m_bonesCompleted)
+        return;
+    m_bonesTime = m_time;
+    m_bonesCompleted = m_completed;
     const double frame = currentFrame();
     const bool wrap = wraps();
-    if (frame == m_bonesFrame && wrap == m_bonesWrap)
-        return;
-    m_bonesFrame = frame;
-    m_bonesWrap = wrap;
     sampleChannels<&TransformData::x, &TransformData::y>(m_translateChannels, frame, wrap);
     sampleChannels<&TransformData::rotation, &TransformData::skew>(m_rotateChannels, frame, wrap);
     sampleChannels<&TransformData::scaleX, &TransformData::scaleY>(m_scaleChannels, frame, wrap);
 }
 
 void AnimationState::sampleSlots() {
-    const double frame = currentFrame();
-    const bool wrap = wraps();
-    if (frame == m_slotsFrame && wrap == m_slotsWrap)
+    if (m_time == m_slotsTime && m_completed == m_slotsCompleted)
         return;
-    m_slotsFrame = frame;
-    m_slotsWrap = wrap;
+    m_slotsTime = m_time;
+    m_slotsCompleted = m_completed;
+    const bool wrap = wraps();
     for (SlotChannel &channel : m_slotChannels) {
         SlotPose &pose = m_slotPoses[size_t(channel.pose)];
+        const AnimationData::TimelineClock &clock = channel.timeline->clock;
+        const double frame = clock.isIdentity() ? currentFrame() : frameOn(clock);
         if (channel.display) {
             const auto &keys = channel.timeline->display;
             pose.displayIndex =
@@ -209,6 +215,20 @@ void AnimationState::placePlayhead() {
                   : std::clamp(local * m_data->frameRate, 0.0, double(m_data->durationFrames));
 }
 
+double AnimationState::frameOn(const AnimationData::TimelineClock &clock) const {
+    if (clock.isIdentity())
+        return currentFrame();
+    // As the reference runtime runs such a timeline: its own time, wrapped into one loop until
+    // the plays are over, then at the end.
+    const double time = m_time * clock.speed + clock.offset * m_duration;
+    if (m_playTimes > 0 && std::abs(time) >= m_playTimes * m_duration)
+        return time < 0.0 ? 0.0 : m_data->durationFrames;
+    double local = std::fmod(std::abs(time), m_duration);
+    if (time < 0.0)
+        local = m_duration - local;
+    return std::clamp(local * m_data->frameRate, 0.0, double(m_data->durationFrames));
+}
+
 int AnimationState::currentLoop() const {
     const int loop = int(std::floor(m_time / m_duration + Epsilon));
     return m_playTimes > 0 ? std::min(loop, m_playTimes - 1) : loop;
@@ -238,7 +258,7 @@ void AnimationState::advance(double seconds, QList<Event> &events) {
     const double total =
         m_playTimes > 0 ? m_playTimes * m_duration : std::numeric_limits<double>::infinity();
     double previous = m_time;
-    const double step = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+    const double step = std::isfinite(seconds) ? std::max(0.0, seconds) * m_data->timeScale : 0.0;
     const double current = std::min(m_time + step, total);
     const int lastLoop = m_playTimes > 0 ? m_playTimes - 1 : std::numeric_limits<int>::max();
     int loop = int(std::floor(previous / m_duration + Epsilon));

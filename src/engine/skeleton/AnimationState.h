@@ -69,6 +69,8 @@ public:
     // Position within the current loop, in frames, and whether another loop follows (the
     // wrap rule of the last key).
     double currentFrame() const { return m_frame; }
+    // The frame a timeline on its own `clock` is at (currentFrame() on the animation's).
+    double frameOn(const AnimationData::TimelineClock &clock) const;
     int currentLoop() const;
     bool wraps() const { return m_wraps; }
     // Total seconds played since the start of the first loop.
@@ -120,6 +122,8 @@ private:
     // A bone channel that can change: which timeline, for which pose.
     struct BoneChannel {
         const TweenTimeline *timeline;
+        // The timeline's own clock, or nullptr for the animation's.
+        const AnimationData::TimelineClock *clock;
         int pose;
         TweenTimeline::Cursor cursor;
     };
@@ -153,11 +157,12 @@ private:
     std::vector<int> m_slotPoseIndex;
     std::vector<SlotChannel> m_slotChannels;
     qsizetype m_changingSlots = 0;
-    // Where the poses were last evaluated; NaN before the first time.
-    double m_bonesFrame = std::numeric_limits<double>::quiet_NaN();
-    bool m_bonesWrap = false;
-    double m_slotsFrame = std::numeric_limits<double>::quiet_NaN();
-    bool m_slotsWrap = false;
+    // The playhead the poses were last evaluated at (a timeline on its own clock may differ
+    // between loops where the animation's frame does not); NaN before the first time.
+    double m_bonesTime = std::numeric_limits<double>::quiet_NaN();
+    bool m_bonesCompleted = false;
+    double m_slotsTime = std::numeric_limits<double>::quiet_NaN();
+    bool m_slotsCompleted = false;
     bool m_bonesApplied = false;
     bool m_slotsApplied = false;
     Fade m_fade = Fade::None;

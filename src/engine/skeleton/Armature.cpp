@@ -121,35 +121,58 @@ void Armature::setDrawOrder(const QList<int> &order) {
     m_orderDirty = true;
 }
 
-void Armature::updateDeforms() {
+namespace {
+
+// As in the format's reference runtime, the newest state alone drives slots, deforms and
+// constraints. While it fades in, colours and deforms ease from their current values by the
+// square of its weight on every step (this answers that factor, 1 otherwise), and displays
+// and the draw order hold until it is fully in.
+double fadeInEase(const AnimationState *state) {
+    if (!state || !state->isFading() || state->isFadingOut())
+        return 1.0;
+    return state->weight() * state->weight();
+}
+
+} // namespace
+
+void Armature::updateDeforms(AnimationState *state) {
     for (Slot::DisplayEntry *entry : std::as_const(m_meshEntries))
         entry->geometryDirty = entry->geometryDirty || entry->deformed;
+    const auto ease = float(fadeInEase(state));
     std::vector<Slot::DisplayEntry *> touched;
-    for (const auto &state : m_animation->m_states) {
-        const double frame = state->currentFrame();
-        const bool wraps = state->wraps();
-        const float weight = float(state->weight());
-        const auto &timelines = state->data().deformTimelines;
-        for (qsizetype t = 0; t < timelines.size(); ++t) {
-            const AnimationData::DeformTimeline &timeline = timelines[t];
-            Slot::DisplayEntry &entry =
-                std::as_const(m_slots)[timeline.slot]->m_displays[size_t(timeline.display)];
-            if (!entry.mesh || int(entry.deform.size()) != timeline.size)
-                continue;
-            if (std::find(touched.begin(), touched.end(), &entry) == touched.end()) {
-                touched.push_back(&entry);
-                std::fill(entry.deform.begin(), entry.deform.end(), 0.0f);
-            }
-            TimelineSampler::accumulateDeform(timeline, frame, wraps, weight, entry.deform.data(),
-                                              &state->cursors().deforms[size_t(t)]);
-            entry.geometryDirty = true;
+    const auto &timelines = state->data().deformTimelines;
+    std::vector<float> target;
+    for (qsizetype t = 0; t < timelines.size(); ++t) {
+        const AnimationData::DeformTimeline &timeline = timelines[t];
+        Slot::DisplayEntry &entry =
+            std::as_const(m_slots)[timeline.slot]->m_displays[size_t(timeline.display)];
+        if (!entry.mesh || int(entry.deform.size()) != timeline.size)
+            continue;
+        const bool first = std::find(touched.begin(), touched.end(), &entry) == touched.end();
+        if (first)
+            touched.push_back(&entry);
+        // Eased, the offsets go to a scratch buffer first; otherwise straight to the mesh.
+        if (ease < 1.0f)
+            target.assign(entry.deform.size(), 0.0f);
+        else if (first)
+            std::fill(entry.deform.begin(), entry.deform.end(), 0.0f);
+        TimelineSampler::accumulateDeform(timeline, state->frameOn(timeline.clock), state->wraps(),
+                                          1.0f, ease < 1.0f ? target.data() : entry.deform.data(),
+                                          &state->cursors().deforms[size_t(t)]);
+        if (ease < 1.0f) {
+            for (size_t i = 0; i < target.size(); ++i)
+                entry.deform[i] += (target[i] - entry.deform[i]) * ease;
         }
+        entry.deformed = true;
+        entry.geometryDirty = true;
     }
+    // A mesh the state does not deform returns to its own shape.
     for (Slot::DisplayEntry *entry : std::as_const(m_meshEntries)) {
-        const bool deformed = std::find(touched.begin(), touched.end(), entry) != touched.end();
-        if (!deformed && entry->deformed)
-            std::fill(entry->deform.begin(), entry->deform.end(), 0.0f);
-        entry->deformed = deformed;
+        if (!entry->deformed || std::find(touched.begin(), touched.end(), entry) != touched.end())
+            continue;
+        for (float &delta : entry->deform)
+            delta -= delta * ease;
+        entry->deformed = ease < 1.0f;
     }
 }
 
@@ -158,14 +181,16 @@ void Armature::updatePose() {
         return;
     const auto &states = m_animation->m_states;
     AnimationState *state = m_animation->takeSlotState();
-    const double frame = state ? state->currentFrame() : 0.0;
+    const double stateFrame = state ? state->currentFrame() : 0.0;
     const bool wraps = state && state->wraps();
+    const double ease = fadeInEase(state);
     m_animation->applyBonePoses(m_bones);
-    // Slots keep what was set last; unless the state set them all before, every slot takes its
-    // animated or setup display and colour, and after that only those that change.
+    // Slots keep what was set last. While the state fades in, every slot's colour eases toward
+    // the state's and displays hold; then, unless the state set them all before, every slot
+    // takes its animated or setup display and colour, and after that only those that change.
     if (state)
         state->sampleSlots();
-    const bool all = !state || !state->slotsApplied();
+    const bool all = !state || ease < 1.0 || !state->slotsApplied();
     const qsizetype count = all ? m_slots.size() : state->changingSlotPoses();
     for (qsizetype i = 0; i < count; ++i) {
         const AnimationState::SlotPose *pose = nullptr;
@@ -174,6 +199,16 @@ void Armature::updatePose() {
             pose = index >= 0 ? &state->slotPoses()[size_t(index)] : nullptr;
         }
         Slot &slot = *std::as_const(m_slots)[all ? i : pose->slot];
+        if (ease < 1.0) {
+            const SlotColorData &color = pose && pose->hasColor ? pose->color : slot.data().color;
+            SlotColorData eased = slot.m_color;
+            for (int c = 0; c < SlotColorData::ChannelCount; ++c)
+                eased.values[size_t(c)] +=
+                    (color.values[size_t(c)] - eased.values[size_t(c)]) * ease;
+            slot.setColor(eased);
+            slot.m_setupColor = false;
+            continue;
+        }
         if (pose && pose->hasColor) {
             slot.setColor(pose->color);
             slot.m_setupColor = false;
@@ -184,9 +219,10 @@ void Armature::updatePose() {
         setDisplayIndex(slot,
                         pose && pose->hasDisplay ? pose->displayIndex : slot.data().displayIndex);
     }
-    if (state)
-        state->setSlotsApplied(true);
-    updateDeforms();
+    if (state) {
+        state->setSlotsApplied(ease >= 1.0);
+        updateDeforms(state);
+    }
     const QList<IkConstraintData> &constraints = m_data->ikConstraints;
     for (qsizetype i = 0; i < constraints.size(); ++i) {
         const AnimationData::IkTimeline *timeline =
@@ -194,7 +230,8 @@ void Armature::updatePose() {
         double values[2] = {constraints[i].weight, constraints[i].bendPositive ? 1.0 : 0.0};
         if (timeline) {
             TweenTimeline::Cursor &cursor = state->cursors().constraints[size_t(i)];
-            TimelineSampler::sample<2>(timeline->keys, frame, wraps, cursor, values);
+            TimelineSampler::sample<2>(timeline->keys, state->frameOn(timeline->clock), wraps,
+                                       cursor, values);
             // The bend does not tween.
             values[1] = cursor.values[1];
         }
@@ -204,9 +241,11 @@ void Armature::updatePose() {
     QList<int> order;
     if (state && !state->data().zOrder.isEmpty()) {
         const QList<AnimationData::ZOrderKey> &keys = state->data().zOrder;
-        order = keys[TimelineSampler::activeKey(keys, frame, state->cursors().zOrder)].drawOrder;
+        order =
+            keys[TimelineSampler::activeKey(keys, stateFrame, state->cursors().zOrder)].drawOrder;
     }
-    setDrawOrder(order);
+    if (ease >= 1.0)
+        setDrawOrder(order);
     // Completed or stopped states hold their pose, so it needs no further evaluation.
     m_poseDirty = std::any_of(states.cbegin(), states.cend(), [](const auto &s) {
         return s->isFading() || (!s->isCompleted() && !s->isPaused());

@@ -76,7 +76,7 @@ private:
     // Shows the setup pose and starts the nested armatures shown at build.
     void initialize();
     void updatePose();
-    void updateDeforms();
+    void updateDeforms(AnimationState *state);
     void applyConstraints();
     void updateTransforms();
     void setDisplayIndex(Slot &slot, int index);

@@ -1,6 +1,7 @@
 #include "engine/skeleton/Bone.h"
 
 #include <cmath>
+#include <numbers>
 
 Bone::Bone(const BoneData &data, Bone *parent)
     : m_data(&data)
@@ -53,8 +54,14 @@ void Bone::computeGlobalTransform() {
         if (m_data->inheritRotation) {
             own = local.matrix();
         } else {
+            // Undone is the parent's rotation as the format's reference runtime decomposes it,
+            // which is half a turn from its x axis when it keeps a negative x scale.
             double cosine, sine;
             parentAxis(cosine, sine);
+            if (m_parent->keepsNegativeScaleX()) {
+                cosine = -cosine;
+                sine = -sine;
+            }
             own = local.matrixTurned(cosine, -sine);
         }
         m_global = TransformData::then(own, parent);
@@ -73,7 +80,22 @@ void Bone::computeGlobalTransform() {
         m_global = local.matrix();
         return;
     }
+    // Under a mirrored parent the rotation runs the other way from the parent's x axis, and
+    // the child is mirrored too unless it opts out of inheriting reflection.
+    if (parent.determinant() < 0.0) {
+        local.rotation = -local.rotation;
+        if (m_data->inheritReflection)
+            local.skew += std::numbers::pi;
+    }
     double cosine, sine;
     parentAxis(cosine, sine);
     m_global = local.matrixTurned(cosine, sine);
+}
+
+bool Bone::keepsNegativeScaleX() const {
+    if (m_data->transform.scaleX * m_offset.scaleX >= 0.0)
+        return false;
+    // A matrix inherited whole is decomposed again, keeping the negative scale only while its x
+    // axis points left; otherwise the bone's own scale stands.
+    return !(m_parent && m_data->inheritScale) || m_global.m11() < 0.0;
 }

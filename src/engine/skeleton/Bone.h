@@ -43,6 +43,9 @@ public:
 
 private:
     void computeGlobalTransform();
+    // Whether the bone's world rotation, as the format's reference runtime keeps it, goes with
+    // a negative x scale (and so lies half a turn from the matrix's x axis).
+    bool keepsNegativeScaleX() const;
 
     const BoneData *m_data;
     Bone *m_parent;

@@ -21,17 +21,20 @@ struct CubicSegment {
     }
 
     // The segment's control points keep x monotone in exports; bisection tolerates the rest.
+    // It stops where the reference runtime stops, with the parameter known to 1e-4.
     double yAtX(double x) const {
         double low = 0.0;
         double high = 1.0;
-        for (int i = 0; i < 40; ++i) {
+        QPointF point = at(0.5);
+        while (high - low > 1e-4) {
             const double mid = 0.5 * (low + high);
-            if (at(mid).x() < x)
+            point = at(mid);
+            if (point.x() < x)
                 low = mid;
             else
                 high = mid;
         }
-        return at(0.5 * (low + high)).y();
+        return point.y();
     }
 };
 
@@ -50,7 +53,7 @@ KeyEasing KeyEasing::tween(double tweenEasing) {
     return easing;
 }
 
-KeyEasing KeyEasing::curve(const QList<double> &points) {
+KeyEasing KeyEasing::curve(const QList<double> &points, int frames) {
     KeyEasing easing;
     easing.m_kind = Kind::Curve;
     const bool shaped =
@@ -69,24 +72,25 @@ KeyEasing KeyEasing::curve(const QList<double> &points) {
             {start, QPointF(points[i], points[i + 1]), QPointF(points[i + 2], points[i + 3]), end});
         start = end;
     }
-    easing.m_samples.reserve(CurveSamples + 1);
-    for (int s = 0; s <= CurveSamples; ++s) {
-        const double x = double(s) / CurveSamples;
+    const int count = std::clamp(frames + 1, 1, MaxCurveSamples);
+    easing.m_samples.reserve(count);
+    for (int s = 1; s <= count; ++s) {
+        const double x = double(s) / (count + 1);
         const auto segment = std::find_if(segments.cbegin(), segments.cend(),
                                           [x](const CubicSegment &c) { return x <= c.p1.x(); });
         const CubicSegment &chosen = segment == segments.cend() ? segments.last() : *segment;
-        easing.m_samples.append(float(chosen.yAtX(x)));
+        easing.m_samples.append(float(std::trunc(chosen.yAtX(x) * 1e4) / 1e4));
     }
     return easing;
 }
 
-KeyEasing KeyEasing::fromJson(const QJsonObject &key) {
+KeyEasing KeyEasing::fromJson(const QJsonObject &key, int frames) {
     const QJsonValue curveValue = key.value(QLatin1String("curve"));
     if (curveValue.isArray()) {
         QList<double> points;
         for (const QJsonValue &point : curveValue.toArray())
             points.append(SkeletonJson::number(point, std::nan("")));
-        return curve(points);
+        return curve(points, frames);
     }
     if (!SkeletonJson::has(key, QLatin1String("tweenEasing")))
         return step();
@@ -101,10 +105,14 @@ double KeyEasing::shaped(double p) const {
     case Kind::Linear:
         return p;
     case Kind::Curve: {
-        const double position = p * CurveSamples;
-        const int index = std::min(int(position), CurveSamples - 1);
-        const double fraction = position - index;
-        return m_samples[index] + (m_samples[index + 1] - m_samples[index]) * fraction;
+        if (p >= 1.0)
+            return 1.0;
+        const qsizetype steps = m_samples.size() + 1;
+        const double position = p * double(steps);
+        const qsizetype index = std::min(qsizetype(position), steps - 1);
+        const double from = index == 0 ? 0.0 : m_samples[index - 1];
+        const double to = index == steps - 1 ? 1.0 : m_samples[index];
+        return from + (to - from) * (position - double(index));
     }
     case Kind::Tween:
         break;

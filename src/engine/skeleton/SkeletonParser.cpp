@@ -2,7 +2,7 @@
 
 #include "engine/skeleton/Bone.h"
 #include "engine/skeleton/SkeletonJson.h"
-#include "engine/skeleton/TimelineSampler.h"
+#include "engine/skeleton/TransformData.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -193,6 +193,12 @@ QList<KeyStart> keyStarts(const QJsonArray &frames, int durationFrames) {
     return keys;
 }
 
+// Frames from key `i` to the next key, or to the animation's end for the last.
+int keyLength(const QList<KeyStart> &keys, qsizetype i, int durationFrames) {
+    const double end = i + 1 < keys.size() ? keys[i + 1].start : durationFrames;
+    return int(std::max(0.0, end - keys[i].start));
+}
+
 template <typename Key>
 void setLengths(QList<Key> &keys, int durationFrames) {
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -204,21 +210,48 @@ void setLengths(QList<Key> &keys, int durationFrames) {
 using KeyValues = std::array<double, TweenTimeline::MaxWidth>;
 using ValueReader = KeyValues (*)(const QJsonObject &);
 
-// `angular`: the values are angles, which tween the shortest way unless a key asks for turns.
+// Rotation keys (values rotation, skew) of the split 5.5 form or of the combined 4.x / 5.0
+// `transform`; they differ in how the last key wraps to the first.
+enum class Rotation { None, Split, Combined };
+
+// Rotation keys become running angles, as the format's reference runtime reads them: a key
+// lies the shortest way from the one before, or, when that one asks for turns, as many turns
+// on, one fewer when the angle already lies past the previous one in the asked direction.
+void placeRunningAngles(std::vector<TweenTimeline::Source> &keys) {
+    constexpr double turn = 2.0 * std::numbers::pi;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const double previous = keys[i - 1].values[0];
+        double &angle = keys[i].values[0];
+        int turns = keys[i - 1].clockwise;
+        if (turns == 0) {
+            angle = previous + TransformData::normalizeAngle(angle - previous);
+            continue;
+        }
+        if (turns > 0 ? angle >= previous : angle <= previous)
+            turns += turns > 0 ? -1 : 1;
+        angle += turn * turns;
+    }
+}
+
 TweenTimeline tweenTimeline(const QJsonArray &frames, int durationFrames, int width,
-                            ValueReader read, bool angular = false) {
+                            ValueReader read, Rotation rotation = Rotation::None) {
     std::vector<TweenTimeline::Source> keys;
-    for (const KeyStart &start : keyStarts(frames, durationFrames)) {
+    const QList<KeyStart> starts = keyStarts(frames, durationFrames);
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const KeyStart &start = starts[i];
         TweenTimeline::Source source;
         source.start = start.start;
-        source.easing = KeyEasing::fromJson(start.frame);
+        source.easing = KeyEasing::fromJson(start.frame, keyLength(starts, i, durationFrames));
         source.clockwise =
             SkeletonJson::integer(start.frame, key("clockwise"),
                                   SkeletonJson::integer(start.frame, key("tweenRotate"), 0));
         source.values = read(start.frame);
         keys.push_back(source);
     }
-    return TweenTimeline(keys, width, durationFrames, angular);
+    if (rotation != Rotation::None)
+        placeRunningAngles(keys);
+    // The split keys' rotation wraps back to the first key the shortest way.
+    return TweenTimeline(keys, width, durationFrames, rotation == Rotation::Split);
 }
 
 KeyValues translateValues(const QJsonObject &frame) {
@@ -240,8 +273,10 @@ KeyValues legacyTranslate(const QJsonObject &frame) {
 
 KeyValues legacyRotate(const QJsonObject &frame) {
     const QJsonObject transform = frame.value(key("transform")).toObject();
-    const double skX = SkeletonJson::number(transform, key("skX"), 0.0) * Degree;
-    const double skY = SkeletonJson::number(transform, key("skY"), 0.0) * Degree;
+    const double skX =
+        TransformData::normalizeAngle(SkeletonJson::number(transform, key("skX"), 0.0) * Degree);
+    const double skY =
+        TransformData::normalizeAngle(SkeletonJson::number(transform, key("skY"), 0.0) * Degree);
     return {skY, skX - skY};
 }
 
@@ -265,6 +300,24 @@ KeyValues legacyColor(const QJsonObject &frame) {
 KeyValues splitColor(const QJsonObject &frame) {
     const QJsonValue value = frame.value(key("value"));
     return colorValues(value.isObject() ? value.toObject() : frame.value(key("color")).toObject());
+}
+
+// A timeline's `scale` (its length over the animation's) and `offset` (its shift, as a
+// fraction of the animation); `owner` names what the timeline animates, for the problem list.
+// Speeds past a thousandfold are taken as that.
+AnimationData::TimelineClock timelineClock(const QJsonObject &timeline,
+                                           const ArmatureContext &context, const QString &animation,
+                                           const QString &owner) {
+    AnimationData::TimelineClock clock;
+    const double scale = SkeletonJson::number(timeline, key("scale"), 1.0);
+    if (scale > 0.0)
+        clock.speed = std::clamp(1.0 / scale, 1e-3, 1e3);
+    else
+        context.problem(
+            u"animation \"%1\" has a timeline of %2 with a scale that is not positive, played unstretched"_s
+                .arg(animation, owner));
+    clock.offset = std::clamp(SkeletonJson::number(timeline, key("offset"), 0.0), -1e6, 1e6);
+    return clock;
 }
 
 void mergeActions(QList<AnimationData::ActionKey> &timeline, double start,
@@ -375,12 +428,15 @@ void parseDeformTimelines(const QJsonObject &object, const ArmatureContext &cont
         deform.slot = slot;
         deform.display = display;
         deform.size = mesh.deformSize();
+        deform.clock =
+            timelineClock(timeline, context, animation.name, u"slot \"%1\"'s mesh"_s.arg(slotName));
         const QList<KeyStart> starts = keyStarts(array(timeline, "frame"), duration);
         deform.values.resize(size_t(starts.size()) * size_t(deform.size));
         bool tooLong = false;
         for (qsizetype i = 0; i < starts.size(); ++i) {
             const QJsonObject &frame = starts[i].frame;
-            deform.keys.append({starts[i].start, 0.0, KeyEasing::fromJson(frame)});
+            deform.keys.append(
+                {starts[i].start, 0.0, KeyEasing::fromJson(frame, keyLength(starts, i, duration))});
             deformValues(frame, mesh, deform.values.data() + i * deform.size);
             const qsizetype end = std::max(0, SkeletonJson::integer(frame, key("offset"), 0)) +
                                   array(frame, "vertices").size();
@@ -417,7 +473,8 @@ void parseIkTimelines(const QJsonObject &object, const ArmatureContext &context,
         }
         AnimationData::IkTimeline ik{
             int(found - constraints.cbegin()),
-            tweenTimeline(array(timeline, "frame"), animation.durationFrames, 2, ikValues)};
+            tweenTimeline(array(timeline, "frame"), animation.durationFrames, 2, ikValues),
+            timelineClock(timeline, context, animation.name, u"IK constraint \"%1\""_s.arg(name))};
         if (!ik.keys.isEmpty())
             animation.ikTimelines.append(ik);
     }
@@ -438,6 +495,15 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
             animation.name));
         animation.fadeInTime = 0.0;
     }
+    // A speed past a thousandfold either way is taken as that: nothing beyond is watchable, and
+    // the bound keeps the playhead's arithmetic finite.
+    const double scale = SkeletonJson::number(object, key("scale"), 1.0);
+    if (scale > 0.0)
+        animation.timeScale = std::clamp(1.0 / scale, 1e-3, 1e3);
+    else
+        context.problem(
+            u"animation \"%1\" has a scale that is not positive, played at its own speed"_s.arg(
+                animation.name));
     const int duration = animation.durationFrames;
 
     for (const KeyStart &start : keyStarts(array(object, "frame"), duration))
@@ -452,25 +518,27 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
                 animation.name, boneName));
             continue;
         }
-        if (SkeletonJson::has(timeline, key("scale")) || SkeletonJson::has(timeline, key("offset")))
-            context.problem(
-                u"animation \"%1\" stretches or shifts the timeline of bone \"%2\", played unstretched"_s
-                    .arg(animation.name, boneName));
-        AnimationData::BoneTimeline boneTimeline{bone, {}, {}, {}};
+        AnimationData::BoneTimeline boneTimeline{
+            bone,
+            {},
+            {},
+            {},
+            timelineClock(timeline, context, animation.name, u"bone \"%1\""_s.arg(boneName))};
         const bool split = timeline.contains(key("translateFrame")) ||
                            timeline.contains(key("rotateFrame")) ||
                            timeline.contains(key("scaleFrame"));
         if (split) {
             boneTimeline.translate =
                 tweenTimeline(array(timeline, "translateFrame"), duration, 2, translateValues);
-            boneTimeline.rotate =
-                tweenTimeline(array(timeline, "rotateFrame"), duration, 2, rotateValues, true);
+            boneTimeline.rotate = tweenTimeline(array(timeline, "rotateFrame"), duration, 2,
+                                                rotateValues, Rotation::Split);
             boneTimeline.scale =
                 tweenTimeline(array(timeline, "scaleFrame"), duration, 2, scaleValues);
         } else {
             const QJsonArray frames = array(timeline, "frame");
             boneTimeline.translate = tweenTimeline(frames, duration, 2, legacyTranslate);
-            boneTimeline.rotate = tweenTimeline(frames, duration, 2, legacyRotate, true);
+            boneTimeline.rotate =
+                tweenTimeline(frames, duration, 2, legacyRotate, Rotation::Combined);
             boneTimeline.scale = tweenTimeline(frames, duration, 2, legacyScale);
             for (const KeyStart &start : keyStarts(frames, duration))
                 mergeActions(animation.actionKeys, start.start, keyActions(start.frame), boneName,
@@ -488,7 +556,11 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
                 animation.name, slotName));
             continue;
         }
-        AnimationData::SlotTimeline slotTimeline{slot, {}, {}};
+        AnimationData::SlotTimeline slotTimeline{
+            slot,
+            {},
+            {},
+            timelineClock(timeline, context, animation.name, u"slot \"%1\""_s.arg(slotName))};
         const bool split =
             timeline.contains(key("displayFrame")) || timeline.contains(key("colorFrame"));
         if (split) {
@@ -924,6 +996,11 @@ void parseIk(const QJsonArray &values, const ArmatureContext &context) {
         ik.dependents = bonesBelow(armature, ik.root, ik.bone);
         armature.ikConstraints.append(ik);
     }
+    // Solved parent before child, as the reference runtime solves each when it reaches the
+    // chain's root: a chain below another bends from where that one put it.
+    std::stable_sort(
+        armature.ikConstraints.begin(), armature.ikConstraints.end(),
+        [](const IkConstraintData &a, const IkConstraintData &b) { return a.root < b.root; });
 }
 
 std::optional<Failure> parseArmature(const QJsonObject &object, int fileFrameRate, bool explicitZ,

@@ -10,10 +10,10 @@ SlotColorData SlotColorData::fromJson(const QJsonObject &object) {
         QLatin1String("aO"), QLatin1String("rO"), QLatin1String("gO"), QLatin1String("bO")};
     SlotColorData color;
     for (int channel = AlphaMultiplier; channel <= BlueMultiplier; ++channel)
-        color.values[channel] = float(
-            std::clamp(SkeletonJson::number(object, keys[channel], 100.0), 0.0, 100.0) / 100.0);
+        color.values[channel] =
+            std::clamp(SkeletonJson::number(object, keys[channel], 100.0), 0.0, 100.0) / 100.0;
     for (int channel = AlphaOffset; channel < ChannelCount; ++channel)
         color.values[channel] =
-            float(std::clamp(SkeletonJson::number(object, keys[channel], 0.0), -255.0, 255.0));
+            std::clamp(SkeletonJson::number(object, keys[channel], 0.0), -255.0, 255.0);
     return color;
 }

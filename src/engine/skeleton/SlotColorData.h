@@ -19,12 +19,12 @@ struct SlotColorData {
         ChannelCount
     };
 
-    std::array<float, ChannelCount> values{1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    std::array<double, ChannelCount> values{1.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0};
 
-    float alphaMultiplier() const { return values[AlphaMultiplier]; }
-    float redMultiplier() const { return values[RedMultiplier]; }
-    float greenMultiplier() const { return values[GreenMultiplier]; }
-    float blueMultiplier() const { return values[BlueMultiplier]; }
+    double alphaMultiplier() const { return values[AlphaMultiplier]; }
+    double redMultiplier() const { return values[RedMultiplier]; }
+    double greenMultiplier() const { return values[GreenMultiplier]; }
+    double blueMultiplier() const { return values[BlueMultiplier]; }
     bool operator==(const SlotColorData &) const = default;
 
     static SlotColorData fromJson(const QJsonObject &object);

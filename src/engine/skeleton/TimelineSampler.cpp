@@ -1,26 +1,5 @@
 #include "engine/skeleton/TimelineSampler.h"
 
-#include "engine/skeleton/TransformData.h"
-
-#include <cmath>
-#include <numbers>
-
-double TimelineSampler::angleDelta(double from, double to, int clockwise) {
-    constexpr double turn = 2.0 * std::numbers::pi;
-    const double difference = to - from;
-    if (clockwise == 0)
-        return TransformData::normalizeAngle(difference);
-    double partial = std::fmod(difference, turn);
-    if (clockwise > 0) {
-        if (partial < 0.0)
-            partial += turn;
-        return partial + (clockwise - 1) * turn;
-    }
-    if (partial > 0.0)
-        partial -= turn;
-    return partial + (clockwise + 1) * turn;
-}
-
 void TimelineSampler::seek(const TweenTimeline &timeline, double frame,
                            TweenTimeline::Cursor &cursor) {
     qsizetype index = std::min(qsizetype(cursor.key), timeline.size() - 1);

@@ -20,13 +20,13 @@ public:
         Q_ASSERT(timeline.width() == Width && !timeline.isEmpty());
         if (!(frame >= cursor.start && frame < cursor.next))
             seek(timeline, frame, cursor);
-        const float *values = cursor.values;
+        const double *values = cursor.values;
         if (cursor.inverseLength > 0.0 && (!cursor.last || wraps)) {
             const double progress = (frame - cursor.start) * cursor.inverseLength;
             const double eased =
                 cursor.linear ? std::clamp(progress, 0.0, 1.0) : cursor.easing->apply(progress);
             for (int i = 0; i < Width; ++i)
-                out[i] = values[i] + double(values[Width + i]) * eased;
+                out[i] = values[i] + values[Width + i] * eased;
             return;
         }
         for (int i = 0; i < Width; ++i)
@@ -50,8 +50,6 @@ public:
         cursor = index;
         return index;
     }
-    // The angle to travel from one key's value to the next's.
-    static double angleDelta(double from, double to, int clockwise);
 
 private:
     // Index of the last of `count` starts at or before `frame`, or 0.

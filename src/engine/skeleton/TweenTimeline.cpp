@@ -1,13 +1,13 @@
 #include "engine/skeleton/TweenTimeline.h"
 
-#include "engine/skeleton/TimelineSampler.h"
+#include "engine/skeleton/TransformData.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 
 TweenTimeline::TweenTimeline(const std::vector<Source> &keys, int width, int durationFrames,
-                             bool angular)
+                             bool shortWrap)
     : m_width(std::clamp(width, 0, MaxWidth)) {
     if (keys.empty())
         return;
@@ -31,13 +31,11 @@ TweenTimeline::TweenTimeline(const std::vector<Source> &keys, int width, int dur
         key.easing = source.easing;
         m_keys.push_back(key);
         for (int v = 0; v < m_width; ++v)
-            m_values.push_back(float(source.values[size_t(v)]));
+            m_values.push_back(source.values[size_t(v)]);
         for (int v = 0; v < m_width; ++v) {
-            const double from = source.values[size_t(v)], to = next.values[size_t(v)];
-            // The wrap back to the first key always takes the shortest way.
-            m_values.push_back(
-                float(angular ? TimelineSampler::angleDelta(from, to, last ? 0 : source.clockwise)
-                              : to - from));
+            const double change = next.values[size_t(v)] - source.values[size_t(v)];
+            m_values.push_back(v == 0 && last && shortWrap ? TransformData::normalizeAngle(change)
+                                                           : change);
         }
     }
 }

@@ -8,7 +8,8 @@
 #include <vector>
 
 // A tweened timeline (a bone channel, a slot's colour, an IK constraint): its keys, sorted by
-// start, with their values kept as floats one key after another.
+// start, with their values one key after another. Values stay doubles: eased values are
+// compared with the reference runtime's to 1e-9, which floats cannot hold for angles.
 class TweenTimeline {
 public:
     static constexpr int MaxWidth = 8;
@@ -17,7 +18,8 @@ public:
     struct Source {
         double start = 0.0;
         KeyEasing easing;
-        // Turns requested toward the next key: 0 = the shortest way, ±N = that direction.
+        // Turns requested toward the next key (the reader has already placed angles by them);
+        // keys asking for more than one never count as holding one value.
         int clockwise = 0;
         std::array<double, MaxWidth> values{};
     };
@@ -44,15 +46,15 @@ public:
         bool linear = false;
         double inverseLength = 0.0;
         const KeyEasing *easing = nullptr;
-        const float *values = nullptr;
+        const double *values = nullptr;
     };
 
     TweenTimeline() = default;
-    // `width` values per key, `durationFrames` the animation's length. `angular`: the values
-    // are angles, which tween the shortest way unless a key asks for turns. Keys that all hold
-    // one value (and ask for no extra turns) are kept as that one key.
+    // `width` values per key, `durationFrames` the animation's length. `shortWrap`: the first
+    // value is an angle that wraps from the last key back to the first the shortest way. Keys
+    // that all hold one value (and ask for no extra turns) are kept as that one key.
     TweenTimeline(const std::vector<Source> &keys, int width, int durationFrames,
-                  bool angular = false);
+                  bool shortWrap = false);
 
     bool isEmpty() const { return m_keys.empty(); }
     qsizetype size() const { return qsizetype(m_keys.size()); }
@@ -61,13 +63,13 @@ public:
     bool isConstant() const { return m_keys.size() == 1; }
     const Key &key(qsizetype index) const { return m_keys[size_t(index)]; }
     // The key's `width` values, then the `width` changes toward the next key's values (toward
-    // the first key's for the last key, the wrap; for angles along the way the keys ask for).
-    const float *values(qsizetype index) const {
+    // the first key's for the last key, the wrap).
+    const double *values(qsizetype index) const {
         return m_values.data() + size_t(index) * size_t(2 * m_width);
     }
 
 private:
     std::vector<Key> m_keys;
-    std::vector<float> m_values;
+    std::vector<double> m_values;
     int m_width = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/FileStorage.h"
 #include "utils/Logging.h"
-#include "utils/Utility.h"
 
 #include <QFile>
 
@@ -92,7 +91,9 @@ extern "C" void onFatalSignal(int signal, siginfo_t *, void *) {
 // signal. The report holds the version, the system and the user identifier, nothing else.
 class DesktopCrashReporter final : public CrashReporter {
 public:
-    DesktopCrashReporter() {
+    DesktopCrashReporter(const QString &versionLabel, const QString &systemVersion)
+        : m_versionLabel(versionLabel.toUtf8())
+        , m_systemVersion(systemVersion.toUtf8()) {
         const QByteArray path =
             QFile::encodeName(FileStorage::storagePath(QStringLiteral("crash-report.txt")));
         if (size_t(path.size()) >= sizeof g_crash.path) {
@@ -137,11 +138,9 @@ public:
 
 private:
     void formatHeader() {
-        const Utility &utility = Utility::getInstance();
-        const QByteArray text =
-            "Pelorin crash report\nversion: " + utility.getVersionLabel().toUtf8() +
-            "\nsystem: " + utility.getClientOsVersion().toUtf8() +
-            "\nuser: " + m_userIdentifier.toUtf8() + '\n';
+        const QByteArray text = "Pelorin crash report\nversion: " + m_versionLabel +
+                                "\nsystem: " + m_systemVersion +
+                                "\nuser: " + m_userIdentifier.toUtf8() + '\n';
         const int next = 1 - g_crash.current.load();
         const size_t length = std::min(size_t(text.size()), kHeaderSize);
         std::memcpy(g_crash.header[next], text.constData(), length);
@@ -149,12 +148,15 @@ private:
         g_crash.current.store(next);
     }
 
+    const QByteArray m_versionLabel;
+    const QByteArray m_systemVersion;
     QString m_userIdentifier;
     bool m_installed = false;
 };
 
 } // namespace
 
-std::unique_ptr<CrashReporter> CrashReporter::create() {
-    return std::make_unique<DesktopCrashReporter>();
+std::unique_ptr<CrashReporter> CrashReporter::create(const QString &versionLabel,
+                                                     const QString &systemVersion) {
+    return std::make_unique<DesktopCrashReporter>(versionLabel, systemVersion);
 }

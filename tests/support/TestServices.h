@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/API.h"
+#include "core/AppSettings.h"
+#include "core/Bazaar.h"
+#include "core/Database.h"
+#include "core/DisplayMetrics.h"
+#include "core/DownloadManager.h"
+#include "core/PackageManager.h"
+#include "elements/Player.h"
+#include "elements/Tutor.h"
+#include "elements/panelscreens/HomePanelScreen.h"
+#include "utils/Utility.h"
+
+#include <QTemporaryDir>
+
+// The services a screen takes from the application, made the way the application makes them,
+// on a database of their own in a temporary folder: the shared settings (driving the global
+// volume), the hints, the build's facts and the display metrics.
+class TestServices {
+public:
+    static constexpr char Passphrase[] = "TestPassphr4se";
+
+    explicit TestServices(const DisplayMetrics &metrics = {});
+
+    Player::Services player() { return {settings, tutor, utility, metrics}; }
+    QString databasePath() const { return m_dir.filePath(QStringLiteral("db")); }
+
+private:
+    QTemporaryDir m_dir;
+
+public:
+    const Utility utility;
+    const DisplayMetrics metrics;
+    Database db;
+    AppSettings settings;
+    Tutor tutor;
+};
+
+// Besides those, the services of the home screen: the store, the request channel, the installer
+// and the downloader.
+class TestApplication : public TestServices {
+public:
+    explicit TestApplication(const DisplayMetrics &metrics = {});
+
+    HomePanelScreen::Services home(NetworkInformation &network, PopUpManager &popUps);
+
+    Bazaar bazaar;
+    API api;
+    PackageManager installer;
+    DownloadManager downloads;
+};
