@@ -93,6 +93,37 @@ TEST(DisplayTransform, DecomposesASetMatrix) {
     expectNear(object.transformationMatrix().map(QPointF(1, 1)), matrix.map(QPointF(1, 1)));
 }
 
+// A float matrix set for drawing, as figures set theirs every frame, is what the exact
+// matrix, the components and the drawing all see; a component set afterwards changes only
+// itself, and a matrix set after that replaces it all again.
+TEST(DisplayTransform, AFloatMatrixIsSeenEverywhere) {
+    DisplayObject object;
+    object.setRotation(1.0);
+    object.setMatrix(Affine2D{0, 2, -3, 0, 5, 6});
+    const QTransform exact = object.transformationMatrix();
+    EXPECT_EQ(exact, QTransform(0, 2, -3, 0, 5, 6));
+    EXPECT_NEAR(object.rotation(), M_PI / 2, 1e-6);
+    EXPECT_NEAR(object.scaleX(), 2, 1e-6);
+    EXPECT_NEAR(object.scaleY(), 3, 1e-6);
+    object.setX(15);
+    EXPECT_NEAR(object.matrix().tx, 15, 1e-5);
+    EXPECT_NEAR(object.matrix().ty, 6, 1e-5);
+    EXPECT_NEAR(object.matrix().b, 2, 1e-5);
+    EXPECT_NEAR(object.matrix().c, -3, 1e-5);
+    object.setMatrix(Affine2D::translation(1, 2));
+    EXPECT_EQ(object.transformationMatrix(), QTransform::fromTranslate(1, 2));
+    EXPECT_NEAR(object.rotation(), 0, 1e-9);
+    DisplayObjectContainer root;
+    auto *quad = new Quad(1, 1, Qt::white);
+    root.addChild(quad);
+    quad->setMatrix(Affine2D{2, 0, 0, 2, 10, 0});
+    DisplayBatcher batcher;
+    root.draw(batcher, RenderState());
+    ASSERT_EQ(batcher.batchCount(), 1);
+    EXPECT_FLOAT_EQ(batcher.batch(0).vertices[2].x, 12);
+    EXPECT_FLOAT_EQ(batcher.batch(0).vertices[2].y, 2);
+}
+
 TEST(DisplayBounds, FollowTransformsAndChildren) {
     Sprite root;
     auto *quad = new Quad(10, 20, Qt::red);

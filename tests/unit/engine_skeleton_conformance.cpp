@@ -47,7 +47,7 @@ struct Built {
         EXPECT_TRUE(armature);
     }
 
-    const QTransform &world(const char *bone) const {
+    QTransform world(const char *bone) const {
         return armature->getBone(QString::fromLatin1(bone))->globalTransform();
     }
     Slot *slot(const char *name) const { return armature->getSlot(QString::fromLatin1(name)); }

@@ -3,6 +3,7 @@
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/Bone.h"
 #include "engine/skeleton/KeyEasing.h"
+#include "engine/skeleton/SinCos.h"
 #include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/SkeletonParser.h"
 #include "engine/skeleton/Slot.h"
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -98,6 +101,30 @@ const char *const LegacySwing =
 const char *const SplitSwing =
     R"({"name":"swing","duration":10,"bone":[{"name":"arm","rotateFrame":[
         {"duration":10,"tweenEasing":0},{"duration":0,"rotate":90}]}]})";
+
+// The axes of every bone come from SinCos: each quarter turn, both signs, the far side of
+// its reduction and what it hands to the library must agree with the library, to the
+// precision the bones' world matrices are checked with and better.
+TEST(BoneAxes, SinesAndCosinesMatchTheLibrary) {
+    std::vector<double> angles{0.0,      M_PI / 2,  -M_PI / 2,    M_PI, -M_PI,
+                               M_PI / 4, -M_PI / 4, 3 * M_PI / 4, 1e4,  -1e4,
+                               999999.0, 1e6,       -1e7};
+    for (int i = -800; i <= 800; ++i)
+        angles.push_back(i * 0.01);
+    for (const double angle : angles) {
+        const SinCos axes = SinCos::of(angle, -0.5 * angle);
+        EXPECT_NEAR(axes.sin0, std::sin(angle), 1e-12) << angle;
+        EXPECT_NEAR(axes.cos0, std::cos(angle), 1e-12) << angle;
+        EXPECT_NEAR(axes.sin1, std::sin(-0.5 * angle), 1e-12) << angle;
+        EXPECT_NEAR(axes.cos1, std::cos(-0.5 * angle), 1e-12) << angle;
+    }
+    const SinCos zero = SinCos::of(0.0, 0.0);
+    EXPECT_EQ(zero.sin0, 0.0);
+    EXPECT_EQ(zero.cos0, 1.0);
+    const SinCos broken = SinCos::of(std::numeric_limits<double>::quiet_NaN(), 0.0);
+    EXPECT_TRUE(std::isnan(broken.sin0) && std::isnan(broken.cos0));
+    EXPECT_EQ(broken.cos1, 1.0);
+}
 
 struct BoneCase {
     const char *style;

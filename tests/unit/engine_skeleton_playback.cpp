@@ -296,6 +296,22 @@ TEST_F(SkeletonPlayback, WorldClockAdvancesRootsAndDisposeLeavesIt) {
     EXPECT_TRUE(display.isNull());
 }
 
+// Deleted outright, not disposed, by a listener of its nested armature in the middle of a
+// step: both steps under way end there, and nothing later in them is delivered.
+TEST_F(SkeletonPlayback, DeletingFromANestedListenerEndsTheStep) {
+    WorldClock clock;
+    Armature *scene = m_scene.release();
+    QPointer<Armature> guard(scene);
+    clock.add(scene);
+    scene->animation()->gotoAndPlayByFrame(u"events"_s, 0, 1);
+    QObject::connect(m_bird, &Armature::frameEvent, [scene] { delete scene; });
+    clock.advanceTime(0.01667);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(clock.count(), 0);
+    EXPECT_EQ(m_log, (QStringList{u"bird:fly:start"_s, u"bird:fly:event:chirp"_s}));
+    clock.advanceTime(0.01667);
+}
+
 TEST_F(SkeletonPlayback, DisposingFromAnEventListenerIsSafe) {
     WorldClock clock;
     Armature *scene = m_scene.release();

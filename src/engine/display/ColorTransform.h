@@ -16,7 +16,16 @@ struct ColorTransform {
     bool isIdentity() const { return *this == ColorTransform(); }
 
     // This transform applied first, then `outer` (the transform of an enclosing display).
-    ColorTransform concatenated(const ColorTransform &outer) const;
+    ColorTransform concatenated(const ColorTransform &outer) const {
+        return {redMultiplier * outer.redMultiplier,
+                greenMultiplier * outer.greenMultiplier,
+                blueMultiplier * outer.blueMultiplier,
+                alphaMultiplier * outer.alphaMultiplier,
+                redOffset * outer.redMultiplier + outer.redOffset,
+                greenOffset * outer.greenMultiplier + outer.greenOffset,
+                blueOffset * outer.blueMultiplier + outer.blueOffset,
+                alphaOffset * outer.alphaMultiplier + outer.alphaOffset};
+    }
 
     friend bool operator==(const ColorTransform &, const ColorTransform &) = default;
 };

@@ -4,16 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-DisplayVertex vertexAt(const QPointF &position, const QPointF &pageCoordinate,
-                       const ColorTransform &colour) {
-    return {float(position.x()),       float(position.y()),    float(pageCoordinate.x()),
-            float(pageCoordinate.y()), colour.redMultiplier,   colour.greenMultiplier,
-            colour.blueMultiplier,     colour.alphaMultiplier, colour.redOffset,
-            colour.greenOffset,        colour.blueOffset,      colour.alphaOffset};
-}
-} // namespace
-
 const QImage &DisplayBatcher::whitePage() {
     static const QImage page = [] {
         QImage image(1, 1, QImage::Format_RGBA8888_Premultiplied);
@@ -23,11 +13,11 @@ const QImage &DisplayBatcher::whitePage() {
     return page;
 }
 
-DisplayBatch &DisplayBatcher::batchFor(const QImage &page, const BlendMode &blend,
+DisplayBatch &DisplayBatcher::batchFor(const QImage &page, qint64 pageKey, const BlendMode &blend,
                                        size_t extraVertices) {
     if (m_count > 0) {
         DisplayBatch &last = m_batches[size_t(m_count - 1)];
-        if (last.blend == blend && last.page.cacheKey() == page.cacheKey() &&
+        if (last.pageKey == pageKey && last.blend == blend &&
             last.vertices.size() + extraVertices <= size_t(maximumBatchVertices)) {
             return last;
         }
@@ -36,29 +26,68 @@ DisplayBatch &DisplayBatcher::batchFor(const QImage &page, const BlendMode &blen
         m_batches.emplace_back();
     DisplayBatch &batch = m_batches[size_t(m_count++)];
     batch.page = page;
+    batch.pageKey = pageKey;
     batch.blend = blend;
     batch.vertices.clear();
     batch.indices.clear();
     return batch;
 }
 
+DisplayVertex *DisplayBatcher::appendQuad(const QImage &page, qint64 pageKey,
+                                          const BlendMode &blend) {
+    DisplayBatch &batch = batchFor(page, pageKey, blend, 4);
+    const auto first = quint32(batch.vertices.size());
+    batch.vertices.resize(first + 4);
+    const size_t firstIndex = batch.indices.size();
+    batch.indices.resize(firstIndex + 6);
+    quint32 *index = batch.indices.data() + firstIndex;
+    index[0] = first;
+    index[1] = first + 1;
+    index[2] = first + 2;
+    index[3] = first;
+    index[4] = first + 2;
+    index[5] = first + 3;
+    return batch.vertices.data() + first;
+}
+
+void DisplayBatcher::addTexturedQuad(const Texture &texture, float left, float top, float right,
+                                     float bottom, const RenderState &state) {
+    const Affine2D &m = state.matrix;
+    const Texture::Quad &quad = texture.quad();
+    const ColorTransform &colour = state.colour;
+    DisplayVertex *out = appendQuad(texture.page(), texture.pageKey(), state.blend);
+    const float xs[4] = {left, right, right, left};
+    const float ys[4] = {top, top, bottom, bottom};
+    for (int i = 0; i < 4; ++i) {
+        out[i] = {m.mapX(xs[i], ys[i]),
+                  m.mapY(xs[i], ys[i]),
+                  quad.u[i],
+                  quad.v[i],
+                  colour.redMultiplier,
+                  colour.greenMultiplier,
+                  colour.blueMultiplier,
+                  colour.alphaMultiplier,
+                  colour.redOffset,
+                  colour.greenOffset,
+                  colour.blueOffset,
+                  colour.alphaOffset};
+    }
+}
+
 void DisplayBatcher::addTexturedQuad(const Texture &texture, const QRectF &localRect,
                                      const RenderState &state) {
-    const DisplayVertex corners[4] = {
-        vertexAt(state.matrix.map(localRect.topLeft()), texture.pageCoordinate(0, 0), state.colour),
-        vertexAt(state.matrix.map(localRect.topRight()), texture.pageCoordinate(1, 0),
-                 state.colour),
-        vertexAt(state.matrix.map(localRect.bottomRight()), texture.pageCoordinate(1, 1),
-                 state.colour),
-        vertexAt(state.matrix.map(localRect.bottomLeft()), texture.pageCoordinate(0, 1),
-                 state.colour),
-    };
-    addQuad(texture.page(), state.blend, corners);
+    addTexturedQuad(texture, float(localRect.left()), float(localRect.top()),
+                    float(localRect.right()), float(localRect.bottom()), state);
+}
+
+void DisplayBatcher::addTexture(const Texture &texture, const RenderState &state) {
+    const Texture::Quad &quad = texture.quad();
+    addTexturedQuad(texture, quad.left, quad.top, quad.right, quad.bottom, state);
 }
 
 void DisplayBatcher::addQuad(const QImage &page, const BlendMode &blend,
                              const DisplayVertex (&corners)[4]) {
-    DisplayBatch &batch = batchFor(page, blend, 4);
+    DisplayBatch &batch = batchFor(page, page.cacheKey(), blend, 4);
     const auto first = quint32(batch.vertices.size());
     batch.vertices.insert(batch.vertices.end(), std::begin(corners), std::end(corners));
     for (quint32 index : {0u, 1u, 2u, 0u, 2u, 3u})
@@ -67,7 +96,7 @@ void DisplayBatcher::addQuad(const QImage &page, const BlendMode &blend,
 
 DisplayVertex *DisplayBatcher::appendQuads(const QImage &page, const BlendMode &blend, int count) {
     count = std::clamp(count, 0, maximumQuadsPerBatch);
-    DisplayBatch &batch = batchFor(page, blend, size_t(count) * 4);
+    DisplayBatch &batch = batchFor(page, page.cacheKey(), blend, size_t(count) * 4);
     const size_t firstVertex = batch.vertices.size();
     const size_t firstIndex = batch.indices.size();
     batch.vertices.resize(firstVertex + size_t(count) * 4);
@@ -90,7 +119,7 @@ DisplayVertex *DisplayBatcher::appendTriangles(const QImage &page, const BlendMo
                                                const std::vector<quint32> &triangles) {
     if (vertexCount <= 0 || vertexCount > maximumBatchVertices)
         return nullptr;
-    DisplayBatch &batch = batchFor(page, blend, size_t(vertexCount));
+    DisplayBatch &batch = batchFor(page, page.cacheKey(), blend, size_t(vertexCount));
     const size_t firstVertex = batch.vertices.size();
     const size_t firstIndex = batch.indices.size();
     batch.vertices.resize(firstVertex + size_t(vertexCount));

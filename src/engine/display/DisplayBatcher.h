@@ -41,6 +41,8 @@ struct UninitialisedAllocator : std::allocator<T> {
 // Consecutive triangles that share one page and one blend mode: one draw call.
 struct DisplayBatch {
     QImage page;
+    // page.cacheKey(), compared for every quad.
+    qint64 pageKey = 0;
     BlendMode blend;
     std::vector<DisplayVertex, UninitialisedAllocator<DisplayVertex>> vertices;
     std::vector<quint32, UninitialisedAllocator<quint32>> indices;
@@ -56,6 +58,8 @@ public:
 
     // The whole upright texture drawn over `localRect`, in the local space of `state.matrix`.
     void addTexturedQuad(const Texture &texture, const QRectF &localRect, const RenderState &state);
+    // The texture over its own Texture::quadRect(), as an image draws it.
+    void addTexture(const Texture &texture, const RenderState &state);
     // Four vertices already in stage units, in the order top-left, top-right, bottom-right,
     // bottom-left.
     void addQuad(const QImage &page, const BlendMode &blend, const DisplayVertex (&corners)[4]);
@@ -78,7 +82,11 @@ public:
     static const QImage &whitePage();
 
 private:
-    DisplayBatch &batchFor(const QImage &page, const BlendMode &blend, size_t extraVertices);
+    DisplayBatch &batchFor(const QImage &page, qint64 pageKey, const BlendMode &blend,
+                           size_t extraVertices);
+    DisplayVertex *appendQuad(const QImage &page, qint64 pageKey, const BlendMode &blend);
+    void addTexturedQuad(const Texture &texture, float left, float top, float right, float bottom,
+                         const RenderState &state);
 
     std::vector<DisplayBatch> m_batches;
     int m_count = 0;

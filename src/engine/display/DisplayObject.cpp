@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace {
 bool nearlyEqual(qreal a, qreal b) {
@@ -24,6 +23,7 @@ DisplayObject::~DisplayObject() {
 void DisplayObject::invalidateMatrix() {
     // A setter changes one component of the matrix last set, so the others must be known.
     ensureComponents();
+    m_transformValid = false;
     m_matrixValid = false;
 }
 
@@ -123,8 +123,13 @@ void DisplayObject::removeFromParent(bool dispose) {
 }
 
 QTransform DisplayObject::transformationMatrix() const {
-    if (m_matrixValid)
-        return m_matrix;
+    if (m_transformValid)
+        return m_transform;
+    m_transformValid = true;
+    if (!m_componentsValid) {
+        m_transform = m_matrix.toTransform();
+        return m_transform;
+    }
     // Skew turns the x and y axes separately; rotation turns both.
     const qreal angleX = m_skewY + m_rotation;
     const qreal angleY = m_skewX + m_rotation;
@@ -132,23 +137,29 @@ QTransform DisplayObject::transformationMatrix() const {
     const qreal b = m_scaleX * std::sin(angleX);
     const qreal c = -m_scaleY * std::sin(angleY);
     const qreal d = m_scaleY * std::cos(angleY);
-    m_matrix = QTransform(a, b, c, d, m_x - m_pivotX * a - m_pivotY * c,
-                          m_y - m_pivotX * b - m_pivotY * d);
+    m_transform = QTransform(a, b, c, d, m_x - m_pivotX * a - m_pivotY * c,
+                             m_y - m_pivotX * b - m_pivotY * d);
+    return m_transform;
+}
+
+void DisplayObject::updateMatrix() const {
+    m_matrix = Affine2D::fromTransform(transformationMatrix());
     m_matrixValid = true;
-    return m_matrix;
 }
 
 void DisplayObject::setTransformationMatrix(const QTransform &matrix) {
-    m_matrix = matrix;
-    m_matrixValid = true;
+    m_transform = matrix;
+    m_transformValid = true;
+    m_matrixValid = false;
     m_componentsValid = false;
 }
 
 void DisplayObject::decomposeMatrix() const {
+    const QTransform matrix = transformationMatrix();
     m_componentsValid = true;
-    const qreal a = m_matrix.m11(), b = m_matrix.m12(), c = m_matrix.m21(), d = m_matrix.m22();
-    m_x = m_matrix.dx();
-    m_y = m_matrix.dy();
+    const qreal a = matrix.m11(), b = matrix.m12(), c = matrix.m21(), d = matrix.m22();
+    m_x = matrix.dx();
+    m_y = matrix.dy();
     m_pivotX = 0;
     m_pivotY = 0;
     m_scaleX = std::hypot(a, b);
@@ -233,13 +244,10 @@ void DisplayObject::draw(DisplayBatcher &batcher, const RenderState &parentState
     if (!m_visible || m_alpha <= 0 || m_disposed)
         return;
     RenderState state;
-    state.matrix = transformationMatrix() * parentState.matrix;
+    state.matrix = matrix().then(parentState.matrix);
     // Beyond this no vertex lands anywhere drawable, and float vertices would turn to NaN.
-    constexpr qreal MaxEntry = 1e15;
-    const qreal entries[] = {state.matrix.m11(), state.matrix.m12(), state.matrix.m21(),
-                             state.matrix.m22(), state.matrix.dx(),  state.matrix.dy()};
-    if (!std::all_of(std::begin(entries), std::end(entries),
-                     [](qreal v) { return std::abs(v) <= MaxEntry; }))
+    constexpr float MaxEntry = 1e15f;
+    if (!state.matrix.isBoundedBy(MaxEntry))
         return;
     ColorTransform own = m_colorTransform;
     own.alphaMultiplier *= float(m_alpha);

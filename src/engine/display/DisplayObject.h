@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/display/Affine2D.h"
 #include "engine/display/BlendMode.h"
 #include "engine/display/ColorTransform.h"
 #include "engine/display/RenderState.h"
@@ -103,6 +104,19 @@ public:
     // kept exactly, and taken apart into those components only when one of them is read or
     // set, so that figures moved by matrices every frame never pay for it.
     void setTransformationMatrix(const QTransform &matrix);
+    // The same matrix in floats, as it is drawn.
+    const Affine2D &matrix() const {
+        if (!m_matrixValid)
+            updateMatrix();
+        return m_matrix;
+    }
+    // As setTransformationMatrix(), in floats: how figures set their displays every frame.
+    void setMatrix(const Affine2D &matrix) {
+        m_matrix = matrix;
+        m_matrixValid = true;
+        m_transformValid = false;
+        m_componentsValid = false;
+    }
     // Local space to the space of `targetSpace` (nullptr: the space of the topmost ancestor's
     // parent, i.e. stage units when the tree hangs in a DisplayView).
     QTransform transformationMatrixTo(const DisplayObject *targetSpace) const;
@@ -152,20 +166,26 @@ private:
             decomposeMatrix();
     }
     void decomposeMatrix() const;
+    void updateMatrix() const;
 
+    // What the per-frame setMatrix() writes and draw() reads first, within the object's first
+    // cache line. The components, the exact matrix and the float matrix: whichever was set
+    // last is valid, the others follow from it when asked for.
+    mutable Affine2D m_matrix;
+    mutable bool m_matrixValid = true;
+    mutable bool m_transformValid = true;
+    mutable bool m_componentsValid = true;
+    bool m_visible = true;
+    bool m_touchable = true;
+    bool m_disposed = false;
+    qreal m_alpha = 1;
+    DisplayObjectContainer *m_parent = nullptr;
+    ColorTransform m_colorTransform;
+    std::optional<BlendMode> m_blendMode;
+    mutable QTransform m_transform;
     mutable qreal m_x = 0, m_y = 0;
     mutable qreal m_scaleX = 1, m_scaleY = 1;
     mutable qreal m_rotation = 0, m_skewX = 0, m_skewY = 0;
     mutable qreal m_pivotX = 0, m_pivotY = 0;
-    qreal m_alpha = 1;
-    bool m_visible = true;
-    bool m_touchable = true;
-    bool m_disposed = false;
-    ColorTransform m_colorTransform;
-    std::optional<BlendMode> m_blendMode;
     QString m_name;
-    DisplayObjectContainer *m_parent = nullptr;
-    mutable QTransform m_matrix;
-    mutable bool m_matrixValid = true;
-    mutable bool m_componentsValid = true;
 };

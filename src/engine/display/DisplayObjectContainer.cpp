@@ -142,8 +142,13 @@ DisplayObject *DisplayObjectContainer::hitTest(const QPointF &localPoint) {
 }
 
 void DisplayObjectContainer::render(DisplayBatcher &batcher, const RenderState &state) const {
-    for (const DisplayObject *child : m_children)
-        child->draw(batcher, state);
+    const qsizetype count = m_children.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        // Children lie apart in memory: ask for the next one while this one draws.
+        if (i + 1 < count)
+            __builtin_prefetch(m_children.at(i + 1));
+        m_children.at(i)->draw(batcher, state);
+    }
 }
 
 void DisplayObjectContainer::disposeChildren() {

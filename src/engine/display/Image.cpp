@@ -23,7 +23,7 @@ QRectF Image::bounds(const DisplayObject *targetSpace) const {
 
 void Image::render(DisplayBatcher &batcher, const RenderState &state) const {
     if (m_texture)
-        batcher.addTexturedQuad(*m_texture, m_texture->quadRect(), state);
+        batcher.addTexture(*m_texture, state);
 }
 
 bool Image::hitsLocalPoint(const QPointF &localPoint) const {

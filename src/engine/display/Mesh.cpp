@@ -58,9 +58,8 @@ void Mesh::render(DisplayBatcher &batcher, const RenderState &state) const {
         batcher.appendTriangles(m_texture->page(), state.blend, vertexCount(), m_triangles);
     if (!out)
         return;
-    const QTransform &m = state.matrix;
-    const float a = float(m.m11()), b = float(m.m12()), c = float(m.m21()), d = float(m.m22());
-    const float tx = float(m.dx()), ty = float(m.dy());
+    const Affine2D &m = state.matrix;
+    const float a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
     const ColorTransform &colour = state.colour;
     for (int i = 0; i < vertexCount(); ++i) {
         const float x = m_positions[size_t(2 * i)], y = m_positions[size_t(2 * i + 1)];

@@ -20,6 +20,18 @@ Texture::Texture(QImage page, const QRectF &region, bool rotated, const QRectF &
                          frame.height() / m_scale);
     }
     m_pivot = pivot / m_scale;
+    const QRectF drawn = quadRect();
+    m_quad.left = float(drawn.left());
+    m_quad.top = float(drawn.top());
+    m_quad.right = float(drawn.right());
+    m_quad.bottom = float(drawn.bottom());
+    const QPointF corners[4] = {pageCoordinate(0, 0), pageCoordinate(1, 0), pageCoordinate(1, 1),
+                                pageCoordinate(0, 1)};
+    for (int i = 0; i < 4; ++i) {
+        m_quad.u[i] = float(corners[i].x());
+        m_quad.v[i] = float(corners[i].y());
+    }
+    m_pageKey = m_page.cacheKey();
 }
 
 std::shared_ptr<const Texture> Texture::fromImage(const QImage &image, qreal scale) {

@@ -38,6 +38,15 @@ public:
 
     // Normalised page coordinate of the point (u, v) ∈ [0, 1]² of the upright drawn part.
     QPointF pageCoordinate(qreal u, qreal v) const;
+    // quadRect() and the page coordinates of its top-left, top-right, bottom-right and
+    // bottom-left corners, in floats, as an image is drawn every frame.
+    struct Quad {
+        float left, top, right, bottom;
+        float u[4], v[4];
+    };
+    const Quad &quad() const { return m_quad; }
+    // The page's QImage::cacheKey(), which batching compares for every quad.
+    qint64 pageKey() const { return m_pageKey; }
 
     // The upright picture in page pixels, trim restored with transparent margins.
     QImage toImage() const;
@@ -49,4 +58,6 @@ private:
     QRectF m_frame;
     qreal m_scale;
     QPointF m_pivot;
+    Quad m_quad;
+    qint64 m_pageKey;
 };

@@ -311,9 +311,8 @@ template <bool Spins>
 void ParticleSystem::computeCorners(const RenderState &state) const {
     const auto halfWidth = float(m_texture->width() / 2);
     const auto halfHeight = float(m_texture->height() / 2);
-    const QTransform &m = state.matrix;
-    const auto m11 = float(m.m11()), m12 = float(m.m12()), m21 = float(m.m21()),
-               m22 = float(m.m22()), dx = float(m.dx()), dy = float(m.dy());
+    const Affine2D &m = state.matrix;
+    const float m11 = m.a, m12 = m.b, m21 = m.c, m22 = m.d, dx = m.tx, dy = m.ty;
     const ColorTransform &outer = state.colour;
     const float redMultiplier = outer.redMultiplier, greenMultiplier = outer.greenMultiplier,
                 blueMultiplier = outer.blueMultiplier, alphaMultiplier = outer.alphaMultiplier;

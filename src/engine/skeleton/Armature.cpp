@@ -12,6 +12,7 @@
 #include "engine/skeleton/WorldClock.h"
 
 #include <algorithm>
+#include <utility>
 
 Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureData &data,
                    Armature *parent, Slot *parentSlot)
@@ -23,10 +24,12 @@ Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureD
     , m_animation(std::make_unique<Animation>(*this)) {
     m_display->setName(data.name);
     connect(m_display, &DisplayObject::disposed, this, &Armature::onDisplayDisposed);
+    // Reserved once: the bones point at their parents within the storage.
+    m_boneStorage.reserve(size_t(data.bones.size()));
     for (const BoneData &bone : data.bones) {
         Bone *parentBone = bone.parent >= 0 ? m_bones[bone.parent] : nullptr;
-        m_boneStorage.push_back(std::make_unique<Bone>(bone, parentBone));
-        m_bones.append(m_boneStorage.back().get());
+        m_boneStorage.emplace_back(bone, parentBone);
+        m_bones.append(&m_boneStorage.back());
     }
     for (const SlotData &slot : data.slots) {
         m_slotStorage.push_back(std::make_unique<Slot>(slot, m_bones[slot.bone], this));
@@ -38,7 +41,29 @@ Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureD
     m_ikBendPositive.assign(size_t(data.ikConstraints.size()), true);
 }
 
+struct Armature::StepGuard {
+    explicit StepGuard(Armature &armature)
+        : armature(armature)
+        , outer(armature.m_steps) {
+        armature.m_steps = this;
+    }
+    ~StepGuard() {
+        if (!deleted)
+            armature.m_steps = outer;
+    }
+    StepGuard(const StepGuard &) = delete;
+    StepGuard &operator=(const StepGuard &) = delete;
+
+    Armature &armature;
+    StepGuard *outer;
+    bool deleted = false;
+};
+
 Armature::~Armature() {
+    for (StepGuard *step = m_steps; step; step = step->outer)
+        step->deleted = true;
+    // The displays deleted below must not reach back into slots that are going.
+    m_destroying = true;
     if (m_clock)
         m_clock->remove(this);
     // A container outside the display tree has no owner but this armature; deleting it takes
@@ -73,6 +98,11 @@ void Armature::initialize() {
         for (Slot::DisplayEntry &entry : slot->m_displays) {
             if (entry.mesh)
                 m_meshEntries.push_back(&entry);
+            entry.live = entry.object.data();
+            if (entry.live)
+                connect(entry.live, &QObject::destroyed, this, &Armature::onDisplayDestroyed);
+            if (entry.armature)
+                connect(entry.armature, &QObject::destroyed, this, &Armature::onDisplayDestroyed);
         }
         if (!slot->childArmatures().isEmpty())
             m_nestingSlots.push_back(slot);
@@ -101,6 +131,7 @@ void Armature::setDisplayIndex(Slot &slot, int index) {
     if (index == slot.m_displayIndex)
         return;
     slot.m_displayIndex = index;
+    slot.updateShown();
     slot.m_colorDirty = true;
     slot.m_transformDirty = true;
     m_orderDirty = true;
@@ -260,56 +291,61 @@ void Armature::applyConstraints() {
         const double weight = m_ikWeights[size_t(i)];
         if (weight <= 0.0)
             continue;
-        const QTransform &targetMatrix = std::as_const(m_bones)[ik.target]->globalTransform();
-        const QPointF target(targetMatrix.dx(), targetMatrix.dy());
-        Bone &bone = *std::as_const(m_bones)[ik.bone];
-        QTransform boneMatrix = bone.globalTransform();
+        const Affine2Dd &targetMatrix = m_boneStorage[size_t(ik.target)].worldMatrix();
+        const QPointF target(targetMatrix.tx, targetMatrix.ty);
+        Bone &bone = m_boneStorage[size_t(ik.bone)];
+        Affine2Dd boneMatrix = bone.worldMatrix();
         if (ik.root == ik.bone) {
             IkSolver::aimOne(boneMatrix, target, weight);
         } else {
-            Bone &root = *std::as_const(m_bones)[ik.root];
-            QTransform rootMatrix = root.globalTransform();
+            Bone &root = m_boneStorage[size_t(ik.root)];
+            Affine2Dd rootMatrix = root.worldMatrix();
             const Bone *above = root.parent();
-            const bool mirrored = above && above->globalTransform().determinant() < 0.0;
+            const bool mirrored = above && above->worldMatrix().determinant() < 0.0;
             IkSolver::aimTwo(rootMatrix, boneMatrix, bone.data().length, target,
                              m_ikBendPositive[size_t(i)], mirrored, weight);
-            root.setGlobalTransform(rootMatrix);
+            root.setWorldMatrix(rootMatrix);
         }
-        bone.setGlobalTransform(boneMatrix);
+        bone.setWorldMatrix(boneMatrix);
         for (int dependent : ik.dependents)
-            std::as_const(m_bones)[dependent]->updateGlobalTransform();
+            m_boneStorage[size_t(dependent)].updateWorldMatrix();
     }
 }
 
 void Armature::updateTransforms() {
     // Constraints rewrite matrices after the pass, so with any the pass cannot skip a bone.
     const bool always = !m_data->ikConstraints.isEmpty();
+    for (Bone &bone : m_boneStorage)
+        bone.updateLocal();
     bool anyChanged = false;
-    for (Bone *bone : std::as_const(m_bones))
-        anyChanged = bone->updateIfChanged(always) || anyChanged;
+    for (Bone &bone : m_boneStorage)
+        anyChanged = bone.updateWorld(always) || anyChanged;
     applyConstraints();
     if (!m_displayAlive)
         return;
+    const Bone *bones = m_boneStorage.data();
     for (Slot *slot : std::as_const(m_slots)) {
-        Slot::DisplayEntry *entry = slot->shownEntry();
-        if (!entry || !entry->object)
+        DisplayObject *object = slot->m_shownObject;
+        if (!object)
             continue;
         const bool moved = slot->m_transformDirty || slot->m_parent->worldChanged();
         slot->m_transformDirty = false;
-        DisplayObject *object = entry->object.data();
-        if (entry->mesh && entry->data->mesh.skinned) {
+        Slot::DisplayEntry *mesh = slot->m_shownMesh;
+        if (mesh && mesh->data->mesh.skinned) {
             if (moved)
-                object->setTransformationMatrix(QTransform());
-            if (anyChanged || moved || entry->geometryDirty)
-                Slot::updateMesh(*entry, m_bones);
+                object->setMatrix(Affine2D());
+            if (anyChanged || moved || mesh->geometryDirty)
+                Slot::updateMesh(*mesh, bones);
+            mesh->geometryDirty = false;
         } else {
             if (moved)
-                object->setTransformationMatrix(
-                    TransformData::then(entry->local, slot->m_parent->globalTransform()));
-            if (entry->mesh && entry->geometryDirty)
-                Slot::updateMesh(*entry, m_bones);
+                object->setMatrix(
+                    slot->m_shownLocal.then(Affine2D::from(slot->m_parent->worldMatrix())));
+            if (mesh && mesh->geometryDirty) {
+                Slot::updateMesh(*mesh, bones);
+                mesh->geometryDirty = false;
+            }
         }
-        entry->geometryDirty = false;
         if (!slot->m_colorDirty)
             continue;
         slot->m_colorDirty = false;
@@ -426,31 +462,42 @@ void Armature::deliver(const AnimationState::Event &event, const QString &animat
 void Armature::advanceTime(double seconds) {
     if (m_disposed)
         return;
-    const QPointer<Armature> self(this);
-    QList<AnimationState::Event> events;
-    AnimationState *state = m_animation->lastAnimationState();
-    const QString animationName = state ? state->name() : QString();
-    // Fading states hold their playheads; the newest one plays on once it is fully in.
-    double playhead = seconds;
-    for (const auto &each : m_animation->m_states) {
-        if (!each->isFading())
-            continue;
-        m_poseDirty = true;
-        const double left = each->advanceFade(seconds);
-        if (each.get() == state)
-            playhead = left;
+    // The list of the last step, emptied, so that a step allocates nothing; a step that runs
+    // within this one (from a signal) takes a list of its own.
+    QList<AnimationState::Event> events = std::exchange(m_events, {});
+    events.clear();
+    // A clean pose means that every state is completed or paused and none fades: updatePose()
+    // leaves it clean only then, and every change to the states makes it dirty. Such a step,
+    // as that of a nested armature whose animation has ended, has nothing to advance.
+    AnimationState *state = nullptr;
+    if (m_poseDirty) {
+        state = m_animation->lastAnimationState();
+        // Fading states hold their playheads; the newest one plays on once it is fully in.
+        double playhead = seconds;
+        for (const auto &each : m_animation->m_states) {
+            if (!each->isFading())
+                continue;
+            const double left = each->advanceFade(seconds);
+            if (each.get() == state)
+                playhead = left;
+        }
+        m_animation->removeFadedOut();
+        if (state && playhead > 0.0 && !state->isCompleted() && !state->isPaused())
+            state->advance(playhead, events);
+        updatePose();
     }
-    m_animation->removeFadedOut();
-    if (state && playhead > 0.0 && !state->isCompleted() && !state->isPaused()) {
-        state->advance(playhead, events);
-        m_poseDirty = true;
-    }
-    updatePose();
     placeDisplays();
+    if (events.isEmpty() && m_nestingSlots.empty()) {
+        m_events = std::move(events);
+        return;
+    }
+    const QString animationName = state && !events.isEmpty() ? state->name() : QString();
+    const StepGuard step(*this);
     for (Slot *slot : std::as_const(m_nestingSlots)) {
-        if (Armature *child = slot->childArmature()) {
+        // A disposed child returns at once.
+        if (Armature *child = slot->m_shownArmature) {
             child->advanceTime(seconds);
-            if (!self || m_disposed)
+            if (step.deleted || m_disposed)
                 return;
         }
     }
@@ -460,9 +507,10 @@ void Armature::advanceTime(double seconds) {
     }
     for (const AnimationState::Event &event : events) {
         deliver(event, animationName);
-        if (!self || m_disposed)
+        if (step.deleted || m_disposed)
             return;
     }
+    m_events = std::move(events);
 }
 
 void Armature::dispose() {
@@ -480,4 +528,18 @@ void Armature::dispose() {
 
 void Armature::onDisplayDisposed() {
     m_displayAlive = false;
+}
+
+void Armature::onDisplayDestroyed(QObject *object) {
+    if (m_destroying)
+        return;
+    for (Slot *slot : std::as_const(m_slots)) {
+        for (Slot::DisplayEntry &entry : slot->m_displays) {
+            if (entry.live == object) {
+                entry.live = nullptr;
+                entry.mesh = nullptr;
+            }
+        }
+        slot->updateShown();
+    }
 }

@@ -87,6 +87,7 @@ private:
     void runPlayAction(const ActionData &action);
     void deliver(const AnimationState::Event &event, const QString &animationName);
     void onDisplayDisposed();
+    void onDisplayDestroyed(QObject *object);
 
     std::shared_ptr<const DragonBonesData> m_owner;
     const ArmatureData *m_data;
@@ -94,7 +95,8 @@ private:
     QPointer<DisplayObjectContainer> m_display;
     bool m_displayAlive = true;
     std::unique_ptr<Animation> m_animation;
-    std::vector<std::unique_ptr<Bone>> m_boneStorage;
+    // Contiguous, in setup order, so that skinning reads bone matrices by index.
+    std::vector<Bone> m_boneStorage;
     std::vector<std::unique_ptr<Slot>> m_slotStorage;
     QList<Bone *> m_bones;
     // Setup order.
@@ -110,7 +112,14 @@ private:
     std::vector<bool> m_ikBendPositive;
     bool m_setupOrder = true;
     QPointer<WorldClock> m_clock;
+    // Storage kept from one step's events to the next.
+    QList<AnimationState::Event> m_events;
     bool m_poseDirty = true;
     bool m_orderDirty = true;
     bool m_disposed = false;
+    bool m_destroying = false;
+    // The steps under way on this armature, innermost first, told when it is deleted from a
+    // signal it emits.
+    struct StepGuard;
+    StepGuard *m_steps = nullptr;
 };

@@ -1,95 +1,123 @@
 #include "engine/skeleton/Bone.h"
 
+#include "engine/skeleton/SinCos.h"
+
 #include <cmath>
 #include <numbers>
 
 Bone::Bone(const BoneData &data, Bone *parent)
     : m_data(&data)
     , m_parent(parent) {
-    updateGlobalTransform();
+    computeLocal();
+    updateWorldMatrix();
+}
+
+void Bone::computeLocal() {
+    const TransformData &setup = m_data->transform;
+    const double rotation = setup.rotation + m_offset.rotation;
+    const double skew = setup.skew + m_offset.skew;
+    if (rotation != m_axesRotation || skew != m_axesSkew) {
+        const SinCos axes = SinCos::of(rotation, rotation + skew);
+        m_cosX = axes.cos0;
+        m_sinX = axes.sin0;
+        m_cosY = axes.cos1;
+        m_sinY = axes.sin1;
+        m_axesRotation = rotation;
+        m_axesSkew = skew;
+    }
+    const double scaleX = setup.scaleX * m_offset.scaleX;
+    const double scaleY = setup.scaleY * m_offset.scaleY;
+    m_local = {scaleX * m_cosX, scaleX * m_sinX,      -scaleY * m_sinY,
+               scaleY * m_cosY, setup.x + m_offset.x, setup.y + m_offset.y};
+}
+
+void Bone::updateWorldMatrix() {
+    computeWorld();
+    // Past this a bone's space cannot be drawn; bounding it keeps the products below it finite.
+    // NaN fails the comparison too. What hangs on the bone collapses to a point.
+    constexpr double MaxEntry = 1e9;
+    if (!m_world.isBoundedBy(MaxEntry))
+        m_world = Affine2Dd{0, 0, 0, 0, 0, 0};
 }
 
 namespace {
 
-// Past this a bone's space cannot be drawn; bounding it keeps the products below it finite.
-constexpr double MaxEntry = 1e9;
+// The linear part turned by the angle of cosine `turnCos` and sine `turnSin`: how a bone
+// takes its parent's rotation without measuring it as an angle.
+Affine2Dd turned(const Affine2Dd &m, double turnCos, double turnSin) {
+    return {m.a * turnCos - m.b * turnSin,
+            m.b * turnCos + m.a * turnSin,
+            m.c * turnCos - m.d * turnSin,
+            m.d * turnCos + m.c * turnSin,
+            m.tx,
+            m.ty};
+}
 
-bool drawable(const QTransform &m) {
-    return std::abs(m.m11()) <= MaxEntry && std::abs(m.m12()) <= MaxEntry &&
-           std::abs(m.m21()) <= MaxEntry && std::abs(m.m22()) <= MaxEntry &&
-           std::abs(m.dx()) <= MaxEntry && std::abs(m.dy()) <= MaxEntry;
+// The direction of the matrix's x axis: its rotation.
+void xAxis(const Affine2Dd &m, double &cosine, double &sine) {
+    const double length = std::sqrt(m.a * m.a + m.b * m.b);
+    if (!(length > 0.0)) {
+        cosine = 1.0;
+        sine = 0.0;
+        return;
+    }
+    const double inverse = 1.0 / length;
+    cosine = m.a * inverse;
+    sine = m.b * inverse;
 }
 
 } // namespace
 
-void Bone::updateGlobalTransform() {
-    computeGlobalTransform();
-    // NaN fails the comparison too. What hangs on the bone collapses to a point.
-    if (!drawable(m_global))
-        m_global = QTransform(0, 0, 0, 0, 0, 0);
-}
-
-void Bone::computeGlobalTransform() {
-    const TransformData &setup = m_data->transform;
-    TransformData local;
-    local.x = setup.x + m_offset.x;
-    local.y = setup.y + m_offset.y;
-    local.rotation = setup.rotation + m_offset.rotation;
-    local.skew = setup.skew + m_offset.skew;
-    local.scaleX = setup.scaleX * m_offset.scaleX;
-    local.scaleY = setup.scaleY * m_offset.scaleY;
+void Bone::computeWorld() {
     if (!m_parent) {
-        m_global = local.matrix();
+        m_world = m_local;
         return;
     }
-    const QTransform &parent = m_parent->m_global;
-    // The parent's rotation as the direction of its x axis.
-    const auto parentAxis = [&parent](double &cosine, double &sine) {
-        const double length = std::sqrt(parent.m11() * parent.m11() + parent.m12() * parent.m12());
-        cosine = length > 0.0 ? parent.m11() / length : 1.0;
-        sine = length > 0.0 ? parent.m12() / length : 0.0;
-    };
+    const Affine2Dd &parent = m_parent->m_world;
     if (m_data->inheritScale) {
-        QTransform own;
         if (m_data->inheritRotation) {
-            own = local.matrix();
+            m_world = m_local.then(parent);
         } else {
             // Undone is the parent's rotation as the format's reference runtime decomposes it,
             // which is half a turn from its x axis when it keeps a negative x scale.
             double cosine, sine;
-            parentAxis(cosine, sine);
+            xAxis(parent, cosine, sine);
             if (m_parent->keepsNegativeScaleX()) {
                 cosine = -cosine;
                 sine = -sine;
             }
-            own = local.matrixTurned(cosine, -sine);
+            m_world = turned(m_local, cosine, -sine).then(parent);
         }
-        m_global = TransformData::then(own, parent);
-        if (!m_data->inheritTranslation)
-            m_global.setMatrix(m_global.m11(), m_global.m12(), 0, m_global.m21(), m_global.m22(), 0,
-                               local.x, local.y, 1);
+        if (!m_data->inheritTranslation) {
+            m_world.tx = m_local.tx;
+            m_world.ty = m_local.ty;
+        }
         return;
+    }
+    if (m_data->inheritRotation) {
+        double cosine, sine;
+        xAxis(parent, cosine, sine);
+        // Under a mirrored parent the rotation runs the other way from the parent's x axis,
+        // and the child is mirrored too unless it opts out of inheriting reflection.
+        m_world = turned(parent.determinant() < 0.0 ? mirroredLocal() : m_local, cosine, sine);
+    } else {
+        m_world = m_local;
     }
     if (m_data->inheritTranslation) {
-        const double x = parent.m11() * local.x + parent.m21() * local.y + parent.dx();
-        const double y = parent.m12() * local.x + parent.m22() * local.y + parent.dy();
-        local.x = x;
-        local.y = y;
+        m_world.tx = parent.mapX(m_local.tx, m_local.ty);
+        m_world.ty = parent.mapY(m_local.tx, m_local.ty);
     }
-    if (!m_data->inheritRotation) {
-        m_global = local.matrix();
-        return;
-    }
-    // Under a mirrored parent the rotation runs the other way from the parent's x axis, and
-    // the child is mirrored too unless it opts out of inheriting reflection.
-    if (parent.determinant() < 0.0) {
-        local.rotation = -local.rotation;
-        if (m_data->inheritReflection)
-            local.skew += std::numbers::pi;
-    }
-    double cosine, sine;
-    parentAxis(cosine, sine);
-    m_global = local.matrixTurned(cosine, sine);
+}
+
+Affine2Dd Bone::mirroredLocal() const {
+    const TransformData &setup = m_data->transform;
+    const double rotation = -m_axesRotation;
+    const double skew = m_axesSkew + (m_data->inheritReflection ? std::numbers::pi : 0.0);
+    const SinCos axes = SinCos::of(rotation, rotation + skew);
+    const double scaleX = setup.scaleX * m_offset.scaleX;
+    const double scaleY = setup.scaleY * m_offset.scaleY;
+    return {scaleX * axes.cos0, scaleX * axes.sin0, -scaleY * axes.sin1,
+            scaleY * axes.cos1, m_local.tx,         m_local.ty};
 }
 
 bool Bone::keepsNegativeScaleX() const {
@@ -97,5 +125,5 @@ bool Bone::keepsNegativeScaleX() const {
         return false;
     // A matrix inherited whole is decomposed again, keeping the negative scale only while its x
     // axis points left; otherwise the bone's own scale stands.
-    return !(m_parent && m_data->inheritScale) || m_global.m11() < 0.0;
+    return !(m_parent && m_data->inheritScale) || m_world.a < 0.0;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/display/Affine2D.h"
 #include "engine/skeleton/BoneData.h"
 #include "engine/skeleton/TransformData.h"
 
 #include <QString>
 #include <QTransform>
+
+#include <limits>
 
 // A bone of a built armature: its animation offsets and its matrix in armature space.
 class Bone {
@@ -23,26 +26,39 @@ public:
         m_poseChanged = true;
     }
     // Armature space; valid after the armature's last update.
-    const QTransform &globalTransform() const { return m_global; }
+    QTransform globalTransform() const { return m_world.toTransform(); }
+    const Affine2Dd &worldMatrix() const { return m_world; }
 
-    // Recomputes the matrix from the parent's, which must be current.
-    void updateGlobalTransform();
-    // A constraint's result, replacing the matrix until the next update.
-    void setGlobalTransform(const QTransform &global) { m_global = global; }
-    // Whether the last update changed the matrix.
-    bool worldChanged() const { return m_worldChanged; }
-    // Recomputes the matrix only if the offset or the parent's matrix changed since the last
-    // update, or when `always`; answers whether it did.
-    bool updateIfChanged(bool always) {
+    // An update is two passes over the armature's bones, so that the bones' own matrices,
+    // sines included, which depend on nothing else, overlap in the processor. First each
+    // bone's own matrix, if its offset changed...
+    void updateLocal() {
+        if (m_poseChanged)
+            computeLocal();
+    }
+    // ...then, parents first, the matrix in armature space, recomputed only if the offset or
+    // the parent's matrix changed since the last update, or when `always`; answers whether it
+    // did.
+    bool updateWorld(bool always) {
         m_worldChanged = always || m_poseChanged || (m_parent && m_parent->m_worldChanged);
         m_poseChanged = false;
         if (m_worldChanged)
-            updateGlobalTransform();
+            updateWorldMatrix();
         return m_worldChanged;
     }
+    // Recomputes the matrix in armature space from the parent's, which must be current.
+    void updateWorldMatrix();
+    // A constraint's result, replacing the matrix until the next update.
+    void setWorldMatrix(const Affine2Dd &world) { m_world = world; }
+    // Whether the last update changed the matrix.
+    bool worldChanged() const { return m_worldChanged; }
 
 private:
-    void computeGlobalTransform();
+    void computeLocal();
+    void computeWorld();
+    // The own matrix as it hangs under a mirrored parent: the rotation reversed and, unless
+    // the bone opts out of inheriting reflection, the y axis a half turn round.
+    Affine2Dd mirroredLocal() const;
     // Whether the bone's world rotation, as the format's reference runtime keeps it, goes with
     // a negative x scale (and so lies half a turn from the matrix's x axis).
     bool keepsNegativeScaleX() const;
@@ -50,7 +66,14 @@ private:
     const BoneData *m_data;
     Bone *m_parent;
     TransformData m_offset;
-    QTransform m_global;
+    // Setup pose and offset combined, in the parent's space.
+    Affine2Dd m_local;
+    // Directions of the local x and y axes, for the rotation and skew they were taken at, so
+    // that a bone that only moves or scales needs no sine.
+    double m_axesRotation = std::numeric_limits<double>::quiet_NaN();
+    double m_axesSkew = 0.0;
+    double m_cosX = 1.0, m_sinX = 0.0, m_cosY = 1.0, m_sinY = 0.0;
+    Affine2Dd m_world;
     bool m_poseChanged = true;
     bool m_worldChanged = true;
 };

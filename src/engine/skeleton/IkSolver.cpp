@@ -10,37 +10,40 @@ namespace {
 // Below this distance a direction is meaningless; the chain then keeps its pose.
 constexpr double Epsilon = 1e-6;
 
-double axisAngle(const QTransform &m) {
-    return std::atan2(m.m12(), m.m11());
+double axisAngle(const Affine2Dd &m) {
+    return std::atan2(m.b, m.a);
 }
 
 // The linear part turned by `radians` about the matrix's origin.
-QTransform turned(const QTransform &m, double radians) {
+Affine2Dd turned(const Affine2Dd &m, double radians) {
     const double cosine = std::cos(radians), sine = std::sin(radians);
-    return QTransform(cosine * m.m11() - sine * m.m12(), sine * m.m11() + cosine * m.m12(),
-                      cosine * m.m21() - sine * m.m22(), sine * m.m21() + cosine * m.m22(), m.dx(),
-                      m.dy());
+    return {cosine * m.a - sine * m.b,
+            sine * m.a + cosine * m.b,
+            cosine * m.c - sine * m.d,
+            sine * m.c + cosine * m.d,
+            m.tx,
+            m.ty};
 }
 
 } // namespace
 
-void IkSolver::aimOne(QTransform &bone, const QPointF &target, double weight) {
-    const double dx = target.x() - bone.dx(), dy = target.y() - bone.dy();
+void IkSolver::aimOne(Affine2Dd &bone, const QPointF &target, double weight) {
+    const double dx = target.x() - bone.tx, dy = target.y() - bone.ty;
     if (std::hypot(dx, dy) < Epsilon)
         return;
     const double turn = TransformData::normalizeAngle(std::atan2(dy, dx) - axisAngle(bone));
     bone = turned(bone, turn * weight);
 }
 
-void IkSolver::aimTwo(QTransform &parent, QTransform &bone, double boneLength,
-                      const QPointF &target, bool bendPositive, bool mirrored, double weight) {
-    const QPointF parentOrigin(parent.dx(), parent.dy());
-    const QPointF boneOrigin(bone.dx(), bone.dy());
+void IkSolver::aimTwo(Affine2Dd &parent, Affine2Dd &bone, double boneLength, const QPointF &target,
+                      bool bendPositive, bool mirrored, double weight) {
+    const QPointF parentOrigin(parent.tx, parent.ty);
+    const QPointF boneOrigin(bone.tx, bone.ty);
     const QPointF toTarget = target - parentOrigin;
     const double lengthT = std::hypot(toTarget.x(), toTarget.y());
     if (lengthT < Epsilon)
         return;
-    const double lengthL = std::hypot(bone.m11(), bone.m12()) * std::abs(boneLength);
+    const double lengthL = std::hypot(bone.a, bone.b) * std::abs(boneLength);
     const QPointF toBone = boneOrigin - parentOrigin;
     const double lengthP = std::hypot(toBone.x(), toBone.y());
     const double boneAngle = axisAngle(bone);
@@ -77,5 +80,6 @@ void IkSolver::aimTwo(QTransform &parent, QTransform &bone, double boneLength,
         upperTurn * weight +
         TransformData::normalizeAngle(toTargetAngle - upperTurn - boneAngle) * weight;
     bone = turned(bone, lowerTurn);
-    bone.setMatrix(bone.m11(), bone.m12(), 0, bone.m21(), bone.m22(), 0, elbow.x(), elbow.y(), 1);
+    bone.tx = elbow.x();
+    bone.ty = elbow.y();
 }

@@ -32,9 +32,9 @@ std::optional<BlendMode> blendModeOf(SlotData::BlendMode mode) {
 }
 
 // Image space to display space: the pivot on the display's origin.
-QTransform imagePlacement(const DisplayData &display, const Texture &texture) {
-    return QTransform::fromTranslate(-display.pivot.x() * texture.frameWidth(),
-                                     -display.pivot.y() * texture.frameHeight());
+Affine2D imagePlacement(const DisplayData &display, const Texture &texture) {
+    return Affine2D::translation(float(-display.pivot.x() * texture.frameWidth()),
+                                 float(-display.pivot.y() * texture.frameHeight()));
 }
 
 } // namespace
@@ -161,7 +161,8 @@ Armature *SkeletonFactory::build(Build &context, const ArmatureData &data, Armat
                 entry.mesh = object;
                 entry.deform.assign(size_t(mesh.deformSize()), 0.0f);
                 // Skinned vertices come out in armature space, so the mesh sits at the origin.
-                entry.local = mesh.skinned ? QTransform() : display->transform.matrix();
+                entry.local =
+                    mesh.skinned ? Affine2D() : Affine2D::from(display->transform.matrix());
                 break;
             }
             case DisplayData::Type::Image: {
@@ -176,7 +177,8 @@ Armature *SkeletonFactory::build(Build &context, const ArmatureData &data, Armat
                 image->setName(slot->name());
                 image->setBlendMode(blendModeOf(slot->data().blendMode));
                 entry.object = image;
-                entry.local = imagePlacement(*display, *texture) * display->transform.matrix();
+                entry.local = imagePlacement(*display, *texture)
+                                  .then(Affine2D::from(display->transform.matrix()));
                 break;
             }
             case DisplayData::Type::Armature: {
@@ -189,7 +191,7 @@ Armature *SkeletonFactory::build(Build &context, const ArmatureData &data, Armat
                 Armature *child = build(context, *nested, armature, slot, depth + 1);
                 entry.armature = child;
                 entry.object = child->display();
-                entry.local = display->transform.matrix();
+                entry.local = Affine2D::from(display->transform.matrix());
                 break;
             }
             case DisplayData::Type::BoundingBox:

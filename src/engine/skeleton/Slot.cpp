@@ -6,8 +6,8 @@
 #include "engine/skeleton/Bone.h"
 
 Slot::Slot(const SlotData &data, Bone *parent, Armature *armature)
-    : m_data(&data)
-    , m_parent(parent)
+    : m_parent(parent)
+    , m_data(&data)
     , m_armature(armature)
     , m_color(data.color) {}
 
@@ -32,34 +32,56 @@ Slot::DisplayEntry *Slot::shownEntry() {
     return &m_displays[size_t(m_displayIndex)];
 }
 
-void Slot::updateMesh(DisplayEntry &entry, const QList<Bone *> &bones) {
-    const MeshData &data = entry.data->mesh;
-    std::vector<float> &out = entry.mesh->positions();
-    const float *deform = entry.deformed ? entry.deform.data() : nullptr;
-    if (!data.skinned) {
-        for (size_t i = 0; i < data.vertices.size(); ++i)
-            out[i] = data.vertices[i] + (deform ? deform[i] : 0.0f);
-        entry.mesh->positionsChanged();
-        return;
-    }
+namespace {
+
+// The weighted sum of each vertex's bone matrices applied to its bone-local points, plus the
+// deform offsets when `Deformed`.
+template <bool Deformed>
+void skin(const MeshData &data, const Bone *bones, const float *deform, float *out) {
     const MeshData::Influence *pull = data.influences.data();
-    for (size_t vertex = 0; vertex < data.influenceCounts.size(); ++vertex) {
+    const int *counts = data.influenceCounts.data();
+    const size_t vertices = data.influenceCounts.size();
+    for (size_t vertex = 0; vertex < vertices; ++vertex) {
         double x = 0.0, y = 0.0;
-        for (int k = data.influenceCounts[vertex]; k > 0; --k, ++pull) {
-            const QTransform &m = bones[pull->bone]->globalTransform();
+        for (int k = counts[vertex]; k > 0; --k, ++pull) {
+            const Affine2Dd &m = bones[pull->bone].worldMatrix();
             double lx = pull->x, ly = pull->y;
-            if (deform) {
-                const size_t influence = size_t(pull - data.influences.data());
-                lx += deform[2 * influence];
-                ly += deform[2 * influence + 1];
+            if constexpr (Deformed) {
+                lx += deform[0];
+                ly += deform[1];
+                deform += 2;
             }
-            x += pull->weight * (m.m11() * lx + m.m21() * ly + m.dx());
-            y += pull->weight * (m.m12() * lx + m.m22() * ly + m.dy());
+            x += pull->weight * (m.a * lx + m.c * ly + m.tx);
+            y += pull->weight * (m.b * lx + m.d * ly + m.ty);
         }
         out[2 * vertex] = float(x);
         out[2 * vertex + 1] = float(y);
     }
+}
+
+} // namespace
+
+void Slot::updateMesh(DisplayEntry &entry, const Bone *bones) {
+    const MeshData &data = entry.data->mesh;
+    float *out = entry.mesh->positions().data();
+    const float *deform = entry.deformed ? entry.deform.data() : nullptr;
+    if (!data.skinned) {
+        for (size_t i = 0; i < data.vertices.size(); ++i)
+            out[i] = data.vertices[i] + (deform ? deform[i] : 0.0f);
+    } else if (deform) {
+        skin<true>(data, bones, deform, out);
+    } else {
+        skin<false>(data, bones, nullptr, out);
+    }
     entry.mesh->positionsChanged();
+}
+
+void Slot::updateShown() {
+    DisplayEntry *entry = shownEntry();
+    m_shownObject = entry ? entry->live : nullptr;
+    m_shownLocal = entry ? entry->local : Affine2D();
+    m_shownMesh = entry && entry->mesh ? entry : nullptr;
+    m_shownArmature = entry ? entry->armature.data() : nullptr;
 }
 
 DisplayObject *Slot::display() const {
@@ -92,9 +114,8 @@ QTransform Slot::globalTransform() const {
     if (entry && entry->data && entry->data->type == DisplayData::Type::Mesh &&
         entry->data->mesh.skinned)
         return QTransform();
-    const QTransform display =
-        entry && entry->data ? entry->data->transform.matrix() : QTransform();
-    return display * m_parent->globalTransform();
+    const Affine2Dd display = entry && entry->data ? entry->data->transform.matrix() : Affine2Dd();
+    return display.then(m_parent->worldMatrix()).toTransform();
 }
 
 void Slot::setColor(const SlotColorData &color) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/display/Affine2D.h"
 #include "engine/skeleton/SlotColorData.h"
 #include "engine/skeleton/SlotData.h"
 
@@ -51,10 +52,13 @@ private:
         const DisplayData *data = nullptr;
         QPointer<DisplayObject> object;
         QPointer<Armature> armature;
-        // The object when it is a mesh; valid while `object` is.
+        // `object` while it exists (the armature clears both when it is destroyed), read
+        // every frame without the guard's cost.
+        DisplayObject *live = nullptr;
+        // The object when it is a mesh; valid while `live` is.
         Mesh *mesh = nullptr;
         // Display space to bone space, including an image's pivot offset.
-        QTransform local;
+        Affine2D local;
         // A mesh's deform offsets (MeshData::deformSize floats), all 0 without a deform.
         std::vector<float> deform;
         bool deformed = false;
@@ -62,22 +66,31 @@ private:
     };
     const DisplayEntry *shownEntry() const;
     DisplayEntry *shownEntry();
+    // Copies what the per-frame pass needs of the shown entry into the slot.
+    void updateShown();
     void setColor(const SlotColorData &color);
     // Writes the shown mesh's vertices: its own plus deform for a plain mesh (in display
-    // space), or the weighted bone matrices for a skinned one (in armature space).
-    static void updateMesh(DisplayEntry &entry, const QList<Bone *> &bones);
+    // space), or the weighted bone matrices for a skinned one (in armature space). `bones`
+    // is the armature's bones in setup order.
+    static void updateMesh(DisplayEntry &entry, const Bone *bones);
 
-    const SlotData *m_data;
+    // The shown entry as the per-frame pass reads it, without reaching into the entry: its
+    // object while that exists, its matrix to bone space, and the entry when it is a mesh.
+    DisplayObject *m_shownObject = nullptr;
+    Affine2D m_shownLocal;
+    DisplayEntry *m_shownMesh = nullptr;
+    Armature *m_shownArmature = nullptr;
     Bone *m_parent;
+    // The shown display changed, so its matrix must be set even if the bone stood still.
+    bool m_transformDirty = true;
+    bool m_colorDirty = true;
+    // The colour is the setup colour, so a state without a colour timeline has nothing to set.
+    bool m_setupColor = true;
+    const SlotData *m_data;
     Armature *m_armature;
     std::vector<DisplayEntry> m_displays;
     int m_displayIndex = -1;
     SlotColorData m_color;
-    bool m_colorDirty = true;
-    // The colour is the setup colour, so a state without a colour timeline has nothing to set.
-    bool m_setupColor = true;
-    // The shown display changed, so its matrix must be set even if the bone stood still.
-    bool m_transformDirty = true;
     // The display object currently placed in the armature's container, if any.
     QPointer<DisplayObject> m_placed;
 };

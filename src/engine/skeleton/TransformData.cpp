@@ -1,55 +1,14 @@
 #include "engine/skeleton/TransformData.h"
 
+#include "engine/skeleton/SinCos.h"
 #include "engine/skeleton/SkeletonJson.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-// Directions of the x axis (rotation) and the y axis (rotation + skew), each sine and cosine
-// computed together.
-struct Axes {
-    double cosX, sinX, cosY, sinY;
-};
-
-Axes axesOf(double rotation, double skew) {
-    Axes axes;
-    axes.cosX = std::cos(rotation);
-    axes.sinX = std::sin(rotation);
-    if (skew == 0.0) {
-        axes.cosY = axes.cosX;
-        axes.sinY = axes.sinX;
-    } else {
-        const double angle = rotation + skew;
-        axes.cosY = std::cos(angle);
-        axes.sinY = std::sin(angle);
-    }
-    return axes;
-}
-
-} // namespace
-
-QTransform TransformData::matrix() const {
-    const Axes axes = axesOf(rotation, skew);
-    return QTransform(scaleX * axes.cosX, scaleX * axes.sinX, -scaleY * axes.sinY,
-                      scaleY * axes.cosY, x, y);
-}
-
-QTransform TransformData::matrixTurned(double turnCos, double turnSin) const {
-    const Axes axes = axesOf(rotation, skew);
-    const double cosX = axes.cosX * turnCos - axes.sinX * turnSin;
-    const double sinX = axes.sinX * turnCos + axes.cosX * turnSin;
-    const double cosY = axes.cosY * turnCos - axes.sinY * turnSin;
-    const double sinY = axes.sinY * turnCos + axes.cosY * turnSin;
-    return QTransform(scaleX * cosX, scaleX * sinX, -scaleY * sinY, scaleY * cosY, x, y);
-}
-
-QTransform TransformData::then(const QTransform &a, const QTransform &b) {
-    return QTransform(a.m11() * b.m11() + a.m12() * b.m21(), a.m11() * b.m12() + a.m12() * b.m22(),
-                      a.m21() * b.m11() + a.m22() * b.m21(), a.m21() * b.m12() + a.m22() * b.m22(),
-                      a.dx() * b.m11() + a.dy() * b.m21() + b.dx(),
-                      a.dx() * b.m12() + a.dy() * b.m22() + b.dy());
+Affine2Dd TransformData::matrix() const {
+    const SinCos axes = SinCos::of(rotation, rotation + skew);
+    return {scaleX * axes.cos0, scaleX * axes.sin0, -scaleY * axes.sin1, scaleY * axes.cos1, x, y};
 }
 
 double TransformData::wrapAngle(double radians) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/display/Affine2D.h"
+
 #include <QJsonObject>
-#include <QTransform>
 
 // A bone, display or key transform: rotation r = skY and skew k = skX - skY, in radians,
 // y pointing down, positive angles clockwise on screen.
@@ -13,16 +14,7 @@ struct TransformData {
     double scaleX = 1.0;
     double scaleY = 1.0;
 
-    // QTransform maps (u, v) to (m11·u + m21·v + dx, m12·u + m22·v + dy), so m11..m22 are the
-    // a, b, c, d of the format's matrix and "A then B" is A * B.
-    QTransform matrix() const;
-    // The matrix with the rotation increased by the angle of cosine `turnCos` and sine
-    // `turnSin`: how a bone takes its parent's rotation without measuring it as an angle.
-    QTransform matrixTurned(double turnCos, double turnSin) const;
-
-    // "a then b" for affine matrices, without QTransform's type classification on every
-    // product (this runs per bone and per slot every frame).
-    static QTransform then(const QTransform &a, const QTransform &b);
+    Affine2Dd matrix() const;
 
     bool operator==(const TransformData &) const = default;
 

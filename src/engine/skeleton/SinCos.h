@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cmath>
+
+// Sine and cosine of two angles at once, for the axes of a bone (rotation, and rotation plus
+// skew): both angles go through the same inline instructions as the two lanes of a vector,
+// where glibc's sincos takes one value at a time through a call.
+struct SinCos {
+    double sin0, sin1, cos0, cos1;
+
+    static SinCos of(double angle0, double angle1) {
+        // Within this the quarter-turn count stays exact in the reduction; NaN and infinities
+        // fail the test too and take the library's way.
+        constexpr double reducible = 1e6;
+        if (!(std::abs(angle0) < reducible && std::abs(angle1) < reducible))
+            return {std::sin(angle0), std::sin(angle1), std::cos(angle0), std::cos(angle1)};
+        // Both angles in one SSE2 register; their sines and cosines come from one reduction.
+        using Pair = double __attribute__((vector_size(16)));
+        using Bits = long long __attribute__((vector_size(16)));
+        const Pair x = {angle0, angle1};
+        // Adding 1.5·2^52 rounds the count of quarter turns to an integer kept in the low
+        // mantissa bits.
+        constexpr double shift = 6755399441055744.0;
+        const Pair shifted = x * 0.63661977236758134308 + shift;
+        const Pair turns = shifted - shift;
+        // π/2 in two parts, the first short enough that its products are exact.
+        const Pair y = (x - turns * 1.57079632673412561417) - turns * 6.07710050650619224932e-11;
+        const Pair y2 = y * y;
+        // Taylor series to the 13th and 14th powers: within 1e-13 on [−π/4, π/4].
+        const Pair s =
+            y + y * y2 *
+                    (-1.0 / 6 +
+                     y2 * (1.0 / 120 + y2 * (-1.0 / 5040 + y2 * (1.0 / 362880 +
+                                                                 y2 * (-1.0 / 39916800 +
+                                                                       y2 * (1.0 / 6227020800))))));
+        const Pair c =
+            1.0 + y2 * (-1.0 / 2 +
+                        y2 * (1.0 / 24 +
+                              y2 * (-1.0 / 720 +
+                                    y2 * (1.0 / 40320 + y2 * (-1.0 / 3628800 +
+                                                              y2 * (1.0 / 479001600 +
+                                                                    y2 * (-1.0 / 87178291200)))))));
+        // Odd quarters swap sine and cosine; the upper half turn negates the sine, and the
+        // cosine a quarter later.
+        const Bits quarter = (Bits)shifted - (Bits)Pair{shift, shift};
+        const Bits odd = -(quarter & 1);
+        const Bits sine = ((Bits)c & odd) | ((Bits)s & ~odd);
+        const Bits cosine = ((Bits)s & odd) | ((Bits)c & ~odd);
+        const Pair sines = (Pair)(sine ^ ((quarter & 2) << 62));
+        const Pair cosines = (Pair)(cosine ^ (((quarter + 1) & 2) << 62));
+        return {sines[0], sines[1], cosines[0], cosines[1]};
+    }
+};
