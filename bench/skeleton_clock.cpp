@@ -1,6 +1,7 @@
 #include "engine/display/DisplayBatcher.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/skeleton/Animation.h"
+#include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/Slot.h"
@@ -159,6 +160,60 @@ void DragonBoyWalk(benchmark::State &state) {
 void MechaWalk(benchmark::State &state) {
     figureClock(state, u"mecha_1004d"_s, u"mecha_1004d"_s, u"mecha_1004d"_s);
 }
+
+// The animation side alone: the playheads of `armatures` states advanced and every bone and slot
+// timeline evaluated, without bones, slots or displays. time_per_bone as above.
+void figureSampling(benchmark::State &state, const QString &folder, const QString &base,
+                    const QString &armatureName) {
+    SkeletonFactory factory;
+    if (!loadFixture(factory, folder, base)) {
+        state.SkipWithError("the shared skeleton fixtures are missing");
+        return;
+    }
+    const ArmatureData *armature = factory.getDragonBonesData(folder)->armature(armatureName);
+    const AnimationData *walk = armature ? armature->animation(u"walk"_s) : nullptr;
+    if (!walk) {
+        state.SkipWithError("the figure has no walk");
+        return;
+    }
+    std::vector<std::unique_ptr<AnimationState>> states;
+    for (int i = 0; i < int(state.range(0)); ++i)
+        states.push_back(std::make_unique<AnimationState>(nullptr, *armature, *walk, 0, i % 20));
+    QList<AnimationState::Event> events;
+    for (auto _ : state) {
+        for (const auto &each : states) {
+            events.clear();
+            each->advance(0.01667, events);
+            each->sampleBones();
+            each->sampleSlots();
+            benchmark::DoNotOptimize(each->bonePoses().data());
+        }
+    }
+    const double bones = double(state.range(0) * armature->bones.size());
+    state.counters["time_per_bone"] = benchmark::Counter(
+        bones, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void DragonBoyWalkSampling(benchmark::State &state) {
+    figureSampling(state, u"DragonBoy"_s, u"DragonBoy"_s, u"Dragon"_s);
+}
+
+void MechaWalkSampling(benchmark::State &state) {
+    figureSampling(state, u"mecha_1004d"_s, u"mecha_1004d"_s, u"mecha_1004d"_s);
+}
+
+BENCHMARK(DragonBoyWalkSampling)
+    ->ArgName("armatures")
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(MechaWalkSampling)
+    ->ArgName("armatures")
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(DragonBoyWalk)
     ->ArgNames({"armatures", "draw"})

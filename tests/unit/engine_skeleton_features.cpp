@@ -398,6 +398,90 @@ TEST(SkeletonFades, PlaysAndZeroFadesSwitchAtOnce) {
     EXPECT_NEAR(origin(*figure.bone("b")).x(), -10, 1e-6);
 }
 
+// "hold" keeps b and c still and s at half alpha; "away" holds b elsewhere and leaves c and s
+// alone. Poses that cannot change are set once, so they must still be set again after a fade
+// and after a switch.
+const char *const HoldFigure = R"({"version":"5.5","frameRate":10,"armature":[{"name":"a",
+    "bone":[{"name":"b"},{"name":"c"}],"slot":[{"name":"s","parent":"b"}],
+    "skin":[{"slot":[{"name":"s","display":[{"name":"cell"}]}]}],
+    "animation":[
+     {"name":"hold","duration":10,"playTimes":0,
+      "bone":[{"name":"b","translateFrame":[{"x":-10,"duration":5},{"x":-10,"duration":5}]},
+              {"name":"c","translateFrame":[{"y":5,"duration":10}]}],
+      "slot":[{"name":"s","colorFrame":[{"duration":10,"value":{"aM":50}}]}]},
+     {"name":"away","duration":10,"playTimes":0,"fadeInTime":0.2,
+      "bone":[{"name":"b","translateFrame":[{"x":10,"duration":10}]}]}]}]})";
+
+TEST(SkeletonFades, StillPosesHoldAfterFadesAndSwitches) {
+    Figure figure(HoldFigure, R"([{"name":"cell","x":0,"y":0,"width":8,"height":8}])");
+    Animation &animation = *figure.armature->animation();
+    const auto expectPose = [&](double bx, double cy, double alpha, const char *when) {
+        EXPECT_NEAR(origin(*figure.bone("b")).x(), bx, 1e-6) << when;
+        EXPECT_NEAR(origin(*figure.bone("c")).y(), cy, 1e-6) << when;
+        EXPECT_NEAR(figure.slot("s")->color().alphaMultiplier(), alpha, 1e-6) << when;
+    };
+    animation.play(u"hold"_s);
+    figure.armature->advanceTime(0.1);
+    figure.armature->advanceTime(0.1);
+    expectPose(-10, 5, 0.5, "holding");
+    animation.fadeIn(u"away"_s);
+    figure.armature->advanceTime(0.1);
+    expectPose(0, 2.5, 0.5 + (1 - 0.5) * 0.25, "half way, the colour eased by the weight squared");
+    for (int step = 0; step < 3; ++step)
+        figure.armature->advanceTime(0.1);
+    ASSERT_EQ(animation.states().size(), 1u);
+    expectPose(10, 0, 1, "after the fade");
+    animation.play(u"hold"_s);
+    figure.armature->advanceTime(0.1);
+    expectPose(-10, 5, 0.5, "switched back");
+    animation.play(u"away"_s);
+    figure.armature->advanceTime(0.1);
+    expectPose(10, 0, 1, "switched again");
+}
+
+// A playhead moving on (within keys, across keys, over loop ends, by big steps) takes the same
+// pose as a playhead put straight on that frame.
+TEST(SkeletonTimelines, PlayheadsThatMoveOnMatchOnesPutOnTheFrame) {
+    const QByteArray skeleton = R"({"version":"5.5","frameRate":10,"armature":[{"name":"a",
+        "bone":[{"name":"b"}],"slot":[{"name":"s","parent":"b"}],
+        "skin":[{"slot":[{"name":"s","display":[{"name":"cell"}]}]}],
+        "animation":[{"name":"m","duration":12,"playTimes":0,
+          "bone":[{"name":"b",
+            "translateFrame":[{"duration":3,"tweenEasing":0,"x":4},{"duration":2,"x":-6,"y":2},
+              {"duration":4,"curve":[0.3,0,0.7,1],"y":9},{"duration":3,"tweenEasing":0.5,"x":1}],
+            "rotateFrame":[{"duration":5,"tweenEasing":0,"rotate":170},
+              {"duration":7,"tweenEasing":-1,"rotate":-170,"clockwise":1}],
+            "scaleFrame":[{"duration":6,"tweenEasing":2,"x":2},{"duration":6,"tweenEasing":0,"y":0.5}]}],
+          "slot":[{"name":"s","colorFrame":[{"duration":6,"tweenEasing":0,"value":{"aM":20}},
+              {"duration":6,"tweenEasing":0,"value":{"rO":40}}]}]}]}]})";
+    const QByteArray atlas = R"([{"name":"cell","x":0,"y":0,"width":8,"height":8}])";
+    Figure moving(skeleton, atlas);
+    Figure placed(skeleton, atlas);
+    AnimationState *state = moving.armature->animation()->play(u"m"_s);
+    ASSERT_TRUE(state);
+    const double steps[] = {0.0, 0.07, 0.07, 0.35, 0.02, 0.41, 1.3, 0.07, 0.9, 2.6, 0.05};
+    for (int round = 0; round < 3; ++round) {
+        for (double step : steps) {
+            moving.armature->advanceTime(step);
+            placed.armature->animation()->gotoAndStopByFrame(u"m"_s, state->currentFrame());
+            placed.armature->advanceTime(0.0);
+            const QTransform &a = moving.bone("b")->globalTransform();
+            const QTransform &b = placed.bone("b")->globalTransform();
+            const std::string where = "at frame " + std::to_string(state->currentFrame());
+            EXPECT_NEAR(a.m11(), b.m11(), 1e-4) << where;
+            EXPECT_NEAR(a.m12(), b.m12(), 1e-4) << where;
+            EXPECT_NEAR(a.m21(), b.m21(), 1e-4) << where;
+            EXPECT_NEAR(a.m22(), b.m22(), 1e-4) << where;
+            EXPECT_NEAR(a.dx(), b.dx(), 1e-4) << where;
+            EXPECT_NEAR(a.dy(), b.dy(), 1e-4) << where;
+            for (int c = 0; c < SlotColorData::ChannelCount; ++c)
+                EXPECT_NEAR(moving.slot("s")->color().values[size_t(c)],
+                            placed.slot("s")->color().values[size_t(c)], 1e-4)
+                    << where;
+        }
+    }
+}
+
 // ---- colour --------------------------------------------------------------------------------
 
 TEST(SkeletonColour, NestedSlotsTakeTheirParentSlotsWholeTransform) {

@@ -2,6 +2,7 @@
 
 #include "engine/EngineLogging.h"
 #include "engine/skeleton/Armature.h"
+#include "engine/skeleton/Bone.h"
 #include "engine/skeleton/Slot.h"
 
 Animation::Animation(Armature &armature)
@@ -43,6 +44,65 @@ AnimationState *Animation::start(const QString &name, double frame, int playTime
 
 void Animation::removeFadedOut() {
     std::erase_if(m_states, [](const auto &state) { return state->isFadedOut(); });
+}
+
+void Animation::applyBonePoses(const QList<Bone *> &bones) {
+    // One state at full weight, the usual case, needs no blending, and once its poses are on
+    // the bones only those that change need setting again.
+    if (m_states.size() == 1 && m_states.front()->weight() >= 1.0) {
+        AnimationState &state = *m_states.front();
+        state.sampleBones();
+        const std::vector<AnimationState::BonePose> &poses = state.bonePoses();
+        const bool all = !state.bonesApplied();
+        if (all) {
+            for (qsizetype i = 0; i < bones.size(); ++i) {
+                if (state.bonePoseIndex(int(i)) < 0)
+                    bones[i]->setOffset(TransformData());
+            }
+        }
+        const size_t count = all ? poses.size() : size_t(state.changingBonePoses());
+        for (size_t i = 0; i < count; ++i)
+            bones[poses[i].bone]->setOffset(poses[i].offset);
+        state.setBonesApplied(true);
+        return;
+    }
+    for (const auto &state : m_states) {
+        state->sampleBones();
+        state->setBonesApplied(false);
+    }
+    // Offsets add by weight; a scale factor f counts as 1 + w·(f − 1).
+    for (qsizetype i = 0; i < bones.size(); ++i) {
+        TransformData blend;
+        for (const auto &state : m_states) {
+            const int index = state->bonePoseIndex(int(i));
+            if (index < 0)
+                continue;
+            TransformData pose = state->bonePoses()[size_t(index)].offset;
+            // The reference runtime brings an outgoing state's angles, which rotation keys
+            // may have carried past half a turn, back into one turn before blending them.
+            if (state->isFadingOut()) {
+                pose.rotation = TransformData::normalizeAngle(pose.rotation);
+                pose.skew = TransformData::normalizeAngle(pose.skew);
+            }
+            const double w = state->weight();
+            blend.x += w * pose.x;
+            blend.y += w * pose.y;
+            blend.rotation += w * pose.rotation;
+            blend.skew += w * pose.skew;
+            blend.scaleX += w * (pose.scaleX - 1.0);
+            blend.scaleY += w * (pose.scaleY - 1.0);
+        }
+        bones[i]->setOffset(blend);
+    }
+}
+
+AnimationState *Animation::takeSlotState() {
+    AnimationState *newest = lastAnimationState();
+    for (const auto &state : m_states) {
+        if (state.get() != newest)
+            state->setSlotsApplied(false);
+    }
+    return newest;
 }
 
 AnimationState *Animation::play(const QString &name, int playTimes) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Armature;
+class Bone;
 
 // Playback control of one armature. Plays replace what the armature was playing at once;
 // fadeIn() cross-fades from it instead: the states it replaces fade out over the same time,
@@ -51,6 +52,12 @@ private:
                           double fadeInTime = 0.0);
     // Drops the states whose fade-out has ended.
     void removeFadedOut();
+    // Sets every bone's offsets from the states: one state at full weight as it is, several as
+    // their weighted blend.
+    void applyBonePoses(const QList<Bone *> &bones);
+    // The state that drives slots, deforms and constraints: the newest, as in the format's
+    // reference runtime. The others no longer hold the slots.
+    AnimationState *takeSlotState();
 
     Armature &m_armature;
     std::vector<std::unique_ptr<AnimationState>> m_states;

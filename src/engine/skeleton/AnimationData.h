@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/skeleton/ActionData.h"
-#include "engine/skeleton/TweenKey.h"
+#include "engine/skeleton/KeyEasing.h"
+#include "engine/skeleton/TweenTimeline.h"
 
 #include <QList>
 #include <QString>
@@ -20,9 +21,10 @@ struct AnimationData {
     // Offsets from the setup pose: translation and rotation/skew add, scale multiplies.
     struct BoneTimeline {
         int bone = 0;
-        QList<TweenKey> translate;
-        QList<TweenKey> rotate;
-        QList<TweenKey> scale;
+        // Two values each: x and y, rotation and skew, scaleX and scaleY.
+        TweenTimeline translate;
+        TweenTimeline rotate;
+        TweenTimeline scale;
         TimelineClock clock;
     };
     struct DisplayKey {
@@ -31,8 +33,10 @@ struct AnimationData {
     };
     struct SlotTimeline {
         int slot = 0;
+        // Keys that all show one display are kept as that one key.
         QList<DisplayKey> display;
-        QList<TweenKey> color;
+        // SlotColorData::ChannelCount values.
+        TweenTimeline color;
         TimelineClock clock;
     };
     // Vertex offsets of one mesh display, in the mesh's deform layout (MeshData::deformSize).
@@ -54,7 +58,7 @@ struct AnimationData {
     // values[0] = weight (tweened), values[1] = bendPositive as 0 or 1 (stepped).
     struct IkTimeline {
         int constraint = 0;
-        QList<TweenKey> keys;
+        TweenTimeline keys;
         TimelineClock clock;
     };
     struct ZOrderKey {

@@ -2,6 +2,7 @@
 
 #include "engine/skeleton/ArmatureData.h"
 #include "engine/skeleton/DragonBonesData.h"
+#include "engine/skeleton/TimelineSampler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,19 +30,140 @@ AnimationState::AnimationState(std::shared_ptr<const DragonBonesData> owner,
     m_time = std::clamp(frame, 0.0, double(data.durationFrames)) / data.frameRate;
     if (m_playTimes > 0)
         m_time = std::min(m_time, m_playTimes * m_duration);
-    m_timelines.bones.assign(size_t(armature.bones.size()), nullptr);
-    m_timelines.slots.assign(size_t(armature.slots.size()), nullptr);
     m_timelines.constraints.assign(size_t(armature.ikConstraints.size()), nullptr);
-    for (const AnimationData::BoneTimeline &timeline : data.boneTimelines)
-        m_timelines.bones[size_t(timeline.bone)] = &timeline;
-    for (const AnimationData::SlotTimeline &timeline : data.slotTimelines)
-        m_timelines.slots[size_t(timeline.slot)] = &timeline;
     for (const AnimationData::IkTimeline &timeline : data.ikTimelines)
         m_timelines.constraints[size_t(timeline.constraint)] = &timeline;
-    m_cursors.bones.assign(m_timelines.bones.size() * 3, 0);
-    m_cursors.slots.assign(m_timelines.slots.size() * 2, 0);
-    m_cursors.constraints.assign(m_timelines.constraints.size(), 0);
+    m_cursors.constraints.resize(m_timelines.constraints.size());
     m_cursors.deforms.assign(size_t(data.deformTimelines.size()), 0);
+    placePlayhead();
+    buildBonePoses(armature);
+    buildSlotPoses(armature);
+}
+
+void AnimationState::buildBonePoses(const ArmatureData &armature) {
+    // A later timeline for the same bone replaces an earlier one.
+    std::vector<const AnimationData::BoneTimeline *> timelines(size_t(armature.bones.size()));
+    for (const AnimationData::BoneTimeline &timeline : m_data->boneTimelines)
+        timelines[size_t(timeline.bone)] = &timeline;
+    const auto changes = [](const AnimationData::BoneTimeline &timeline) {
+        return timeline.translate.size() > 1 || timeline.rotate.size() > 1 ||
+               timeline.scale.size() > 1;
+    };
+    m_bonePoseIndex.assign(timelines.size(), -1);
+    for (const bool changing : {true, false}) {
+        for (size_t bone = 0; bone < timelines.size(); ++bone) {
+            const AnimationData::BoneTimeline *timeline = timelines[bone];
+            if (!timeline || changes(*timeline) != changing)
+                continue;
+            const int pose = int(m_bonePoses.size());
+            m_bonePoseIndex[bone] = pose;
+            m_bonePoses.push_back({int(bone), {}});
+            const auto add = [&](const TweenTimeline &channel, std::vector<BoneChannel> &changes,
+                                 auto first, auto second) {
+                if (channel.isEmpty())
+                    return;
+                if (!channel.isConstant()) {
+                    changes.push_back({&channel,
+                                       timeline->clock.isIdentity() ? nullptr : &timeline->clock,
+                                       pose,
+                                       {}});
+                    return;
+                }
+                TransformData &offset = m_bonePoses.back().offset;
+                offset.*first = channel.values(0)[0];
+                offset.*second = channel.values(0)[1];
+            };
+            add(timeline->translate, m_translateChannels, &TransformData::x, &TransformData::y);
+            add(timeline->rotate, m_rotateChannels, &TransformData::rotation, &TransformData::skew);
+            add(timeline->scale, m_scaleChannels, &TransformData::scaleX, &TransformData::scaleY);
+        }
+        if (changing)
+            m_changingBones = qsizetype(m_bonePoses.size());
+    }
+}
+
+void AnimationState::buildSlotPoses(const ArmatureData &armature) {
+    std::vector<const AnimationData::SlotTimeline *> timelines(size_t(armature.slots.size()));
+    for (const AnimationData::SlotTimeline &timeline : m_data->slotTimelines)
+        timelines[size_t(timeline.slot)] = &timeline;
+    m_slotPoseIndex.assign(timelines.size(), -1);
+    for (const bool changing : {true, false}) {
+        for (size_t slot = 0; slot < timelines.size(); ++slot) {
+            const AnimationData::SlotTimeline *timeline = timelines[slot];
+            if (!timeline)
+                continue;
+            const bool display = timeline->display.size() > 1;
+            const bool color = !timeline->color.isEmpty() && !timeline->color.isConstant();
+            if ((display || color) != changing)
+                continue;
+            const int pose = int(m_slotPoses.size());
+            m_slotPoseIndex[slot] = pose;
+            SlotPose &slotPose = m_slotPoses.emplace_back();
+            slotPose.slot = int(slot);
+            slotPose.hasDisplay = !timeline->display.isEmpty();
+            slotPose.hasColor = !timeline->color.isEmpty();
+            if (slotPose.hasDisplay)
+                slotPose.displayIndex = timeline->display.first().displayIndex;
+            if (slotPose.hasColor) {
+                const double *values = timeline->color.values(0);
+                std::copy(values, values + SlotColorData::ChannelCount,
+                          slotPose.color.values.begin());
+            }
+            if (changing)
+                m_slotChannels.push_back({timeline, pose, display, color, 0, {}});
+        }
+        if (changing)
+            m_changingSlots = qsizetype(m_slotPoses.size());
+    }
+}
+
+template <auto First, auto Second>
+void AnimationState::sampleChannels(std::vector<BoneChannel> &channels, double frame, bool wrap) {
+    for (BoneChannel &channel : channels) {
+        double values[2];
+        TimelineSampler::sample<2>(*channel.timeline,
+                                   channel.clock ? frameOn(*channel.clock) : frame, wrap,
+                                   channel.cursor, values);
+        TransformData &offset = m_bonePoses[size_t(channel.pose)].offset;
+        offset.*First = values[0];
+        offset.*Second = values[1];
+    }
+}
+
+void AnimationState::sampleBones() {
+    if (m_time == m_bonesTime && m_completed == m_bonesCompleted)
+        return;
+    m_bonesTime = m_time;
+    m_bonesCompleted = m_completed;
+    const double frame = currentFrame();
+    const bool wrap = wraps();
+    sampleChannels<&TransformData::x, &TransformData::y>(m_translateChannels, frame, wrap);
+    sampleChannels<&TransformData::rotation, &TransformData::skew>(m_rotateChannels, frame, wrap);
+    sampleChannels<&TransformData::scaleX, &TransformData::scaleY>(m_scaleChannels, frame, wrap);
+}
+
+void AnimationState::sampleSlots() {
+    if (m_time == m_slotsTime && m_completed == m_slotsCompleted)
+        return;
+    m_slotsTime = m_time;
+    m_slotsCompleted = m_completed;
+    const bool wrap = wraps();
+    for (SlotChannel &channel : m_slotChannels) {
+        SlotPose &pose = m_slotPoses[size_t(channel.pose)];
+        const AnimationData::TimelineClock &clock = channel.timeline->clock;
+        const double frame = clock.isIdentity() ? currentFrame() : frameOn(clock);
+        if (channel.display) {
+            const auto &keys = channel.timeline->display;
+            pose.displayIndex =
+                keys[TimelineSampler::activeKey(keys, frame, channel.displayCursor)].displayIndex;
+        }
+        if (channel.color) {
+            double values[SlotColorData::ChannelCount];
+            TimelineSampler::sample<SlotColorData::ChannelCount>(channel.timeline->color, frame,
+                                                                 wrap, channel.colorCursor, values);
+            std::copy(values, values + SlotColorData::ChannelCount, pose.color.values.begin());
+        }
+    }
 }
 
 void AnimationState::fadeIn(double seconds) {
@@ -84,11 +206,13 @@ double AnimationState::advanceFade(double seconds) {
     return step;
 }
 
-double AnimationState::currentFrame() const {
-    if (m_completed)
-        return m_data->durationFrames;
-    const double local = m_time - currentLoop() * m_duration;
-    return std::clamp(local * m_data->frameRate, 0.0, double(m_data->durationFrames));
+void AnimationState::placePlayhead() {
+    const int loop = currentLoop();
+    m_wraps = !m_completed && (m_playTimes == 0 || loop < m_playTimes - 1);
+    const double local = m_time - loop * m_duration;
+    m_frame = m_completed
+                  ? m_data->durationFrames
+                  : std::clamp(local * m_data->frameRate, 0.0, double(m_data->durationFrames));
 }
 
 double AnimationState::frameOn(const AnimationData::TimelineClock &clock) const {
@@ -108,10 +232,6 @@ double AnimationState::frameOn(const AnimationData::TimelineClock &clock) const 
 int AnimationState::currentLoop() const {
     const int loop = int(std::floor(m_time / m_duration + Epsilon));
     return m_playTimes > 0 ? std::min(loop, m_playTimes - 1) : loop;
-}
-
-bool AnimationState::wraps() const {
-    return !m_completed && (m_playTimes == 0 || currentLoop() < m_playTimes - 1);
 }
 
 void AnimationState::appendLoopKeys(int loop, double from, double to, bool inclusive,
@@ -161,4 +281,5 @@ void AnimationState::advance(double seconds, QList<Event> &events) {
         m_completed = true;
         events.append({Event::Kind::Complete, {}});
     }
+    placePlayhead();
 }

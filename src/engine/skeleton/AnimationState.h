@@ -2,18 +2,21 @@
 
 #include "engine/skeleton/ActionData.h"
 #include "engine/skeleton/AnimationData.h"
+#include "engine/skeleton/SlotColorData.h"
+#include "engine/skeleton/TransformData.h"
 
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
 struct ArmatureData;
 struct DragonBonesData;
 
-// The playhead of one animation on one armature: loops, completion and the action keys the
-// playhead crosses.
+// The playhead of one animation on one armature: loops, completion, the action keys the
+// playhead crosses, and the poses the animation's bone and slot timelines give there.
 class AnimationState {
 public:
     struct Event {
@@ -22,20 +25,27 @@ public:
         ActionData action;
     };
 
-    // The animation's timelines by the armature's bone, slot and constraint indices.
-    struct Timelines {
-        std::vector<const AnimationData::BoneTimeline *> bones;
-        std::vector<const AnimationData::SlotTimeline *> slots;
-        std::vector<const AnimationData::IkTimeline *> constraints;
+    // A bone's offsets from the setup pose at the playhead.
+    struct BonePose {
+        int bone = 0;
+        TransformData offset;
+    };
+    // What a slot timeline decides at the playhead.
+    struct SlotPose {
+        int slot = 0;
+        bool hasDisplay = false;
+        bool hasColor = false;
+        int displayIndex = 0;
+        SlotColorData color;
     };
 
-    // The key each timeline found last, so that advancing needs no search: three per bone
-    // (translate, rotate, scale), two per slot (display, colour), one per constraint and per
-    // deform timeline, and one for the draw order.
+    // The animation's IK timelines by the armature's constraint index.
+    struct Timelines {
+        std::vector<const AnimationData::IkTimeline *> constraints;
+    };
+    // The key each IK timeline, each deform timeline and the draw order found last.
     struct Cursors {
-        std::vector<qsizetype> bones;
-        std::vector<qsizetype> slots;
-        std::vector<qsizetype> constraints;
+        std::vector<TweenTimeline::Cursor> constraints;
         std::vector<qsizetype> deforms;
         qsizetype zOrder = 0;
     };
@@ -58,15 +68,36 @@ public:
     void setPaused(bool paused) { m_paused = paused; }
     // Position within the current loop, in frames, and whether another loop follows (the
     // wrap rule of the last key).
-    double currentFrame() const;
+    double currentFrame() const { return m_frame; }
     // The frame a timeline on its own `clock` is at (currentFrame() on the animation's).
     double frameOn(const AnimationData::TimelineClock &clock) const;
     int currentLoop() const;
-    bool wraps() const;
+    bool wraps() const { return m_wraps; }
     // Total seconds played since the start of the first loop.
     double totalTime() const { return m_time; }
     const Timelines &timelines() const { return m_timelines; }
     Cursors &cursors() { return m_cursors; }
+
+    // Evaluates the bone timelines at the playhead. Channels that cannot change were evaluated
+    // once, when the state was made; the others are evaluated once per playhead position.
+    void sampleBones();
+    // One pose per bone timeline, the bones whose pose can change first.
+    const std::vector<BonePose> &bonePoses() const { return m_bonePoses; }
+    qsizetype changingBonePoses() const { return m_changingBones; }
+    // The index into bonePoses() of an armature bone, −1 for a bone the animation leaves alone.
+    int bonePoseIndex(int bone) const { return m_bonePoseIndex[size_t(bone)]; }
+    // Whether the armature's bones hold this state's poses (the pose of every bone, including
+    // those left alone), so that poses which cannot change need no setting again.
+    bool bonesApplied() const { return m_bonesApplied; }
+    void setBonesApplied(bool applied) { m_bonesApplied = applied; }
+
+    // The same for slot timelines.
+    void sampleSlots();
+    const std::vector<SlotPose> &slotPoses() const { return m_slotPoses; }
+    qsizetype changingSlotPoses() const { return m_changingSlots; }
+    int slotPoseIndex(int slot) const { return m_slotPoseIndex[size_t(slot)]; }
+    bool slotsApplied() const { return m_slotsApplied; }
+    void setSlotsApplied(bool applied) { m_slotsApplied = applied; }
 
     // Cross-fades. The weight rises from 0 to 1 over a fade-in, and falls from its current
     // value to 0 over a fade-out. The playhead holds while the state fades either way, as in
@@ -88,10 +119,52 @@ private:
 
     enum class Fade { None, In, Out };
 
+    // A bone channel that can change: which timeline, for which pose.
+    struct BoneChannel {
+        const TweenTimeline *timeline;
+        // The timeline's own clock, or nullptr for the animation's.
+        const AnimationData::TimelineClock *clock;
+        int pose;
+        TweenTimeline::Cursor cursor;
+    };
+    // Samples `channels` into the members `First` and `Second` of their poses.
+    template <auto First, auto Second>
+    void sampleChannels(std::vector<BoneChannel> &channels, double frame, bool wrap);
+    struct SlotChannel {
+        const AnimationData::SlotTimeline *timeline;
+        int pose;
+        bool display;
+        bool color;
+        qsizetype displayCursor = 0;
+        TweenTimeline::Cursor colorCursor;
+    };
+    // Works out currentFrame() and wraps() after the playhead moved.
+    void placePlayhead();
+    void buildBonePoses(const ArmatureData &armature);
+    void buildSlotPoses(const ArmatureData &armature);
+
     std::shared_ptr<const DragonBonesData> m_owner;
     const AnimationData *m_data;
     Timelines m_timelines;
     Cursors m_cursors;
+    std::vector<BonePose> m_bonePoses;
+    std::vector<int> m_bonePoseIndex;
+    std::vector<BoneChannel> m_translateChannels;
+    std::vector<BoneChannel> m_rotateChannels;
+    std::vector<BoneChannel> m_scaleChannels;
+    qsizetype m_changingBones = 0;
+    std::vector<SlotPose> m_slotPoses;
+    std::vector<int> m_slotPoseIndex;
+    std::vector<SlotChannel> m_slotChannels;
+    qsizetype m_changingSlots = 0;
+    // The playhead the poses were last evaluated at (a timeline on its own clock may differ
+    // between loops where the animation's frame does not); NaN before the first time.
+    double m_bonesTime = std::numeric_limits<double>::quiet_NaN();
+    bool m_bonesCompleted = false;
+    double m_slotsTime = std::numeric_limits<double>::quiet_NaN();
+    bool m_slotsCompleted = false;
+    bool m_bonesApplied = false;
+    bool m_slotsApplied = false;
     Fade m_fade = Fade::None;
     double m_fadeTime = 0.0;
     double m_fadeElapsed = 0.0;
@@ -100,6 +173,8 @@ private:
     int m_playTimes;
     double m_duration;
     double m_time = 0.0;
+    double m_frame = 0.0;
+    bool m_wraps = false;
     bool m_started = false;
     bool m_completed = false;
     bool m_paused = false;

@@ -154,26 +154,6 @@ void Armature::setDrawOrder(const QList<int> &order) {
 
 namespace {
 
-// `cursors`: the bone's three key cursors.
-TransformData sampleBone(const AnimationData::BoneTimeline &timeline, double frame, bool wraps,
-                         qsizetype *cursors) {
-    TransformData offset;
-    double values[2];
-    if (TimelineSampler::sample(timeline.translate, frame, wraps, 2, values, cursors)) {
-        offset.x = values[0];
-        offset.y = values[1];
-    }
-    if (TimelineSampler::sample(timeline.rotate, frame, wraps, 2, values, cursors + 1)) {
-        offset.rotation = values[0];
-        offset.skew = values[1];
-    }
-    if (TimelineSampler::sample(timeline.scale, frame, wraps, 2, values, cursors + 2)) {
-        offset.scaleX = values[0];
-        offset.scaleY = values[1];
-    }
-    return offset;
-}
-
 // As in the format's reference runtime, the newest state alone drives slots, deforms and
 // constraints. While it fades in, colours and deforms ease from their current values by the
 // square of its weight on every step (this answers that factor, 1 otherwise), and displays
@@ -185,52 +165,6 @@ double fadeInEase(const AnimationState *state) {
 }
 
 } // namespace
-
-void Armature::updateBonePoses() {
-    const auto &states = m_animation->m_states;
-    // One state at full weight, the usual case, needs no blending.
-    if (states.size() == 1 && states.front()->weight() >= 1.0) {
-        AnimationState &state = *states.front();
-        const double frame = state.currentFrame();
-        const bool wraps = state.wraps();
-        qsizetype *cursors = state.cursors().bones.data();
-        for (qsizetype i = 0; i < m_bones.size(); ++i) {
-            const AnimationData::BoneTimeline *timeline = state.timelines().bones[size_t(i)];
-            std::as_const(m_bones)[i]->setOffset(
-                timeline ? sampleBone(*timeline,
-                                      timeline->clock.isIdentity() ? frame
-                                                                   : state.frameOn(timeline->clock),
-                                      wraps, cursors + 3 * i)
-                         : TransformData());
-        }
-        return;
-    }
-    // Offsets add by weight; a scale factor f counts as 1 + w·(f − 1).
-    for (qsizetype i = 0; i < m_bones.size(); ++i) {
-        TransformData blend;
-        for (const auto &state : states) {
-            const AnimationData::BoneTimeline *timeline = state->timelines().bones[size_t(i)];
-            if (!timeline)
-                continue;
-            TransformData pose = sampleBone(*timeline, state->frameOn(timeline->clock),
-                                            state->wraps(), state->cursors().bones.data() + 3 * i);
-            // The reference runtime brings an outgoing state's angles, which rotation keys
-            // may have carried past half a turn, back into one turn before blending them.
-            if (state->isFadingOut()) {
-                pose.rotation = TransformData::normalizeAngle(pose.rotation);
-                pose.skew = TransformData::normalizeAngle(pose.skew);
-            }
-            const double w = state->weight();
-            blend.x += w * pose.x;
-            blend.y += w * pose.y;
-            blend.rotation += w * pose.rotation;
-            blend.skew += w * pose.skew;
-            blend.scaleX += w * (pose.scaleX - 1.0);
-            blend.scaleY += w * (pose.scaleY - 1.0);
-        }
-        std::as_const(m_bones)[i]->setOffset(blend);
-    }
-}
 
 void Armature::updateDeforms(AnimationState *state) {
     for (Slot::DisplayEntry *entry : std::as_const(m_meshEntries))
@@ -277,30 +211,27 @@ void Armature::updatePose() {
     if (!m_poseDirty)
         return;
     const auto &states = m_animation->m_states;
-    AnimationState *state = states.empty() ? nullptr : states.back().get();
+    AnimationState *state = m_animation->takeSlotState();
     const double stateFrame = state ? state->currentFrame() : 0.0;
     const bool wraps = state && state->wraps();
     const double ease = fadeInEase(state);
-    updateBonePoses();
-    for (qsizetype i = 0; i < m_slots.size(); ++i) {
-        Slot &slot = *std::as_const(m_slots)[i];
-        const AnimationData::SlotTimeline *timeline =
-            state ? state->timelines().slots[size_t(i)] : nullptr;
-        int displayIndex = slot.data().displayIndex;
-        qsizetype *cursors = timeline ? &state->cursors().slots[size_t(2 * i)] : nullptr;
-        const double frame = timeline && !timeline->clock.isIdentity()
-                                 ? state->frameOn(timeline->clock)
-                                 : stateFrame;
-        if (timeline && !timeline->display.isEmpty())
-            displayIndex =
-                timeline->display[TimelineSampler::activeKey(timeline->display, frame, cursors)]
-                    .displayIndex;
-        const bool animated = timeline && !timeline->color.isEmpty();
+    m_animation->applyBonePoses(m_bones);
+    // Slots keep what was set last. While the state fades in, every slot's colour eases toward
+    // the state's and displays hold; then, unless the state set them all before, every slot
+    // takes its animated or setup display and colour, and after that only those that change.
+    if (state)
+        state->sampleSlots();
+    const bool all = !state || ease < 1.0 || !state->slotsApplied();
+    const qsizetype count = all ? m_slots.size() : state->changingSlotPoses();
+    for (qsizetype i = 0; i < count; ++i) {
+        const AnimationState::SlotPose *pose = nullptr;
+        if (state) {
+            const int index = all ? state->slotPoseIndex(int(i)) : int(i);
+            pose = index >= 0 ? &state->slotPoses()[size_t(index)] : nullptr;
+        }
+        Slot &slot = *std::as_const(m_slots)[all ? i : pose->slot];
         if (ease < 1.0) {
-            SlotColorData color = slot.data().color;
-            if (animated)
-                TimelineSampler::sample(timeline->color, frame, wraps, SlotColorData::ChannelCount,
-                                        color.values.data(), cursors + 1);
+            const SlotColorData &color = pose && pose->hasColor ? pose->color : slot.data().color;
             SlotColorData eased = slot.m_color;
             for (int c = 0; c < SlotColorData::ChannelCount; ++c)
                 eased.values[size_t(c)] +=
@@ -309,31 +240,31 @@ void Armature::updatePose() {
             slot.m_setupColor = false;
             continue;
         }
-        if (animated) {
-            SlotColorData color;
-            TimelineSampler::sample(timeline->color, frame, wraps, SlotColorData::ChannelCount,
-                                    color.values.data(), cursors + 1);
-            slot.setColor(color);
+        if (pose && pose->hasColor) {
+            slot.setColor(pose->color);
             slot.m_setupColor = false;
         } else if (!slot.m_setupColor) {
             slot.setColor(slot.data().color);
             slot.m_setupColor = true;
         }
-        setDisplayIndex(slot, displayIndex);
+        setDisplayIndex(slot,
+                        pose && pose->hasDisplay ? pose->displayIndex : slot.data().displayIndex);
     }
-    if (state)
+    if (state) {
+        state->setSlotsApplied(ease >= 1.0);
         updateDeforms(state);
+    }
     const QList<IkConstraintData> &constraints = m_data->ikConstraints;
     for (qsizetype i = 0; i < constraints.size(); ++i) {
         const AnimationData::IkTimeline *timeline =
             state ? state->timelines().constraints[size_t(i)] : nullptr;
         double values[2] = {constraints[i].weight, constraints[i].bendPositive ? 1.0 : 0.0};
         if (timeline) {
-            const double frame = state->frameOn(timeline->clock);
-            qsizetype *cursor = &state->cursors().constraints[size_t(i)];
-            TimelineSampler::sample(timeline->keys, frame, wraps, 1, values, cursor);
-            values[1] =
-                timeline->keys[TimelineSampler::activeKey(timeline->keys, frame, cursor)].values[1];
+            TweenTimeline::Cursor &cursor = state->cursors().constraints[size_t(i)];
+            TimelineSampler::sample<2>(timeline->keys, state->frameOn(timeline->clock), wraps,
+                                       cursor, values);
+            // The bend does not tween.
+            values[1] = cursor.values[1];
         }
         m_ikWeights[size_t(i)] = std::clamp(values[0], 0.0, 1.0);
         m_ikBendPositive[size_t(i)] = values[1] > 0.5;
@@ -342,7 +273,7 @@ void Armature::updatePose() {
     if (state && !state->data().zOrder.isEmpty()) {
         const QList<AnimationData::ZOrderKey> &keys = state->data().zOrder;
         order =
-            keys[TimelineSampler::activeKey(keys, stateFrame, &state->cursors().zOrder)].drawOrder;
+            keys[TimelineSampler::activeKey(keys, stateFrame, state->cursors().zOrder)].drawOrder;
     }
     if (ease >= 1.0)
         setDrawOrder(order);

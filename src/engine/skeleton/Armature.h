@@ -76,7 +76,6 @@ private:
     // Shows the setup pose and starts the nested armatures shown at build.
     void initialize();
     void updatePose();
-    void updateBonePoses();
     void updateDeforms(AnimationState *state);
     void applyConstraints();
     void updateTransforms();

@@ -47,7 +47,7 @@ KeyEasing KeyEasing::step() {
 KeyEasing KeyEasing::tween(double tweenEasing) {
     KeyEasing easing;
     if (std::isfinite(tweenEasing)) {
-        easing.m_kind = Kind::Tween;
+        easing.m_kind = tweenEasing == 0.0 ? Kind::Linear : Kind::Tween;
         easing.m_strength = tweenEasing;
     }
     return easing;
@@ -60,7 +60,7 @@ KeyEasing KeyEasing::curve(const QList<double> &points, int frames) {
         points.size() >= 4 && (points.size() - 4) % 6 == 0 &&
         std::all_of(points.begin(), points.end(), [](double v) { return std::isfinite(v); });
     if (!shaped) {
-        easing.m_kind = Kind::Tween;
+        easing.m_kind = Kind::Linear;
         return easing;
     }
     QList<CubicSegment> segments;
@@ -97,11 +97,13 @@ KeyEasing KeyEasing::fromJson(const QJsonObject &key, int frames) {
     return tween(SkeletonJson::number(key, QLatin1String("tweenEasing"), std::nan("")));
 }
 
-double KeyEasing::apply(double p) const {
+double KeyEasing::shaped(double p) const {
     p = std::clamp(p, 0.0, 1.0);
     switch (m_kind) {
     case Kind::Step:
         return 0.0;
+    case Kind::Linear:
+        return p;
     case Kind::Curve: {
         if (p >= 1.0)
             return 1.0;
@@ -116,8 +118,6 @@ double KeyEasing::apply(double p) const {
         break;
     }
     const double value = m_strength;
-    if (value == 0.0)
-        return p;
     if (value < 0.0)
         return p + (-value) * (p * p - p);
     if (value <= 1.0)

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QList>
 
+#include <algorithm>
+
 // How a keyframe's value moves toward the next key: not at all (a step), by the
 // `tweenEasing` formulas, or along a `curve` Bézier, which wins when present.
 class KeyEasing {
@@ -18,11 +20,18 @@ public:
     static KeyEasing fromJson(const QJsonObject &key, int frames);
 
     bool tweens() const { return m_kind != Kind::Step; }
+    bool isLinear() const { return m_kind == Kind::Linear; }
     // Eased progress for p in [0, 1].
-    double apply(double p) const;
+    double apply(double p) const {
+        // Most keys of exports tween linearly; that case stays inline.
+        return m_kind == Kind::Linear ? std::clamp(p, 0.0, 1.0) : shaped(p);
+    }
 
 private:
-    enum class Kind { Step, Tween, Curve };
+    enum class Kind { Step, Linear, Tween, Curve };
+
+    double shaped(double p) const;
+
     // Beyond this many samples the steps are finer than anything drawn; it bounds what a long
     // key costs.
     static constexpr int MaxCurveSamples = 4096;

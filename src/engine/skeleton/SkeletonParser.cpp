@@ -207,7 +207,8 @@ void setLengths(QList<Key> &keys, int durationFrames) {
     }
 }
 
-using ValueReader = std::array<double, TweenKey::MaxValues> (*)(const QJsonObject &);
+using KeyValues = std::array<double, TweenTimeline::MaxWidth>;
+using ValueReader = KeyValues (*)(const QJsonObject &);
 
 // Rotation keys (values rotation, skew) of the split 5.5 form or of the combined 4.x / 5.0
 // `transform`; they differ in how the last key wraps to the first.
@@ -216,9 +217,9 @@ enum class Rotation { None, Split, Combined };
 // Rotation keys become running angles, as the format's reference runtime reads them: a key
 // lies the shortest way from the one before, or, when that one asks for turns, as many turns
 // on, one fewer when the angle already lies past the previous one in the asked direction.
-void placeRunningAngles(QList<TweenKey> &keys) {
+void placeRunningAngles(std::vector<TweenTimeline::Source> &keys) {
     constexpr double turn = 2.0 * std::numbers::pi;
-    for (qsizetype i = 1; i < keys.size(); ++i) {
+    for (size_t i = 1; i < keys.size(); ++i) {
         const double previous = keys[i - 1].values[0];
         double &angle = keys[i].values[0];
         int turns = keys[i - 1].clockwise;
@@ -232,59 +233,45 @@ void placeRunningAngles(QList<TweenKey> &keys) {
     }
 }
 
-QList<TweenKey> tweenTimeline(const QJsonArray &frames, int durationFrames, ValueReader read,
-                              Rotation rotation = Rotation::None) {
-    QList<TweenKey> keys;
+TweenTimeline tweenTimeline(const QJsonArray &frames, int durationFrames, int width,
+                            ValueReader read, Rotation rotation = Rotation::None) {
+    std::vector<TweenTimeline::Source> keys;
     const QList<KeyStart> starts = keyStarts(frames, durationFrames);
     for (qsizetype i = 0; i < starts.size(); ++i) {
         const KeyStart &start = starts[i];
-        TweenKey tweenKey;
-        tweenKey.start = start.start;
-        tweenKey.easing = KeyEasing::fromJson(start.frame, keyLength(starts, i, durationFrames));
-        tweenKey.clockwise =
+        TweenTimeline::Source source;
+        source.start = start.start;
+        source.easing = KeyEasing::fromJson(start.frame, keyLength(starts, i, durationFrames));
+        source.clockwise =
             SkeletonJson::integer(start.frame, key("clockwise"),
                                   SkeletonJson::integer(start.frame, key("tweenRotate"), 0));
-        tweenKey.values = read(start.frame);
-        keys.append(tweenKey);
+        source.values = read(start.frame);
+        keys.push_back(source);
     }
-    setLengths(keys, durationFrames);
-    // Keys that all hold one value (and ask for no extra turns) say the same as their first.
-    const bool constant = std::all_of(keys.cbegin(), keys.cend(), [&](const TweenKey &k) {
-        return k.values == keys.first().values && std::abs(k.clockwise) <= 1;
-    });
-    if (constant && keys.size() > 1)
-        keys.resize(1);
     if (rotation != Rotation::None)
         placeRunningAngles(keys);
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        const TweenKey &next = i + 1 == keys.size() ? keys.first() : keys[i + 1];
-        for (int v = 0; v < TweenKey::MaxValues; ++v)
-            keys[i].toNext[size_t(v)] = next.values[size_t(v)] - keys[i].values[size_t(v)];
-    }
     // The split keys' rotation wraps back to the first key the shortest way.
-    if (rotation == Rotation::Split && !keys.isEmpty())
-        keys.last().toNext[0] = TransformData::normalizeAngle(keys.last().toNext[0]);
-    return keys;
+    return TweenTimeline(keys, width, durationFrames, rotation == Rotation::Split);
 }
 
-std::array<double, TweenKey::MaxValues> translateValues(const QJsonObject &frame) {
+KeyValues translateValues(const QJsonObject &frame) {
     return {SkeletonJson::number(frame, key("x"), 0.0), SkeletonJson::number(frame, key("y"), 0.0)};
 }
 
-std::array<double, TweenKey::MaxValues> rotateValues(const QJsonObject &frame) {
+KeyValues rotateValues(const QJsonObject &frame) {
     return {SkeletonJson::number(frame, key("rotate"), 0.0) * Degree,
             SkeletonJson::number(frame, key("skew"), 0.0) * Degree};
 }
 
-std::array<double, TweenKey::MaxValues> scaleValues(const QJsonObject &frame) {
+KeyValues scaleValues(const QJsonObject &frame) {
     return {SkeletonJson::number(frame, key("x"), 1.0), SkeletonJson::number(frame, key("y"), 1.0)};
 }
 
-std::array<double, TweenKey::MaxValues> legacyTranslate(const QJsonObject &frame) {
+KeyValues legacyTranslate(const QJsonObject &frame) {
     return translateValues(frame.value(key("transform")).toObject());
 }
 
-std::array<double, TweenKey::MaxValues> legacyRotate(const QJsonObject &frame) {
+KeyValues legacyRotate(const QJsonObject &frame) {
     const QJsonObject transform = frame.value(key("transform")).toObject();
     const double skX =
         TransformData::normalizeAngle(SkeletonJson::number(transform, key("skX"), 0.0) * Degree);
@@ -293,24 +280,24 @@ std::array<double, TweenKey::MaxValues> legacyRotate(const QJsonObject &frame) {
     return {skY, skX - skY};
 }
 
-std::array<double, TweenKey::MaxValues> legacyScale(const QJsonObject &frame) {
+KeyValues legacyScale(const QJsonObject &frame) {
     const QJsonObject transform = frame.value(key("transform")).toObject();
     return {SkeletonJson::number(transform, key("scX"), 1.0),
             SkeletonJson::number(transform, key("scY"), 1.0)};
 }
 
-std::array<double, TweenKey::MaxValues> colorValues(const QJsonObject &color) {
+KeyValues colorValues(const QJsonObject &color) {
     const SlotColorData data = SlotColorData::fromJson(color);
-    std::array<double, TweenKey::MaxValues> values{};
+    KeyValues values{};
     std::copy(data.values.cbegin(), data.values.cend(), values.begin());
     return values;
 }
 
-std::array<double, TweenKey::MaxValues> legacyColor(const QJsonObject &frame) {
+KeyValues legacyColor(const QJsonObject &frame) {
     return colorValues(frame.value(key("color")).toObject());
 }
 
-std::array<double, TweenKey::MaxValues> splitColor(const QJsonObject &frame) {
+KeyValues splitColor(const QJsonObject &frame) {
     const QJsonValue value = frame.value(key("value"));
     return colorValues(value.isObject() ? value.toObject() : frame.value(key("color")).toObject());
 }
@@ -351,6 +338,11 @@ QList<AnimationData::DisplayKey> displayTimeline(const QJsonArray &frames, int d
     QList<AnimationData::DisplayKey> keys;
     for (const KeyStart &start : keyStarts(frames, durationFrames))
         keys.append({start.start, SkeletonJson::integer(start.frame, key(indexKey), 0)});
+    const bool constant = std::all_of(keys.cbegin(), keys.cend(), [&](const auto &k) {
+        return k.displayIndex == keys.first().displayIndex;
+    });
+    if (constant && keys.size() > 1)
+        keys.resize(1);
     return keys;
 }
 
@@ -460,7 +452,7 @@ void parseDeformTimelines(const QJsonObject &object, const ArmatureContext &cont
     }
 }
 
-std::array<double, TweenKey::MaxValues> ikValues(const QJsonObject &frame) {
+KeyValues ikValues(const QJsonObject &frame) {
     return {std::clamp(SkeletonJson::number(frame, key("weight"), 1.0), 0.0, 1.0),
             SkeletonJson::boolean(frame, key("bendPositive"), true) ? 1.0 : 0.0};
 }
@@ -481,7 +473,7 @@ void parseIkTimelines(const QJsonObject &object, const ArmatureContext &context,
         }
         AnimationData::IkTimeline ik{
             int(found - constraints.cbegin()),
-            tweenTimeline(array(timeline, "frame"), animation.durationFrames, ikValues),
+            tweenTimeline(array(timeline, "frame"), animation.durationFrames, 2, ikValues),
             timelineClock(timeline, context, animation.name, u"IK constraint \"%1\""_s.arg(name))};
         if (!ik.keys.isEmpty())
             animation.ikTimelines.append(ik);
@@ -537,16 +529,17 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
                            timeline.contains(key("scaleFrame"));
         if (split) {
             boneTimeline.translate =
-                tweenTimeline(array(timeline, "translateFrame"), duration, translateValues);
-            boneTimeline.rotate = tweenTimeline(array(timeline, "rotateFrame"), duration,
+                tweenTimeline(array(timeline, "translateFrame"), duration, 2, translateValues);
+            boneTimeline.rotate = tweenTimeline(array(timeline, "rotateFrame"), duration, 2,
                                                 rotateValues, Rotation::Split);
             boneTimeline.scale =
-                tweenTimeline(array(timeline, "scaleFrame"), duration, scaleValues);
+                tweenTimeline(array(timeline, "scaleFrame"), duration, 2, scaleValues);
         } else {
             const QJsonArray frames = array(timeline, "frame");
-            boneTimeline.translate = tweenTimeline(frames, duration, legacyTranslate);
-            boneTimeline.rotate = tweenTimeline(frames, duration, legacyRotate, Rotation::Combined);
-            boneTimeline.scale = tweenTimeline(frames, duration, legacyScale);
+            boneTimeline.translate = tweenTimeline(frames, duration, 2, legacyTranslate);
+            boneTimeline.rotate =
+                tweenTimeline(frames, duration, 2, legacyRotate, Rotation::Combined);
+            boneTimeline.scale = tweenTimeline(frames, duration, 2, legacyScale);
             for (const KeyStart &start : keyStarts(frames, duration))
                 mergeActions(animation.actionKeys, start.start, keyActions(start.frame), boneName,
                              {});
@@ -573,14 +566,16 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
         if (split) {
             const QJsonArray displayFrames = array(timeline, "displayFrame");
             slotTimeline.display = displayTimeline(displayFrames, duration, "value");
-            slotTimeline.color = tweenTimeline(array(timeline, "colorFrame"), duration, splitColor);
+            slotTimeline.color = tweenTimeline(array(timeline, "colorFrame"), duration,
+                                               SlotColorData::ChannelCount, splitColor);
             for (const KeyStart &start : keyStarts(displayFrames, duration))
                 mergeActions(animation.actionKeys, start.start, keyActions(start.frame), {},
                              slotName);
         } else {
             const QJsonArray frames = array(timeline, "frame");
             slotTimeline.display = displayTimeline(frames, duration, "displayIndex");
-            slotTimeline.color = tweenTimeline(frames, duration, legacyColor);
+            slotTimeline.color =
+                tweenTimeline(frames, duration, SlotColorData::ChannelCount, legacyColor);
             for (const KeyStart &start : keyStarts(frames, duration))
                 mergeActions(animation.actionKeys, start.start, keyActions(start.frame), {},
                              slotName);

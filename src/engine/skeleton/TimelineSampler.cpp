@@ -1,27 +1,22 @@
 #include "engine/skeleton/TimelineSampler.h"
 
-bool TimelineSampler::sample(const QList<TweenKey> &keys, double frame, bool wraps, int count,
-                             double *out, qsizetype *cursor) {
-    if (keys.isEmpty())
-        return false;
-    if (keys.size() == 1) {
-        for (int i = 0; i < count; ++i)
-            out[i] = keys.first().values[size_t(i)];
-        return true;
-    }
-    const qsizetype index = activeKey(keys, frame, cursor);
-    const TweenKey &key = keys[index];
-    const bool last = index + 1 == keys.size();
-    const bool tweens = key.easing.tweens() && key.length > 0.0 && (!last || wraps);
-    if (!tweens) {
-        for (int i = 0; i < count; ++i)
-            out[i] = key.values[size_t(i)];
-        return true;
-    }
-    const double eased = key.easing.apply((frame - key.start) / key.length);
-    for (int i = 0; i < count; ++i)
-        out[i] = key.values[size_t(i)] + key.toNext[size_t(i)] * eased;
-    return true;
+void TimelineSampler::seek(const TweenTimeline &timeline, double frame,
+                           TweenTimeline::Cursor &cursor) {
+    qsizetype index = std::min(qsizetype(cursor.key), timeline.size() - 1);
+    if (!(frame >= timeline.key(index).start))
+        index = search(frame, timeline.size(),
+                       [&](qsizetype i) { return double(timeline.key(i).start); });
+    while (frame >= timeline.key(index).next)
+        ++index;
+    const TweenTimeline::Key &key = timeline.key(index);
+    cursor.key = int(index);
+    cursor.start = key.start;
+    cursor.next = key.next;
+    cursor.inverseLength = key.inverseLength;
+    cursor.last = key.last;
+    cursor.linear = key.easing.isLinear();
+    cursor.easing = &key.easing;
+    cursor.values = timeline.values(index);
 }
 
 void TimelineSampler::accumulateDeform(const AnimationData::DeformTimeline &timeline, double frame,
@@ -29,7 +24,7 @@ void TimelineSampler::accumulateDeform(const AnimationData::DeformTimeline &time
     const QList<AnimationData::DeformKey> &keys = timeline.keys;
     if (keys.isEmpty())
         return;
-    const qsizetype index = activeKey(keys, frame, cursor);
+    const qsizetype index = activeKey(keys, frame, *cursor);
     const AnimationData::DeformKey &key = keys[index];
     const bool last = index + 1 == keys.size();
     const bool tweens =
