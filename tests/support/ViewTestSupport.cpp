@@ -11,8 +11,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 std::unique_ptr<AssetManager> loadStageTextures(int scaleFactor) {
     auto assets = std::make_unique<AssetManager>(scaleFactor);
@@ -98,9 +101,16 @@ QList<QQuickItem *> visualDescendants(QQuickItem *root) {
 }
 
 bool waitForNextFrame(QQuickWindow &window) {
-    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    // The threaded render loop sends the signal from its own thread, where a spy's wait cannot
+    // end the event loop: count it there and poll here.
+    std::atomic<int> swapped = 0;
+    const QMetaObject::Connection connection = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [&swapped] { ++swapped; },
+        Qt::DirectConnection);
     window.update();
-    return swapped.wait(10000);
+    const bool shown = QTest::qWaitFor([&swapped] { return swapped > 0; }, 10000);
+    QObject::disconnect(connection);
+    return shown;
 }
 
 QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
