@@ -8,7 +8,7 @@
 struct SinCos {
     double sin0, sin1, cos0, cos1;
 
-    static SinCos of(double angle0, double angle1) {
+    [[gnu::always_inline]] static SinCos of(double angle0, double angle1) {
         // Within this the quarter-turn count stays exact in the reduction; NaN and infinities
         // fail the test too and take the library's way.
         constexpr double reducible = 1e6;
@@ -26,20 +26,18 @@ struct SinCos {
         // π/2 in two parts, the first short enough that its products are exact.
         const Pair y = (x - turns * 1.57079632673412561417) - turns * 6.07710050650619224932e-11;
         const Pair y2 = y * y;
-        // Taylor series to the 13th and 14th powers: within 1e-13 on [−π/4, π/4].
+        // Taylor series to the 13th and 14th powers: within 1e-13 on [−π/4, π/4]. Evaluated
+        // in pairs of terms (Estrin's scheme) rather than nested, so that the chain of
+        // dependent operations is three products long instead of seven.
+        const Pair y4 = y2 * y2;
+        const Pair y8 = y4 * y4;
         const Pair s =
             y + y * y2 *
-                    (-1.0 / 6 +
-                     y2 * (1.0 / 120 + y2 * (-1.0 / 5040 + y2 * (1.0 / 362880 +
-                                                                 y2 * (-1.0 / 39916800 +
-                                                                       y2 * (1.0 / 6227020800))))));
-        const Pair c =
-            1.0 + y2 * (-1.0 / 2 +
-                        y2 * (1.0 / 24 +
-                              y2 * (-1.0 / 720 +
-                                    y2 * (1.0 / 40320 + y2 * (-1.0 / 3628800 +
-                                                              y2 * (1.0 / 479001600 +
-                                                                    y2 * (-1.0 / 87178291200)))))));
+                    ((-1.0 / 6 + y2 * (1.0 / 120)) + y4 * (-1.0 / 5040 + y2 * (1.0 / 362880)) +
+                     y8 * (-1.0 / 39916800 + y2 * (1.0 / 6227020800)));
+        const Pair c = (1.0 + y2 * (-1.0 / 2)) + y4 * (1.0 / 24 + y2 * (-1.0 / 720)) +
+                       y8 * ((1.0 / 40320 + y2 * (-1.0 / 3628800)) +
+                             y4 * (1.0 / 479001600 + y2 * (-1.0 / 87178291200)));
         // Odd quarters swap sine and cosine; the upper half turn negates the sine, and the
         // cosine a quarter later.
         const Bits quarter = (Bits)shifted - (Bits)Pair{shift, shift};
