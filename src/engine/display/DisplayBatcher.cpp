@@ -59,18 +59,8 @@ void DisplayBatcher::addTexturedQuad(const Texture &texture, float left, float t
     const float xs[4] = {left, right, right, left};
     const float ys[4] = {top, top, bottom, bottom};
     for (int i = 0; i < 4; ++i) {
-        out[i] = {m.mapX(xs[i], ys[i]),
-                  m.mapY(xs[i], ys[i]),
-                  quad.u[i],
-                  quad.v[i],
-                  colour.redMultiplier,
-                  colour.greenMultiplier,
-                  colour.blueMultiplier,
-                  colour.alphaMultiplier,
-                  colour.redOffset,
-                  colour.greenOffset,
-                  colour.blueOffset,
-                  colour.alphaOffset};
+        out[i] = DisplayVertex::at(m.mapX(xs[i], ys[i]), m.mapY(xs[i], ys[i]), quad.u[i], quad.v[i],
+                                   colour);
     }
 }
 

@@ -19,6 +19,21 @@ struct DisplayVertex {
     float u, v;
     float r, g, b, a;
     float redOffset, greenOffset, blueOffset, alphaOffset;
+
+    static DisplayVertex at(float x, float y, float u, float v, const ColorTransform &colour) {
+        return {x,
+                y,
+                u,
+                v,
+                colour.redMultiplier,
+                colour.greenMultiplier,
+                colour.blueMultiplier,
+                colour.alphaMultiplier,
+                colour.redOffset,
+                colour.greenOffset,
+                colour.blueOffset,
+                colour.alphaOffset};
+    }
 };
 
 // Leaves appended vertices uninitialised: they are written right after, every frame.

@@ -63,18 +63,9 @@ void Mesh::render(DisplayBatcher &batcher, const RenderState &state) const {
     const ColorTransform &colour = state.colour;
     for (int i = 0; i < vertexCount(); ++i) {
         const float x = m_positions[size_t(2 * i)], y = m_positions[size_t(2 * i + 1)];
-        out[i] = {a * x + c * y + tx,
-                  b * x + d * y + ty,
-                  m_pageCoordinates[size_t(2 * i)],
-                  m_pageCoordinates[size_t(2 * i + 1)],
-                  colour.redMultiplier,
-                  colour.greenMultiplier,
-                  colour.blueMultiplier,
-                  colour.alphaMultiplier,
-                  colour.redOffset,
-                  colour.greenOffset,
-                  colour.blueOffset,
-                  colour.alphaOffset};
+        out[i] = DisplayVertex::at(a * x + c * y + tx, b * x + d * y + ty,
+                                   m_pageCoordinates[size_t(2 * i)],
+                                   m_pageCoordinates[size_t(2 * i + 1)], colour);
     }
 }
 
