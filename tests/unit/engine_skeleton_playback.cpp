@@ -270,6 +270,24 @@ TEST_F(SkeletonPlayback, ImagesSitAtTheirPivotOnTheBone) {
     EXPECT_EQ(m_bird->display()->transformationMatrix(), QTransform::fromTranslate(30, 0));
 }
 
+// The armature keeps its displays' matrices; a display that outlives it in a stage keeps the
+// matrix it had and can still be moved.
+TEST_F(SkeletonPlayback, DisplaysLeftInAStageKeepTheirMatrices) {
+    DisplayObjectContainer stage;
+    stage.addChild(m_scene->display());
+    QPointer<DisplayObject> wing(m_bird->getSlot(u"wing"_s)->display());
+    QPointer<DisplayObject> bird(m_bird->display());
+    ASSERT_TRUE(wing && bird);
+    const QTransform wingMatrix = wing->transformationMatrix();
+    m_scene.reset();
+    ASSERT_TRUE(wing && bird);
+    EXPECT_EQ(wing->transformationMatrix(), wingMatrix);
+    EXPECT_EQ(wing->matrix(), Affine2D::fromTransform(wingMatrix));
+    EXPECT_EQ(bird->globalTransform(), QTransform::fromTranslate(30, 0));
+    wing->setX(5);
+    EXPECT_EQ(wing->matrix().tx, 5.0f);
+}
+
 TEST_F(SkeletonPlayback, WorldClockAdvancesRootsAndDisposeLeavesIt) {
     WorldClock clock;
     Armature *scene = m_scene.release();

@@ -31,8 +31,11 @@ Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureD
         m_boneStorage.emplace_back(bone, parentBone);
         m_bones.append(&m_boneStorage.back());
     }
+    m_placements.resize(size_t(data.slots.size()));
     for (const SlotData &slot : data.slots) {
-        m_slotStorage.push_back(std::make_unique<Slot>(slot, m_bones[slot.bone], this));
+        Slot::Placement &placement = m_placements[m_slotStorage.size()];
+        placement.bone = slot.bone;
+        m_slotStorage.push_back(std::make_unique<Slot>(slot, m_bones[slot.bone], this, placement));
         m_slots.append(m_slotStorage.back().get());
         m_drawOrderIndices.append(int(m_drawOrderIndices.size()));
     }
@@ -132,8 +135,8 @@ void Armature::setDisplayIndex(Slot &slot, int index) {
         return;
     slot.m_displayIndex = index;
     slot.updateShown();
-    slot.m_colorDirty = true;
-    slot.m_transformDirty = true;
+    slot.m_placement->colorDirty = true;
+    slot.m_placement->transformDirty = true;
     m_orderDirty = true;
     startNested(slot);
 }
@@ -324,32 +327,33 @@ void Armature::updateTransforms() {
     if (!m_displayAlive)
         return;
     const Bone *bones = m_boneStorage.data();
-    for (Slot *slot : std::as_const(m_slots)) {
-        DisplayObject *object = slot->m_shownObject;
-        if (!object)
+    for (size_t i = 0; i < m_placements.size(); ++i) {
+        Slot::Placement &placement = m_placements[i];
+        if (!placement.shown)
             continue;
-        const bool moved = slot->m_transformDirty || slot->m_parent->worldChanged();
-        slot->m_transformDirty = false;
-        Slot::DisplayEntry *mesh = slot->m_shownMesh;
+        const Bone &bone = bones[placement.bone];
+        const bool moved = placement.transformDirty || bone.worldChanged();
+        placement.transformDirty = false;
+        Slot::DisplayEntry *mesh = placement.mesh ? m_slotStorage[i]->m_shownMesh : nullptr;
         if (mesh && mesh->data->mesh.skinned) {
             if (moved)
-                object->setMatrix(Affine2D());
+                placement.matrix.set(Affine2D());
             if (anyChanged || moved || mesh->geometryDirty)
                 Slot::updateMesh(*mesh, bones);
             mesh->geometryDirty = false;
         } else {
             if (moved)
-                object->setMatrix(
-                    slot->m_shownLocal.then(Affine2D::from(slot->m_parent->worldMatrix())));
+                placement.matrix.set(placement.local.then(Affine2D::from(bone.worldMatrix())));
             if (mesh && mesh->geometryDirty) {
                 Slot::updateMesh(*mesh, bones);
                 mesh->geometryDirty = false;
             }
         }
-        if (!slot->m_colorDirty)
+        if (!placement.colorDirty)
             continue;
-        slot->m_colorDirty = false;
-        const SlotColorData &color = slot->m_color;
+        placement.colorDirty = false;
+        const Slot &slot = *m_slotStorage[i];
+        const SlotColorData &color = slot.m_color;
         ColorTransform transform;
         transform.alphaMultiplier = float(color.alphaMultiplier());
         transform.redMultiplier = float(color.redMultiplier());
@@ -359,7 +363,7 @@ void Armature::updateTransforms() {
         transform.redOffset = float(color.values[SlotColorData::RedOffset] / 255.0);
         transform.greenOffset = float(color.values[SlotColorData::GreenOffset] / 255.0);
         transform.blueOffset = float(color.values[SlotColorData::BlueOffset] / 255.0);
-        object->setColorTransform(transform);
+        slot.m_shownObject->setColorTransform(transform);
     }
 }
 
@@ -460,7 +464,8 @@ void Armature::deliver(const AnimationState::Event &event, const QString &animat
 }
 
 void Armature::advanceTime(double seconds) {
-    if (m_disposed)
+    // At rest (see below), with its displays placed and nothing nested, a step has nothing to do.
+    if (m_disposed || (!m_poseDirty && !m_orderDirty && m_nestingSlots.empty()))
         return;
     // The list of the last step, emptied, so that a step allocates nothing; a step that runs
     // within this one (from a signal) takes a list of its own.
@@ -533,13 +538,6 @@ void Armature::onDisplayDisposed() {
 void Armature::onDisplayDestroyed(QObject *object) {
     if (m_destroying)
         return;
-    for (Slot *slot : std::as_const(m_slots)) {
-        for (Slot::DisplayEntry &entry : slot->m_displays) {
-            if (entry.live == object) {
-                entry.live = nullptr;
-                entry.mesh = nullptr;
-            }
-        }
-        slot->updateShown();
-    }
+    for (Slot *slot : std::as_const(m_slots))
+        slot->forget(object);
 }

@@ -89,6 +89,13 @@ private:
     void onDisplayDisposed();
     void onDisplayDestroyed(QObject *object);
 
+    // What a step of an armature at rest reads, within the object's first cache line: nested
+    // armatures, whose animations have mostly ended, are visited every frame.
+    bool m_disposed = false;
+    bool m_poseDirty = true;
+    bool m_orderDirty = true;
+    // The slots with a nested armature among their displays, in setup order.
+    std::vector<Slot *> m_nestingSlots;
     std::shared_ptr<const DragonBonesData> m_owner;
     const ArmatureData *m_data;
     Slot *m_parentSlot;
@@ -97,14 +104,14 @@ private:
     std::unique_ptr<Animation> m_animation;
     // Contiguous, in setup order, so that skinning reads bone matrices by index.
     std::vector<Bone> m_boneStorage;
+    // Per slot in setup order; sized once, since the slots and their shown displays point in.
+    std::vector<Slot::Placement> m_placements;
     std::vector<std::unique_ptr<Slot>> m_slotStorage;
     QList<Bone *> m_bones;
     // Setup order.
     QList<Slot *> m_slots;
     QList<Slot *> m_drawOrder;
     QList<int> m_drawOrderIndices;
-    // The slots with a nested armature among their displays, in setup order.
-    std::vector<Slot *> m_nestingSlots;
     // Every mesh display of every slot, shown or not.
     std::vector<Slot::DisplayEntry *> m_meshEntries;
     // Per IK constraint, this frame's weight and bend.
@@ -114,9 +121,6 @@ private:
     QPointer<WorldClock> m_clock;
     // Storage kept from one step's events to the next.
     QList<AnimationState::Event> m_events;
-    bool m_poseDirty = true;
-    bool m_orderDirty = true;
-    bool m_disposed = false;
     bool m_destroying = false;
     // The steps under way on this armature, innermost first, told when it is deleted from a
     // signal it emits.
