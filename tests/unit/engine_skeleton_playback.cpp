@@ -262,6 +262,25 @@ TEST_F(SkeletonPlayback, NestedArmaturesFollowAnAnimationOfTheSameName) {
     EXPECT_TRUE(m_bird->animation()->isPlaying());
 }
 
+// A nested armature whose animation ended rests, and plays again when told to, by its parent's
+// action or from outside, stepped by its parent as before.
+TEST_F(SkeletonPlayback, ARestingNestedArmaturePlaysAgainWhenTold) {
+    m_scene->animation()->gotoAndPlayByFrame(u"flap"_s, 0, 1);
+    advance(0.5, 0.1);
+    EXPECT_EQ(m_log.count(u"bird:flap:complete"_s), 1);
+    m_bird->animation()->gotoAndPlayByFrame(u"flap"_s, 0, 1);
+    advance(0.5, 0.1);
+    EXPECT_EQ(m_log.count(u"bird:flap:complete"_s), 2) << "played from outside";
+    m_bird->animation()->gotoAndStopByFrame(u"flap"_s, 0);
+    advance(0.2, 0.1);
+    m_bird->animation()->play();
+    advance(0.5, 0.1);
+    EXPECT_EQ(m_log.count(u"bird:flap:complete"_s), 3) << "resumed";
+    m_scene->animation()->play(u"command"_s);
+    advance(0.7, 0.1);
+    EXPECT_EQ(m_log.count(u"bird:flap:complete"_s), 4) << "played by the parent's action";
+}
+
 TEST_F(SkeletonPlayback, ImagesSitAtTheirPivotOnTheBone) {
     const DisplayObject *wing = m_bird->getSlot(u"wing"_s)->display();
     ASSERT_TRUE(wing);

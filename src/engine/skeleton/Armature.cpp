@@ -73,6 +73,13 @@ Armature::~Armature() {
     // the shown displays (and nested containers) with it.
     if (m_display && !m_display->parent())
         delete m_display.data();
+    // Nested armatures given another parent outlive this one.
+    for (const Nesting &nesting : m_nesting) {
+        for (const Slot::DisplayEntry &entry : nesting.slot->m_displays) {
+            if (entry.armature)
+                entry.armature->m_awakeInParent = nullptr;
+        }
+    }
     m_slotStorage.clear();
 }
 
@@ -108,7 +115,13 @@ void Armature::initialize() {
                 connect(entry.armature, &QObject::destroyed, this, &Armature::onDisplayDestroyed);
         }
         if (!slot->childArmatures().isEmpty())
-            m_nestingSlots.push_back(slot);
+            m_nesting.push_back({slot});
+    }
+    for (const Nesting &nesting : m_nesting) {
+        for (const Slot::DisplayEntry &entry : nesting.slot->m_displays) {
+            if (entry.armature)
+                entry.armature->m_awakeInParent = &m_nestedAwake;
+        }
     }
     for (Slot *slot : m_slots)
         setDisplayIndex(*slot, slot->data().displayIndex);
@@ -138,7 +151,18 @@ void Armature::setDisplayIndex(Slot &slot, int index) {
     slot.m_placement->colorDirty = true;
     slot.m_placement->transformDirty = true;
     m_orderDirty = true;
+    updateNesting();
     startNested(slot);
+}
+
+void Armature::updateNesting() {
+    for (Nesting &nesting : m_nesting) {
+        Armature *shown = nesting.slot->m_shownArmature;
+        if (shown != nesting.shown) {
+            nesting.shown = shown;
+            m_nestedAwake = true;
+        }
+    }
 }
 
 void Armature::setDrawOrder(const QList<int> &order) {
@@ -464,8 +488,7 @@ void Armature::deliver(const AnimationState::Event &event, const QString &animat
 }
 
 void Armature::advanceTime(double seconds) {
-    // At rest (see below), with its displays placed and nothing nested, a step has nothing to do.
-    if (m_disposed || (!m_poseDirty && !m_orderDirty && m_nestingSlots.empty()))
+    if (m_disposed || atRest())
         return;
     // The list of the last step, emptied, so that a step allocates nothing; a step that runs
     // within this one (from a signal) takes a list of its own.
@@ -492,18 +515,23 @@ void Armature::advanceTime(double seconds) {
         updatePose();
     }
     placeDisplays();
-    if (events.isEmpty() && m_nestingSlots.empty()) {
+    if (events.isEmpty() && !m_nestedAwake) {
         m_events = std::move(events);
         return;
     }
     const QString animationName = state && !events.isEmpty() ? state->name() : QString();
     const StepGuard step(*this);
-    for (Slot *slot : std::as_const(m_nestingSlots)) {
-        // A disposed child returns at once.
-        if (Armature *child = slot->m_shownArmature) {
-            child->advanceTime(seconds);
+    // Children at rest stay so until woken; a disposed one returns at once.
+    if (m_nestedAwake) {
+        m_nestedAwake = false;
+        for (const Nesting &nesting : m_nesting) {
+            if (!nesting.shown)
+                continue;
+            nesting.shown->advanceTime(seconds);
             if (step.deleted || m_disposed)
                 return;
+            if (nesting.shown && !nesting.shown->atRest())
+                m_nestedAwake = true;
         }
     }
     for (const AnimationState::Event &event : events) {
@@ -540,4 +568,5 @@ void Armature::onDisplayDestroyed(QObject *object) {
         return;
     for (Slot *slot : std::as_const(m_slots))
         slot->forget(object);
+    updateNesting();
 }

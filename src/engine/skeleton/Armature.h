@@ -89,13 +89,34 @@ private:
     void onDisplayDisposed();
     void onDisplayDestroyed(QObject *object);
 
-    // What a step of an armature at rest reads, within the object's first cache line: nested
-    // armatures, whose animations have mostly ended, are visited every frame.
+    // A slot with a nested armature among its displays, and the armature it shows.
+    struct Nesting {
+        Slot *slot = nullptr;
+        Armature *shown = nullptr;
+    };
+
+    // At rest, every state is completed or paused, none fades, the displays are placed and
+    // nothing is nested: a step has nothing to do.
+    bool atRest() const { return !m_poseDirty && !m_orderDirty && m_nesting.empty(); }
+    // Every change to the states that may end the rest comes here, so that the parent steps
+    // this armature again.
+    void wake() {
+        m_poseDirty = true;
+        if (m_awakeInParent)
+            *m_awakeInParent = true;
+    }
+    // After a slot's shown display changed.
+    void updateNesting();
+
     bool m_disposed = false;
     bool m_poseDirty = true;
     bool m_orderDirty = true;
-    // The slots with a nested armature among their displays, in setup order.
-    std::vector<Slot *> m_nestingSlots;
+    // Some shown nested armature may not be at rest.
+    bool m_nestedAwake = true;
+    // In setup order.
+    std::vector<Nesting> m_nesting;
+    // The parent's m_nestedAwake, if this armature is nested.
+    bool *m_awakeInParent = nullptr;
     std::shared_ptr<const DragonBonesData> m_owner;
     const ArmatureData *m_data;
     Slot *m_parentSlot;
