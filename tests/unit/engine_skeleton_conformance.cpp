@@ -1,6 +1,7 @@
 // The skeleton runtime against the format's reference runtime, case by case: each expected
 // number is worked out by hand from that runtime's rules (written out beside each case), not
 // taken from this runtime.
+#include "engine/display/BlendMode.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Mesh.h"
 #include "engine/skeleton/Animation.h"
@@ -10,6 +11,7 @@
 #include "engine/skeleton/Slot.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,11 @@ struct Built {
     void poseAt(const char *animation, double frame) {
         armature->animation()->gotoAndStopByFrame(QString::fromLatin1(animation), frame);
         armature->advanceTime(0.0);
+    }
+    // The pose `frame` frames into playing `animation` (at the default 24 frames a second).
+    void playTo(const char *animation, double frame) {
+        armature->animation()->play(QString::fromLatin1(animation));
+        armature->advanceTime(frame / 24.0);
     }
 };
 
@@ -363,7 +370,7 @@ TEST_P(RotationKeys, TweenAsTheReferenceDoes) {
                     .arg(c.playTimes)
                     .arg(QLatin1String(c.timeline))
                     .toUtf8());
-    built.poseAt("m", c.frame);
+    built.playTo("m", c.frame);
     const double r = radians(c.rotation), k = radians(c.skew);
     EXPECT_TRUE(matrixNear(built.world("b"),
                            {std::cos(r), std::sin(r), -std::sin(r + k), std::cos(r + k), 0, 0},
@@ -657,4 +664,124 @@ TEST(Fades, OutgoingAnglesBlendWithinOneTurn) {
     built.armature->advanceTime(0.5);
     EXPECT_LT(angleBetween(axisAngle(built.world("b")), radians(-85)), 1e-9)
         << axisAngle(built.world("b")) * 180 / Pi;
+}
+
+// ---- stopped poses -------------------------------------------------------------------------
+
+// gotoAndStop shows the pose of a single play: the reference plays the animation once
+// (gotoAndPlay with playTimes 1, then stop), so on a looping animation the last key, which
+// starts on frame 5 and lasts to the end (10), holds its 100 on frame 8 instead of tweening
+// back toward the first key's 0 (40).
+TEST(StoppedPose, HoldsTheLastKeyOfALoopingAnimation) {
+    Built built(R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"b"}],
+        "animation":[{"name":"m","duration":10,"playTimes":0,"bone":[{"name":"b","translateFrame":[
+          {"duration":5,"tweenEasing":0},{"duration":5,"tweenEasing":0,"x":100}]}]}]}]})");
+    built.poseAt("m", 8);
+    EXPECT_NEAR(built.world("b").dx(), 100, 1e-9);
+}
+
+// ---- image placement -----------------------------------------------------------------------
+
+// A display's `pivot`: without the object the reference takes (0.5, 0.5) of the image; with
+// it, a coordinate left out is 0. An 8 × 4 image on a bone at the origin has its top-left at
+// −pivot × size.
+TEST(ImagePivot, ACoordinateLeftOutOfAGivenPivotIsZero) {
+    const struct {
+        const char *pivot;
+        double left, top;
+    } cases[] = {{"", -4, -2}, {R"("pivot":{"x":0.25},)", -2, 0}, {R"("pivot":{},)", 0, 0}};
+    for (const auto &c : cases) {
+        Built built(
+            QStringLiteral(R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"b"}],
+            "slot":[{"name":"s","parent":"b"}],
+            "skin":[{"slot":[{"name":"s","display":[{%1"name":"x"}]}]}]}]})")
+                .arg(QLatin1String(c.pivot))
+                .toUtf8(),
+            R"([{"name":"x","x":0,"y":0,"width":8,"height":4}])");
+        const DisplayObject *image = built.slot("s")->display();
+        ASSERT_TRUE(image) << c.pivot;
+        EXPECT_EQ(image->bounds(built.armature->display()), QRectF(c.left, c.top, 8, 4)) << c.pivot;
+    }
+}
+
+// ---- nested armatures ----------------------------------------------------------------------
+
+// A slot's blend mode reaches into the nested armature it shows: the reference renderers give
+// each of the nested armature's slots the host slot's mode when it draws. A host that blends
+// normally leaves its nested slots' own modes (which the renderers differ on; they agree for
+// the other modes).
+TEST(NestedArmature, TakesItsHostSlotsBlendMode) {
+    const struct {
+        const char *host;
+        BlendMode plain, multiplied;
+    } cases[] = {{"add", BlendMode::add(), BlendMode::add()},
+                 {"normal", BlendMode::normal(), BlendMode::multiply()}};
+    for (const auto &c : cases) {
+        Built built(QStringLiteral(R"({"version":"5.5","armature":[
+            {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b","blendMode":"%1"}],
+             "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"}]}]}]},
+            {"name":"c","bone":[{"name":"r"}],"slot":[{"name":"plain","parent":"r"},
+              {"name":"multiplied","parent":"r","blendMode":"multiply"}],
+             "skin":[{"slot":[{"name":"plain","display":[{"name":"x"}]},
+              {"name":"multiplied","display":[{"name":"x"}]}]}]}]})")
+                        .arg(QLatin1String(c.host))
+                        .toUtf8(),
+                    R"([{"name":"x","x":0,"y":0,"width":4,"height":4}])");
+        const Armature *nested = built.slot("host")->childArmature();
+        ASSERT_TRUE(nested) << c.host;
+        EXPECT_EQ(nested->getSlot(u"plain"_s)->display()->blendMode().value_or(BlendMode::normal()),
+                  c.plain)
+            << c.host;
+        EXPECT_EQ(
+            nested->getSlot(u"multiplied"_s)->display()->blendMode().value_or(BlendMode::normal()),
+            c.multiplied)
+            << c.host;
+    }
+}
+
+// When its parent starts an animation, a nested armature with an animation of that name
+// starts it too, but in the reference only if it has no state of that name yet: a nested "x"
+// that has played to its end (x 100) stays there when the parent plays its own "x".
+TEST(NestedArmature, KeepsASameNamedAnimationItAlreadyHas) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b"}],
+         "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"}]}]}],
+         "animation":[{"name":"x","duration":10}]},
+        {"name":"c","bone":[{"name":"r"}],
+         "animation":[{"name":"x","duration":2,"bone":[{"name":"r","translateFrame":[
+           {"duration":2,"tweenEasing":0},{"duration":0,"x":100}]}]}]}]})");
+    Armature *nested = built.slot("host")->childArmature();
+    ASSERT_TRUE(nested);
+    built.armature->advanceTime(1.0);
+    ASSERT_TRUE(nested->animation()->isCompleted());
+    built.armature->animation()->play(u"x"_s);
+    built.armature->advanceTime(0.0);
+    EXPECT_TRUE(nested->animation()->isCompleted());
+    EXPECT_NEAR(nested->getBone(u"r"_s)->globalTransform().dx(), 100, 1e-9);
+}
+
+// A display key that hides a nested armature resets its animation in the reference, and one
+// that shows it again starts its default animation afresh: with nothing left to fade from, at
+// once, although the animation asks for a 1 s fade. The host shows the armature on frames
+// 0–1, an image on 2–3 and the armature again from 4 (10 frames a second).
+TEST(NestedArmature, ShownAgainStartsAfreshWithoutAFade) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b"}],
+         "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"},{"name":"x"}]}]}],
+         "animation":[{"name":"swap","duration":10,"playTimes":0,"slot":[{"name":"host","displayFrame":[
+           {"duration":2},{"duration":2,"value":1},{"duration":6}]}]}]},
+        {"name":"c","bone":[{"name":"r"}],"defaultActions":[{"gotoAndPlay":"move"}],
+         "animation":[{"name":"move","duration":10,"playTimes":0,"fadeInTime":1,"bone":[{"name":"r",
+           "translateFrame":[{"duration":10,"tweenEasing":0},{"duration":0,"x":100}]}]}]}]})",
+                R"([{"name":"x","x":0,"y":0,"width":4,"height":4}])");
+    Armature *nested = built.slot("host")->childArmature();
+    ASSERT_TRUE(nested);
+    built.armature->animation()->play(u"swap"_s);
+    for (int step = 0; step < 4; ++step)
+        built.armature->advanceTime(0.1);
+    ASSERT_EQ(built.slot("host")->childArmature(), nested);
+    ASSERT_EQ(nested->animation()->states().size(), 1u);
+    const AnimationState &state = *nested->animation()->states().front();
+    EXPECT_FALSE(state.isFading());
+    EXPECT_LE(state.totalTime(), 0.1 + 1e-9);
 }

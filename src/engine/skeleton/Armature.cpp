@@ -130,8 +130,13 @@ void Armature::startNested(const Slot &slot) {
 void Armature::setDisplayIndex(Slot &slot, int index) {
     if (index == slot.m_displayIndex)
         return;
+    Armature *hidden = slot.m_shownArmature;
     slot.m_displayIndex = index;
     slot.updateShown();
+    // As in the reference runtime, a nested armature put away forgets what it played, so that
+    // it starts afresh, without a fade, when it is shown again.
+    if (hidden && hidden != slot.m_shownArmature)
+        hidden->animation()->reset();
     slot.m_colorDirty = true;
     slot.m_transformDirty = true;
     m_orderDirty = true;

@@ -804,9 +804,13 @@ std::optional<DisplayData> parseDisplay(const QJsonValue &value,
     if (display.path.isEmpty())
         display.path = display.name;
     display.transform = TransformData::fromJson(object.value(key("transform")).toObject());
-    const QJsonObject pivot = object.value(key("pivot")).toObject();
-    display.pivot = QPointF(SkeletonJson::number(pivot, key("x"), 0.5),
-                            SkeletonJson::number(pivot, key("y"), 0.5));
+    // As the reference runtime reads it: the centre without a pivot, 0 for a coordinate a
+    // given pivot leaves out.
+    if (SkeletonJson::has(object, key("pivot"))) {
+        const QJsonObject pivot = object.value(key("pivot")).toObject();
+        display.pivot = QPointF(SkeletonJson::number(pivot, key("x"), 0.0),
+                                SkeletonJson::number(pivot, key("y"), 0.0));
+    }
     display.actions = parseActionList(object.value(key("actions")), false);
     if (display.type == DisplayData::Type::Mesh)
         parseMesh(object, context, slotName, display);
