@@ -785,3 +785,47 @@ TEST(NestedArmature, ShownAgainStartsAfreshWithoutAFade) {
     EXPECT_FALSE(state.isFading());
     EXPECT_LE(state.totalTime(), 0.1 + 1e-9);
 }
+
+// ---- frame rates -----------------------------------------------------------------------------
+
+// An armature's frame rate: its own, else the file's; the reference reads an armature's 0 as
+// 24, not as the file's. x runs 0 → 24 over 24 frames; after 0.5 s it is at 0.5 × the rate.
+TEST(FrameRate, AnArmaturesZeroIsTwentyFour) {
+    const struct {
+        const char *armatureRate;
+        double x;
+    } cases[] = {{"", 5}, {R"("frameRate":30,)", 15}, {R"("frameRate":0,)", 12}};
+    for (const auto &c : cases) {
+        Built built(QStringLiteral(R"({"version":"5.5","frameRate":10,"armature":[{"name":"a",%1
+            "bone":[{"name":"b"}],"animation":[{"name":"m","duration":24,"bone":[{"name":"b",
+            "translateFrame":[{"duration":24,"tweenEasing":0},{"duration":0,"x":24}]}]}]}]})")
+                        .arg(QLatin1String(c.armatureRate))
+                        .toUtf8());
+        built.armature->animation()->play(u"m"_s);
+        built.armature->advanceTime(0.5);
+        EXPECT_NEAR(built.world("b").dx(), c.x, 1e-9) << c.armatureRate;
+    }
+}
+
+// A 4.5 / 5.0 slot's `actions` belong, in the reference parser, to the nested armature at the
+// slot's setup display index alone; another nested armature of the same slot starts its own
+// default animation (its first) when a key shows it.
+TEST(NestedArmature, SlotActionsStartOnlyTheSetupDisplay) {
+    Built built(R"({"version":"5.0","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],
+         "slot":[{"name":"host","parent":"b","actions":[{"gotoAndPlay":"p"}]}],
+         "skin":[{"name":"","slot":[{"name":"host","display":[
+           {"type":"armature","name":"c1"},{"type":"armature","name":"c2"}]}]}],
+         "animation":[{"name":"swap","duration":2,"slot":[{"name":"host","frame":[
+           {"duration":1,"displayIndex":0},{"duration":1,"displayIndex":1}]}]}]},
+        {"name":"c1","bone":[{"name":"r"}],"animation":[{"name":"d","duration":2},{"name":"p","duration":2}]},
+        {"name":"c2","bone":[{"name":"r"}],"animation":[{"name":"d","duration":2},{"name":"p","duration":2}]}]})");
+    const Armature *first = built.slot("host")->childArmature();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->animation()->lastAnimationName(), u"p"_s);
+    built.armature->animation()->play(u"swap"_s);
+    built.armature->advanceTime(0.15);
+    const Armature *second = built.slot("host")->childArmature();
+    ASSERT_TRUE(second && second != first);
+    EXPECT_EQ(second->animation()->lastAnimationName(), u"d"_s);
+}

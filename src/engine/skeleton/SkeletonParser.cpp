@@ -32,9 +32,13 @@ QJsonArray array(const QJsonObject &object, const char *name) {
     return object.value(key(name)).toArray();
 }
 
+// `fallback` when the object gives none; a rate that is not positive is the format's default
+// 24, as the reference runtime reads it (so an armature's 0 is not its file's rate).
 int frameRateOf(const QJsonObject &object, int fallback) {
+    if (!SkeletonJson::has(object, key("frameRate")))
+        return fallback;
     const int rate = SkeletonJson::integer(object, key("frameRate"), 0);
-    return rate > 0 ? std::min(rate, 1000) : fallback;
+    return rate > 0 ? std::min(rate, 1000) : 24;
 }
 
 struct Failure {
@@ -936,8 +940,14 @@ void parseSkin(const QJsonArray &skins, const ArmatureContext &context,
         }
         QList<std::optional<DisplayData>> &displays = armature.slots[slot].displays;
         displays.clear();
+        // The slot's actions (4.5 / 5.0) override the nested armature it shows at setup only,
+        // as the reference parser hands them out.
+        const int setupIndex = armature.slots[slot].displayIndex;
         for (const QJsonValue &display : array(entry, "display"))
-            displays.append(parseDisplay(display, slotActions.value(slotName), slotName, context));
+            displays.append(parseDisplay(display,
+                                         displays.size() == setupIndex ? slotActions.value(slotName)
+                                                                       : QList<ActionData>{},
+                                         slotName, context));
     }
 }
 
