@@ -829,3 +829,22 @@ TEST(NestedArmature, SlotActionsStartOnlyTheSetupDisplay) {
     ASSERT_TRUE(second && second != first);
     EXPECT_EQ(second->animation()->lastAnimationName(), u"d"_s);
 }
+
+// A play action on a bone key goes, in the reference parser, to the slot named like the bone
+// when there is one (else to the nested armatures of every slot on the bone): of the two
+// nested armatures on bone "arm", only slot "arm"'s starts "wave".
+TEST(NestedArmature, BoneKeyActionsGoToTheSlotNamedLikeTheBone) {
+    Built built(R"({"version":"5.0","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"arm"}],
+         "slot":[{"name":"arm","parent":"arm"},{"name":"other","parent":"arm"}],
+         "skin":[{"name":"","slot":[{"name":"arm","display":[{"type":"armature","name":"c"}]},
+           {"name":"other","display":[{"type":"armature","name":"c"}]}]}],
+         "animation":[{"name":"m","duration":4,"bone":[{"name":"arm","frame":[
+           {"duration":2},{"duration":2,"action":"wave"}]}]}]},
+        {"name":"c","bone":[{"name":"r"}],"animation":[{"name":"idle","duration":4,"playTimes":0},
+           {"name":"wave","duration":4}]}]})");
+    built.armature->animation()->play(u"m"_s);
+    built.armature->advanceTime(0.25);
+    EXPECT_EQ(built.slot("arm")->childArmature()->animation()->lastAnimationName(), u"wave"_s);
+    EXPECT_EQ(built.slot("other")->childArmature()->animation()->lastAnimationName(), u"idle"_s);
+}

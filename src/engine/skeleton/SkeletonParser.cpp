@@ -544,9 +544,11 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
             boneTimeline.rotate =
                 tweenTimeline(frames, duration, 2, legacyRotate, Rotation::Combined);
             boneTimeline.scale = tweenTimeline(frames, duration, 2, legacyScale);
+            // As the reference parser targets them: the slot named like the bone, if any.
+            const QString slotName = armature.slotIndex(boneName) >= 0 ? boneName : QString();
             for (const KeyStart &start : keyStarts(frames, duration))
                 mergeActions(animation.actionKeys, start.start, keyActions(start.frame), boneName,
-                             {});
+                             slotName);
         }
         animation.boneTimelines.append(boneTimeline);
     }
