@@ -848,3 +848,29 @@ TEST(NestedArmature, BoneKeyActionsGoToTheSlotNamedLikeTheBone) {
     EXPECT_EQ(built.slot("arm")->childArmature()->animation()->lastAnimationName(), u"wave"_s);
     EXPECT_EQ(built.slot("other")->childArmature()->animation()->lastAnimationName(), u"idle"_s);
 }
+
+// The reference advances a nested armature on the world clock, after its parent, from the
+// tick after a display key shows it: on the tick it appears it starts its animation and shows
+// that animation's first frame, then moves on with its parent. The host shows an image on
+// frames 0–1 and the nested armature from frame 2; the nested "move" runs x 0 → 100 over 1 s.
+TEST(NestedArmature, ShownByAKeyMovesOnFromTheNextTick) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b","displayIndex":1}],
+         "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"},{"name":"x"}]}]}],
+         "animation":[{"name":"show","duration":10,"slot":[{"name":"host","displayFrame":[
+           {"duration":2,"value":1},{"duration":8}]}]}]},
+        {"name":"c","bone":[{"name":"r"}],
+         "animation":[{"name":"move","duration":10,"bone":[{"name":"r","translateFrame":[
+           {"duration":10,"tweenEasing":0},{"duration":0,"x":100}]}]}]}]})",
+                R"([{"name":"x","x":0,"y":0,"width":4,"height":4}])");
+    built.armature->animation()->play(u"show"_s);
+    built.armature->advanceTime(0.1);
+    ASSERT_FALSE(built.slot("host")->childArmature());
+    const struct { double x; } ticks[] = {{0}, {10}, {20}};
+    for (const auto &tick : ticks) {
+        built.armature->advanceTime(0.1);
+        const Armature *nested = built.slot("host")->childArmature();
+        ASSERT_TRUE(nested);
+        EXPECT_NEAR(nested->getBone(u"r"_s)->globalTransform().dx(), tick.x, 1e-6);
+    }
+}

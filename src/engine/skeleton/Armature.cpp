@@ -112,6 +112,7 @@ void Armature::initialize() {
     m_poseDirty = true;
     updatePose();
     placeDisplays();
+    m_initialized = true;
 }
 
 void Armature::startNested(const Slot &slot) {
@@ -141,6 +142,8 @@ void Armature::setDisplayIndex(Slot &slot, int index) {
     slot.m_transformDirty = true;
     m_orderDirty = true;
     startNested(slot);
+    if (slot.m_shownArmature)
+        slot.m_shownArmature->m_shownThisStep = m_initialized;
 }
 
 void Armature::setDrawOrder(const QList<int> &order) {
@@ -501,7 +504,9 @@ void Armature::advanceTime(double seconds) {
     for (Slot *slot : std::as_const(m_nestingSlots)) {
         // A disposed child returns at once.
         if (Armature *child = slot->m_shownArmature) {
-            child->advanceTime(seconds);
+            // One shown on this step joins the reference's clock after it has run: it shows
+            // its first pose now and moves on from the next step.
+            child->advanceTime(std::exchange(child->m_shownThisStep, false) ? 0.0 : seconds);
             if (step.deleted || m_disposed)
                 return;
         }
