@@ -874,3 +874,26 @@ TEST(NestedArmature, ShownByAKeyMovesOnFromTheNextTick) {
         EXPECT_NEAR(nested->getBone(u"r"_s)->globalTransform().dx(), tick.x, 1e-6);
     }
 }
+
+// A play action for a nested armature runs at the end of its parent's step, before the world
+// clock advances the nested armature in the reference: the nested "move" (x 0 → 100 over 1 s)
+// that a key on frame 1 starts is 0.1 s in by the end of that step.
+TEST(NestedArmature, PlayActionsRunBeforeTheNestedArmatureMovesOn) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b"}],
+         "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"}]}]}],
+         "animation":[{"name":"go","duration":10,"frame":[{"duration":1},
+           {"duration":9,"actions":[{"type":0,"name":"move","slot":"host"}]}]}]},
+        {"name":"c","bone":[{"name":"r"}],
+         "animation":[{"name":"idle","duration":10,"playTimes":0},
+           {"name":"move","duration":10,"bone":[{"name":"r","translateFrame":[
+           {"duration":10,"tweenEasing":0},{"duration":0,"x":100}]}]}]}]})");
+    const Armature *nested = built.slot("host")->childArmature();
+    ASSERT_TRUE(nested);
+    built.armature->animation()->play(u"go"_s);
+    for (const double x : {10.0, 20.0}) {
+        built.armature->advanceTime(0.1);
+        EXPECT_EQ(nested->animation()->lastAnimationName(), u"move"_s);
+        EXPECT_NEAR(nested->getBone(u"r"_s)->globalTransform().dx(), x, 1e-6);
+    }
+}

@@ -501,6 +501,12 @@ void Armature::advanceTime(double seconds) {
     }
     const QString animationName = state && !events.isEmpty() ? state->name() : QString();
     const StepGuard step(*this);
+    // As at the end of the reference's step, play actions run before the world clock moves the
+    // nested armatures on, so that one told to play starts on this step.
+    for (const AnimationState::Event &event : events) {
+        if (event.kind == AnimationState::Event::Kind::Action && !event.action.isEvent())
+            runPlayAction(event.action);
+    }
     for (Slot *slot : std::as_const(m_nestingSlots)) {
         // A disposed child returns at once.
         if (Armature *child = slot->m_shownArmature) {
@@ -510,10 +516,6 @@ void Armature::advanceTime(double seconds) {
             if (step.deleted || m_disposed)
                 return;
         }
-    }
-    for (const AnimationState::Event &event : events) {
-        if (event.kind == AnimationState::Event::Kind::Action && !event.action.isEvent())
-            runPlayAction(event.action);
     }
     for (const AnimationState::Event &event : events) {
         deliver(event, animationName);
