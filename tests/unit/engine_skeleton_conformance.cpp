@@ -822,12 +822,12 @@ TEST(NestedArmature, SlotActionsStartOnlyTheSetupDisplay) {
         {"name":"c2","bone":[{"name":"r"}],"animation":[{"name":"d","duration":2},{"name":"p","duration":2}]}]})");
     const Armature *first = built.slot("host")->childArmature();
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->animation()->lastAnimationName(), u"p"_s);
+    EXPECT_EQ(first->animation()->lastAnimationName().toStdString(), "p");
     built.armature->animation()->play(u"swap"_s);
     built.armature->advanceTime(0.15);
     const Armature *second = built.slot("host")->childArmature();
     ASSERT_TRUE(second && second != first);
-    EXPECT_EQ(second->animation()->lastAnimationName(), u"d"_s);
+    EXPECT_EQ(second->animation()->lastAnimationName().toStdString(), "d");
 }
 
 // A play action on a bone key goes, in the reference parser, to the slot named like the bone
@@ -845,8 +845,10 @@ TEST(NestedArmature, BoneKeyActionsGoToTheSlotNamedLikeTheBone) {
            {"name":"wave","duration":4}]}]})");
     built.armature->animation()->play(u"m"_s);
     built.armature->advanceTime(0.25);
-    EXPECT_EQ(built.slot("arm")->childArmature()->animation()->lastAnimationName(), u"wave"_s);
-    EXPECT_EQ(built.slot("other")->childArmature()->animation()->lastAnimationName(), u"idle"_s);
+    EXPECT_EQ(built.slot("arm")->childArmature()->animation()->lastAnimationName().toStdString(),
+              "wave");
+    EXPECT_EQ(built.slot("other")->childArmature()->animation()->lastAnimationName().toStdString(),
+              "idle");
 }
 
 // The reference advances a nested armature on the world clock, after its parent, from the
@@ -893,7 +895,26 @@ TEST(NestedArmature, PlayActionsRunBeforeTheNestedArmatureMovesOn) {
     built.armature->animation()->play(u"go"_s);
     for (const double x : {10.0, 20.0}) {
         built.armature->advanceTime(0.1);
-        EXPECT_EQ(nested->animation()->lastAnimationName(), u"move"_s);
+        EXPECT_EQ(nested->animation()->lastAnimationName().toStdString(), "move");
         EXPECT_NEAR(nested->getBone(u"r"_s)->globalTransform().dx(), x, 1e-6);
     }
+}
+
+// When a key shows a nested armature that was told to play while hidden, the reference's
+// play() goes on with that animation (from its start) instead of the default one.
+TEST(NestedArmature, ShownAfterAPlayWhileHiddenKeepsThatAnimation) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b","displayIndex":-1}],
+         "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"}]}]}],
+         "animation":[{"name":"show","duration":10,"slot":[{"name":"host","displayFrame":[
+           {"duration":2,"value":-1},{"duration":8}]}]}]},
+        {"name":"c","bone":[{"name":"r"}],"defaultActions":[{"gotoAndPlay":"idle"}],
+         "animation":[{"name":"idle","duration":10,"playTimes":0},{"name":"wave","duration":10}]}]})");
+    const QList<Armature *> nested = built.slot("host")->childArmatures();
+    ASSERT_EQ(nested.size(), 1);
+    nested.front()->animation()->play(u"wave"_s);
+    built.armature->animation()->play(u"show"_s);
+    built.armature->advanceTime(0.25);
+    ASSERT_EQ(built.slot("host")->childArmature(), nested.front());
+    EXPECT_EQ(nested.front()->animation()->lastAnimationName().toStdString(), "wave");
 }

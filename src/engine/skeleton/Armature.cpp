@@ -120,12 +120,20 @@ void Armature::startNested(const Slot &slot) {
     if (!entry || !entry->armature)
         return;
     Armature &child = *entry->armature;
+    Animation &animation = *child.animation();
+    const AnimationState *last = animation.lastAnimationState();
     if (!entry->data->actions.isEmpty())
         runActions(entry->data->actions, child);
+    // What the reference's play() does with a state it was given while hidden: resume a
+    // stopped one, or play its animation again.
+    else if (last && last->isPaused() && !last->isCompleted())
+        animation.play();
+    else if (last)
+        animation.play(last->name());
     else if (!child.data().defaultActions.isEmpty())
         runActions(child.data().defaultActions, child);
     else if (!child.data().animations.isEmpty())
-        child.animation()->play(child.data().animations.first().name);
+        animation.play(child.data().animations.first().name);
 }
 
 void Armature::setDisplayIndex(Slot &slot, int index) {
