@@ -918,3 +918,24 @@ TEST(NestedArmature, ShownAfterAPlayWhileHiddenKeepsThatAnimation) {
     ASSERT_EQ(built.slot("host")->childArmature(), nested.front());
     EXPECT_EQ(nested.front()->animation()->lastAnimationName().toStdString(), "wave");
 }
+
+// ---- draw order ----------------------------------------------------------------------------
+
+// While a state fades in, the reference has not started its timelines (its playhead waits), so
+// the draw order holds; when the fade ends, the start puts the slots back in setup order
+// (this animation has no z-order keys). "swap" puts s0 above s1.
+TEST(DrawOrder, HoldsWhileTheNewStateFadesIn) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[{"name":"a","bone":[{"name":"b"}],
+        "slot":[{"name":"s0","parent":"b"},{"name":"s1","parent":"b"}],
+        "animation":[{"name":"swap","duration":10,"playTimes":0,"zOrder":{"frame":[{"duration":10,"zOrder":[0,1]}]}},
+        {"name":"plain","duration":10,"playTimes":0,"fadeInTime":1}]}]})");
+    const auto bottom = [&] { return built.armature->getSlots().front()->name().toStdString(); };
+    built.armature->animation()->play(u"swap"_s);
+    built.armature->advanceTime(0.1);
+    ASSERT_EQ(bottom(), "s1");
+    built.armature->animation()->fadeIn(u"plain"_s);
+    for (const char *expected : {"s1", "s1", "s1", "s0"}) {
+        built.armature->advanceTime(0.25);
+        EXPECT_EQ(bottom(), expected);
+    }
+}
