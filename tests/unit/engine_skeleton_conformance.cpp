@@ -939,3 +939,21 @@ TEST(DrawOrder, HoldsWhileTheNewStateFadesIn) {
         EXPECT_EQ(bottom(), expected);
     }
 }
+
+// ---- key placement ---------------------------------------------------------------------------
+
+// The reference parser places a timeline's keys frame by frame: a key of no duration before
+// the last still takes a frame of its own, untweened, and the keys after it start a frame
+// later. Keys x 0 (2 frames, linear), 50 (0 frames), 100 (2 frames, linear), 0 (last) sit on
+// frames 0, 2, 3 and 5: frame 2.5 holds 50, frame 4 is half way from 100 to 0.
+TEST(KeyPlacement, AKeyOfNoDurationTakesAFrame) {
+    Built built(R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"b"}],
+        "animation":[{"name":"m","duration":5,"bone":[{"name":"b","translateFrame":[
+          {"duration":2,"tweenEasing":0},{"duration":0,"tweenEasing":0,"x":50},
+          {"duration":2,"tweenEasing":0,"x":100},{"duration":0}]}]}]}]})");
+    const struct { double frame, x; } cases[] = {{1, 25}, {2.5, 50}, {4, 50}};
+    for (const auto &c : cases) {
+        built.poseAt("m", c.frame);
+        EXPECT_NEAR(built.world("b").dx(), c.x, 1e-9) << c.frame;
+    }
+}

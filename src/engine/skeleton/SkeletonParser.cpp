@@ -181,18 +181,27 @@ QList<ActionData> keyActions(const QJsonObject &frame) {
 struct KeyStart {
     QJsonObject frame;
     double start;
+    // A key of no duration before the last: it holds its value for its frame, untweened.
+    bool instant = false;
 };
 
-// Key starts from cumulative durations; keys starting after the animation's end are dropped.
-QList<KeyStart> keyStarts(const QJsonArray &frames, int durationFrames) {
+// Timeline keys follow each other as the reference parser places them, frame by frame, so
+// that a key of no duration before the last still takes a frame and pushes the later keys on;
+// the animation's own action keys lie at their summed durations.
+enum class Placement { Timeline, Actions };
+
+// Keys starting after the animation's end are dropped.
+QList<KeyStart> keyStarts(const QJsonArray &frames, int durationFrames,
+                          Placement placement = Placement::Timeline) {
     QList<KeyStart> keys;
     double start = 0.0;
-    for (const QJsonValue &value : frames) {
-        if (start > durationFrames)
-            break;
-        const QJsonObject frame = value.toObject();
-        keys.append({frame, start});
-        start += SkeletonJson::frames(frame, key("duration"), 1);
+    for (qsizetype i = 0; i < frames.size() && start <= durationFrames; ++i) {
+        const QJsonObject frame = frames.at(i).toObject();
+        const int duration = SkeletonJson::frames(frame, key("duration"), 1);
+        const bool instant =
+            placement == Placement::Timeline && duration == 0 && i + 1 < frames.size();
+        keys.append({frame, start, instant});
+        start += instant ? 1 : duration;
     }
     return keys;
 }
@@ -201,6 +210,11 @@ QList<KeyStart> keyStarts(const QJsonArray &frames, int durationFrames) {
 int keyLength(const QList<KeyStart> &keys, qsizetype i, int durationFrames) {
     const double end = i + 1 < keys.size() ? keys[i + 1].start : durationFrames;
     return int(std::max(0.0, end - keys[i].start));
+}
+
+KeyEasing keyEasing(const QList<KeyStart> &keys, qsizetype i, int durationFrames) {
+    return keys[i].instant ? KeyEasing::step()
+                           : KeyEasing::fromJson(keys[i].frame, keyLength(keys, i, durationFrames));
 }
 
 template <typename Key>
@@ -245,7 +259,7 @@ TweenTimeline tweenTimeline(const QJsonArray &frames, int durationFrames, int wi
         const KeyStart &start = starts[i];
         TweenTimeline::Source source;
         source.start = start.start;
-        source.easing = KeyEasing::fromJson(start.frame, keyLength(starts, i, durationFrames));
+        source.easing = keyEasing(starts, i, durationFrames);
         source.clockwise =
             SkeletonJson::integer(start.frame, key("clockwise"),
                                   SkeletonJson::integer(start.frame, key("tweenRotate"), 0));
@@ -439,8 +453,7 @@ void parseDeformTimelines(const QJsonObject &object, const ArmatureContext &cont
         bool tooLong = false;
         for (qsizetype i = 0; i < starts.size(); ++i) {
             const QJsonObject &frame = starts[i].frame;
-            deform.keys.append(
-                {starts[i].start, 0.0, KeyEasing::fromJson(frame, keyLength(starts, i, duration))});
+            deform.keys.append({starts[i].start, 0.0, keyEasing(starts, i, duration)});
             deformValues(frame, mesh, deform.values.data() + i * deform.size);
             const qsizetype end = std::max(0, SkeletonJson::integer(frame, key("offset"), 0)) +
                                   array(frame, "vertices").size();
@@ -510,7 +523,7 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
                 animation.name));
     const int duration = animation.durationFrames;
 
-    for (const KeyStart &start : keyStarts(array(object, "frame"), duration))
+    for (const KeyStart &start : keyStarts(array(object, "frame"), duration, Placement::Actions))
         mergeActions(animation.actionKeys, start.start, keyActions(start.frame), {}, {});
 
     for (const QJsonValue &value : array(object, "bone")) {
