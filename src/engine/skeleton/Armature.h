@@ -142,6 +142,9 @@ private:
     QPointer<WorldClock> m_clock;
     // Storage kept from one step's events to the next.
     QList<AnimationState::Event> m_events;
+    bool m_initialized = false;
+    // A display key showed this nested armature during its parent's current step.
+    bool m_shownThisStep = false;
     bool m_destroying = false;
     // The steps under way on this armature, innermost first, told when it is deleted from a
     // signal it emits.
