@@ -17,11 +17,11 @@
 Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureData &data,
                    Armature *parent, Slot *parentSlot)
     : QObject(parent)
-    , m_owner(std::move(owner))
+    , m_animation(std::make_unique<Animation>(*this))
     , m_data(&data)
+    , m_owner(std::move(owner))
     , m_parentSlot(parentSlot)
-    , m_display(new DisplayObjectContainer)
-    , m_animation(std::make_unique<Animation>(*this)) {
+    , m_display(new DisplayObjectContainer) {
     m_display->setName(data.name);
     connect(m_display, &DisplayObject::disposed, this, &Armature::onDisplayDisposed);
     // Reserved once: the bones point at their parents within the storage.

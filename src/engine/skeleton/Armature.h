@@ -108,40 +108,43 @@ private:
     // After a slot's shown display changed.
     void updateNesting();
 
+    // Members in the order a step reads them, so that it reads few cache lines of the
+    // armature; what it does not read comes last.
     bool m_disposed = false;
     bool m_poseDirty = true;
     bool m_orderDirty = true;
     // Some shown nested armature may not be at rest.
     bool m_nestedAwake = true;
+    bool m_displayAlive = true;
+    bool m_setupOrder = true;
+    QPointer<WorldClock> m_clock;
+    std::unique_ptr<Animation> m_animation;
+    const ArmatureData *m_data;
+    // Storage kept from one step's events to the next.
+    QList<AnimationState::Event> m_events;
     // In setup order.
     std::vector<Nesting> m_nesting;
-    // The parent's m_nestedAwake, if this armature is nested.
-    bool *m_awakeInParent = nullptr;
-    std::shared_ptr<const DragonBonesData> m_owner;
-    const ArmatureData *m_data;
-    Slot *m_parentSlot;
-    QPointer<DisplayObjectContainer> m_display;
-    bool m_displayAlive = true;
-    std::unique_ptr<Animation> m_animation;
     // Contiguous, in setup order, so that skinning reads bone matrices by index.
     std::vector<Bone> m_boneStorage;
     // Per slot in setup order; sized once, since the slots and their shown displays point in.
     std::vector<Slot::Placement> m_placements;
-    std::vector<std::unique_ptr<Slot>> m_slotStorage;
-    QList<Bone *> m_bones;
     // Setup order.
     QList<Slot *> m_slots;
-    QList<Slot *> m_drawOrder;
-    QList<int> m_drawOrderIndices;
     // Every mesh display of every slot, shown or not.
     std::vector<Slot::DisplayEntry *> m_meshEntries;
     // Per IK constraint, this frame's weight and bend.
     std::vector<double> m_ikWeights;
     std::vector<bool> m_ikBendPositive;
-    bool m_setupOrder = true;
-    QPointer<WorldClock> m_clock;
-    // Storage kept from one step's events to the next.
-    QList<AnimationState::Event> m_events;
+    QList<int> m_drawOrderIndices;
+    QList<Slot *> m_drawOrder;
+    std::vector<std::unique_ptr<Slot>> m_slotStorage;
+    QList<Bone *> m_bones;
+    // The parent's m_nestedAwake, if this armature is nested.
+    bool *m_awakeInParent = nullptr;
+    // Goes before the members above, none of which reads the data when it goes.
+    std::shared_ptr<const DragonBonesData> m_owner;
+    Slot *m_parentSlot;
+    QPointer<DisplayObjectContainer> m_display;
     bool m_initialized = false;
     // A display key showed this nested armature during its parent's current step.
     bool m_shownThisStep = false;
