@@ -1,43 +1,16 @@
 #include "engine/skeleton/Bone.h"
 
-#include "engine/skeleton/SinCos.h"
-
 #include <cmath>
 #include <numbers>
 
 Bone::Bone(const BoneData &data, Bone *parent)
     : m_data(&data)
-    , m_parent(parent) {
+    , m_parent(parent)
+    , m_inheritance(parent && data.inheritTranslation && data.inheritRotation && data.inheritScale
+                        ? Inheritance::Whole
+                        : Inheritance::Parts) {
     computeLocal();
     updateWorldMatrix();
-}
-
-void Bone::computeLocal() {
-    const TransformData &setup = m_data->transform;
-    const double rotation = setup.rotation + m_offset.rotation;
-    const double skew = setup.skew + m_offset.skew;
-    if (rotation != m_axesRotation || skew != m_axesSkew) {
-        const SinCos axes = SinCos::of(rotation, rotation + skew);
-        m_cosX = axes.cos0;
-        m_sinX = axes.sin0;
-        m_cosY = axes.cos1;
-        m_sinY = axes.sin1;
-        m_axesRotation = rotation;
-        m_axesSkew = skew;
-    }
-    const double scaleX = setup.scaleX * m_offset.scaleX;
-    const double scaleY = setup.scaleY * m_offset.scaleY;
-    m_local = {scaleX * m_cosX, scaleX * m_sinX,      -scaleY * m_sinY,
-               scaleY * m_cosY, setup.x + m_offset.x, setup.y + m_offset.y};
-}
-
-void Bone::updateWorldMatrix() {
-    computeWorld();
-    // Past this a bone's space cannot be drawn; bounding it keeps the products below it finite.
-    // NaN fails the comparison too. What hangs on the bone collapses to a point.
-    constexpr double MaxEntry = 1e9;
-    if (!m_world.isBoundedBy(MaxEntry))
-        m_world = Affine2Dd{0, 0, 0, 0, 0, 0};
 }
 
 namespace {

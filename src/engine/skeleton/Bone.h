@@ -2,6 +2,7 @@
 
 #include "engine/display/Affine2D.h"
 #include "engine/skeleton/BoneData.h"
+#include "engine/skeleton/SinCos.h"
 #include "engine/skeleton/TransformData.h"
 
 #include <QString>
@@ -23,6 +24,15 @@ public:
         if (offset == m_offset)
             return;
         m_offset = offset;
+        m_poseChanged = true;
+    }
+    // Sets the offsets a channel animates (x and y, rotation and skew, or the two scales).
+    template <auto First, auto Second>
+    void setOffsets(double first, double second) {
+        if (m_offset.*First == first && m_offset.*Second == second)
+            return;
+        m_offset.*First = first;
+        m_offset.*Second = second;
         m_poseChanged = true;
     }
     // Armature space; valid after the armature's last update.
@@ -47,14 +57,45 @@ public:
         return m_worldChanged;
     }
     // Recomputes the matrix in armature space from the parent's, which must be current.
-    void updateWorldMatrix();
+    void updateWorldMatrix() {
+        if (m_inheritance == Inheritance::Whole)
+            m_world = m_local.then(m_parent->m_world);
+        else
+            computeWorld();
+        // Past this a bone's space cannot be drawn; bounding it keeps the products below it
+        // finite. NaN fails the comparison too. What hangs on the bone collapses to a point.
+        constexpr double MaxEntry = 1e9;
+        if (!m_world.isBoundedBy(MaxEntry)) [[unlikely]]
+            m_world = Affine2Dd{0, 0, 0, 0, 0, 0};
+    }
     // A constraint's result, replacing the matrix until the next update.
     void setWorldMatrix(const Affine2Dd &world) { m_world = world; }
     // Whether the last update changed the matrix.
     bool worldChanged() const { return m_worldChanged; }
 
 private:
-    void computeLocal();
+    // How the bone takes its parent's matrix: whole (the usual case), or in parts.
+    enum class Inheritance : unsigned char { Whole, Parts };
+
+    void computeLocal() {
+        const TransformData &setup = m_data->transform;
+        const double rotation = setup.rotation + m_offset.rotation;
+        const double skew = setup.skew + m_offset.skew;
+        if (rotation != m_axesRotation || skew != m_axesSkew) {
+            const SinCos axes = SinCos::of(rotation, rotation + skew);
+            m_cosX = axes.cos0;
+            m_sinX = axes.sin0;
+            m_cosY = axes.cos1;
+            m_sinY = axes.sin1;
+            m_axesRotation = rotation;
+            m_axesSkew = skew;
+        }
+        const double scaleX = setup.scaleX * m_offset.scaleX;
+        const double scaleY = setup.scaleY * m_offset.scaleY;
+        m_local = {scaleX * m_cosX, scaleX * m_sinX,      -scaleY * m_sinY,
+                   scaleY * m_cosY, setup.x + m_offset.x, setup.y + m_offset.y};
+    }
+    // The other ways than whole: a root, or a bone that leaves out part of its parent's.
     void computeWorld();
     // The own matrix as it hangs under a mirrored parent: the rotation reversed and, unless
     // the bone opts out of inheriting reflection, the y axis a half turn round.
@@ -74,6 +115,7 @@ private:
     double m_axesSkew = 0.0;
     double m_cosX = 1.0, m_sinX = 0.0, m_cosY = 1.0, m_sinY = 0.0;
     Affine2Dd m_world;
+    Inheritance m_inheritance;
     bool m_poseChanged = true;
     bool m_worldChanged = true;
 };
