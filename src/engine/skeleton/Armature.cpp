@@ -315,8 +315,7 @@ void Armature::applyConstraints() {
 void Armature::updateTransforms() {
     // Constraints rewrite matrices after the pass, so with any the pass cannot skip a bone.
     const bool always = !m_data->ikConstraints.isEmpty();
-    for (Bone &bone : m_boneStorage)
-        bone.updateLocal();
+    Bone::updateLocals(m_boneStorage);
     bool anyChanged = false;
     for (Bone &bone : m_boneStorage)
         anyChanged = bone.updateWorld(always) || anyChanged;

@@ -1,5 +1,7 @@
 #include "engine/skeleton/Bone.h"
 
+#include "engine/skeleton/SinCos.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -11,6 +13,47 @@ Bone::Bone(const BoneData &data, Bone *parent)
                         : Inheritance::Parts) {
     computeLocal();
     updateWorldMatrix();
+}
+
+void Bone::computeLocal() {
+    const double rotation = this->rotation();
+    const double skew = this->skew();
+    if (rotation != m_axesRotation || skew != m_axesSkew) {
+        const SinCos axes = SinCos::of(rotation, skew);
+        setRotationAxis(rotation, axes.cos0, axes.sin0);
+        m_axesSkew = skew;
+        m_skewCos = axes.cos1;
+        m_skewSin = axes.sin1;
+    }
+    composeLocal();
+}
+
+void Bone::updateLocals(std::span<Bone> bones) {
+    // A bone whose rotation changed alone waits here for the next such bone.
+    Bone *waiting = nullptr;
+    double waitingRotation = 0.0;
+    for (Bone &bone : bones) {
+        if (!bone.m_poseChanged)
+            continue;
+        const double rotation = bone.rotation();
+        if (bone.skew() != bone.m_axesSkew) {
+            bone.computeLocal();
+        } else if (rotation == bone.m_axesRotation) {
+            bone.composeLocal();
+        } else if (!waiting) {
+            waiting = &bone;
+            waitingRotation = rotation;
+        } else {
+            const SinCos axes = SinCos::of(waitingRotation, rotation);
+            waiting->setRotationAxis(waitingRotation, axes.cos0, axes.sin0);
+            waiting->composeLocal();
+            bone.setRotationAxis(rotation, axes.cos1, axes.sin1);
+            bone.composeLocal();
+            waiting = nullptr;
+        }
+    }
+    if (waiting)
+        waiting->computeLocal();
 }
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include "engine/display/Affine2D.h"
 #include "engine/skeleton/BoneData.h"
-#include "engine/skeleton/SinCos.h"
 #include "engine/skeleton/TransformData.h"
 
 #include <QString>
 #include <QTransform>
 
 #include <limits>
+#include <span>
 
 // A bone of a built armature: its animation offsets and its matrix in armature space.
 class Bone {
@@ -39,13 +39,10 @@ public:
     QTransform globalTransform() const { return m_world.toTransform(); }
     const Affine2Dd &worldMatrix() const { return m_world; }
 
-    // An update is two passes over the armature's bones, so that the bones' own matrices,
-    // sines included, which depend on nothing else, overlap in the processor. First each
-    // bone's own matrix, if its offset changed...
-    void updateLocal() {
-        if (m_poseChanged)
-            computeLocal();
-    }
+    // An update is two passes over the armature's bones. First the bones' own matrices, of
+    // those whose offsets changed: they depend on nothing else, so the sines of two bones'
+    // rotations come from one evaluation...
+    static void updateLocals(std::span<Bone> bones);
     // ...then, parents first, the matrix in armature space, recomputed only if the offset or
     // the parent's matrix changed since the last update, or when `always`; answers whether it
     // did.
@@ -77,24 +74,27 @@ private:
     // How the bone takes its parent's matrix: whole (the usual case), or in parts.
     enum class Inheritance : unsigned char { Whole, Parts };
 
-    void computeLocal() {
+    // The rotation and skew of the offset on the setup pose.
+    double rotation() const { return m_data->transform.rotation + m_offset.rotation; }
+    double skew() const { return m_data->transform.skew + m_offset.skew; }
+    // The own matrix from the axes, once they are taken at the current rotation and skew.
+    void composeLocal() {
         const TransformData &setup = m_data->transform;
-        const double rotation = setup.rotation + m_offset.rotation;
-        const double skew = setup.skew + m_offset.skew;
-        if (rotation != m_axesRotation || skew != m_axesSkew) {
-            const SinCos axes = SinCos::of(rotation, rotation + skew);
-            m_cosX = axes.cos0;
-            m_sinX = axes.sin0;
-            m_cosY = axes.cos1;
-            m_sinY = axes.sin1;
-            m_axesRotation = rotation;
-            m_axesSkew = skew;
-        }
+        // The y axis lies the skew on from the x axis.
+        const double cosY = m_cosX * m_skewCos - m_sinX * m_skewSin;
+        const double sinY = m_sinX * m_skewCos + m_cosX * m_skewSin;
         const double scaleX = setup.scaleX * m_offset.scaleX;
         const double scaleY = setup.scaleY * m_offset.scaleY;
-        m_local = {scaleX * m_cosX, scaleX * m_sinX,      -scaleY * m_sinY,
-                   scaleY * m_cosY, setup.x + m_offset.x, setup.y + m_offset.y};
+        m_local = {scaleX * m_cosX, scaleX * m_sinX,      -scaleY * sinY,
+                   scaleY * cosY,   setup.x + m_offset.x, setup.y + m_offset.y};
     }
+    void setRotationAxis(double rotation, double cosine, double sine) {
+        m_axesRotation = rotation;
+        m_cosX = cosine;
+        m_sinX = sine;
+    }
+    // The own matrix of this bone alone.
+    void computeLocal();
     // The other ways than whole: a root, or a bone that leaves out part of its parent's.
     void computeWorld();
     // The own matrix as it hangs under a mirrored parent: the rotation reversed and, unless
@@ -109,11 +109,11 @@ private:
     TransformData m_offset;
     // Setup pose and offset combined, in the parent's space.
     Affine2Dd m_local;
-    // Directions of the local x and y axes, for the rotation and skew they were taken at, so
-    // that a bone that only moves or scales needs no sine.
+    // The direction of the local x axis and the skew's cosine and sine, for the rotation and
+    // skew they were taken at, so that a bone that only moves or scales needs no sine.
     double m_axesRotation = std::numeric_limits<double>::quiet_NaN();
-    double m_axesSkew = 0.0;
-    double m_cosX = 1.0, m_sinX = 0.0, m_cosY = 1.0, m_sinY = 0.0;
+    double m_axesSkew = std::numeric_limits<double>::quiet_NaN();
+    double m_cosX = 1.0, m_sinX = 0.0, m_skewCos = 1.0, m_skewSin = 0.0;
     Affine2Dd m_world;
     Inheritance m_inheritance;
     bool m_poseChanged = true;
