@@ -177,6 +177,38 @@ INSTANTIATE_TEST_SUITE_P(
                              40 - 10 * R2, 20 + 10 * R2},
                     BoneCase{"5.5", 1.0, "hand", -2, 0, 0, -2, 20, 20}));
 
+// A bone whose matrix leaves the drawable range, in any one entry, collapses to a point; one
+// just inside it keeps its matrix. Data numbers are bounded far below that range, so the bone
+// gets there under a parent scaled a millionfold.
+struct BoundCase {
+    const char *transform;
+    bool collapses;
+};
+
+class BoneBoundTest : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(BoneBoundTest, CollapsesOnlyPastTheBound) {
+    const BoundCase &c = GetParam();
+    const QByteArray skeleton =
+        QByteArray(R"({"name":"t","version":"5.5","armature":[{"name":"a","bone":[)"
+                   R"({"name":"p","transform":{"scX":1e6,"scY":1e6}},)"
+                   R"({"name":"b","parent":"p","transform":)") +
+        c.transform + "}]}]}";
+    SkeletonFactory factory;
+    QString error;
+    ASSERT_TRUE(factory.parseDragonBonesData(skeleton, u"t"_s, &error)) << error.toStdString();
+    std::unique_ptr<Armature> armature(factory.buildArmature(u"a"_s));
+    const Affine2Dd &m = armature->getBone(u"b"_s)->worldMatrix();
+    EXPECT_EQ(m == Affine2Dd({0, 0, 0, 0, 0, 0}), c.collapses) << c.transform;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, BoneBoundTest,
+    testing::Values(BoundCase{R"({"x":900,"y":-900,"scX":900,"scY":-900})", false},
+                    BoundCase{R"({"scX":1e4})", true}, BoundCase{R"({"scX":1e4,"skY":90})", true},
+                    BoundCase{R"({"scY":-1e4,"skX":90})", true}, BoundCase{R"({"scY":1e4})", true},
+                    BoundCase{R"({"x":-1e4})", true}, BoundCase{R"({"y":1e4})", true}));
+
 // Bones turning at once share their sines in pairs; each must still get its own axes, with its
 // own skew, whether it turns, only moves, or changes its skew.
 TEST(BoneAxes, EveryTurningBoneKeepsItsOwnAxes) {

@@ -84,15 +84,14 @@ void xAxis(const Affine2Dd &m, double &cosine, double &sine) {
 
 } // namespace
 
-void Bone::computeWorld() {
-    if (!m_parent) {
-        m_world = m_local;
-        return;
-    }
+Affine2Dd Bone::computeWorld() const {
+    if (!m_parent)
+        return m_local;
     const Affine2Dd &parent = m_parent->m_world;
+    Affine2Dd world;
     if (m_data->inheritScale) {
         if (m_data->inheritRotation) {
-            m_world = m_local.then(parent);
+            world = m_local.then(parent);
         } else {
             // Undone is the parent's rotation as the format's reference runtime decomposes it,
             // which is half a turn from its x axis when it keeps a negative x scale.
@@ -102,27 +101,28 @@ void Bone::computeWorld() {
                 cosine = -cosine;
                 sine = -sine;
             }
-            m_world = turned(m_local, cosine, -sine).then(parent);
+            world = turned(m_local, cosine, -sine).then(parent);
         }
         if (!m_data->inheritTranslation) {
-            m_world.tx = m_local.tx;
-            m_world.ty = m_local.ty;
+            world.tx = m_local.tx;
+            world.ty = m_local.ty;
         }
-        return;
+        return world;
     }
     if (m_data->inheritRotation) {
         double cosine, sine;
         xAxis(parent, cosine, sine);
         // Under a mirrored parent the rotation runs the other way from the parent's x axis,
         // and the child is mirrored too unless it opts out of inheriting reflection.
-        m_world = turned(parent.determinant() < 0.0 ? mirroredLocal() : m_local, cosine, sine);
+        world = turned(parent.determinant() < 0.0 ? mirroredLocal() : m_local, cosine, sine);
     } else {
-        m_world = m_local;
+        world = m_local;
     }
     if (m_data->inheritTranslation) {
-        m_world.tx = parent.mapX(m_local.tx, m_local.ty);
-        m_world.ty = parent.mapY(m_local.tx, m_local.ty);
+        world.tx = parent.mapX(m_local.tx, m_local.ty);
+        world.ty = parent.mapY(m_local.tx, m_local.ty);
     }
+    return world;
 }
 
 Affine2Dd Bone::mirroredLocal() const {

@@ -55,15 +55,11 @@ public:
     }
     // Recomputes the matrix in armature space from the parent's, which must be current.
     void updateWorldMatrix() {
-        if (m_inheritance == Inheritance::Whole)
-            m_world = m_local.then(m_parent->m_world);
-        else
-            computeWorld();
-        // Past this a bone's space cannot be drawn; bounding it keeps the products below it
-        // finite. NaN fails the comparison too. What hangs on the bone collapses to a point.
-        constexpr double MaxEntry = 1e9;
-        if (!m_world.isBoundedBy(MaxEntry)) [[unlikely]]
-            m_world = Affine2Dd{0, 0, 0, 0, 0, 0};
+        Affine2Dd world =
+            m_inheritance == Inheritance::Whole ? m_local.then(m_parent->m_world) : computeWorld();
+        if (!isDrawable(world)) [[unlikely]]
+            world = Affine2Dd{0, 0, 0, 0, 0, 0};
+        m_world = world;
     }
     // A constraint's result, replacing the matrix until the next update.
     void setWorldMatrix(const Affine2Dd &world) { m_world = world; }
@@ -96,7 +92,24 @@ private:
     // The own matrix of this bone alone.
     void computeLocal();
     // The other ways than whole: a root, or a bone that leaves out part of its parent's.
-    void computeWorld();
+    Affine2Dd computeWorld() const;
+    // Past this a bone's space cannot be drawn; bounding it keeps the products below it
+    // finite. NaN and infinities fail too. What hangs on such a bone collapses to a point.
+    // The six entries are compared in pairs, without a branch each.
+    static bool isDrawable(const Affine2Dd &m) {
+        using Pair = double __attribute__((vector_size(16)));
+        using Bits = long long __attribute__((vector_size(16)));
+        constexpr double MaxEntry = 1e9;
+        // All but the sign bit.
+        constexpr long long magnitudeBits = std::numeric_limits<long long>::max();
+        const auto magnitude = [](double x, double y) {
+            return (Pair)((Bits)Pair{x, y} & (Bits){magnitudeBits, magnitudeBits});
+        };
+        const Pair limit = {MaxEntry, MaxEntry};
+        const Bits within = (magnitude(m.a, m.b) <= limit) & (magnitude(m.c, m.d) <= limit) &
+                            (magnitude(m.tx, m.ty) <= limit);
+        return (within[0] & within[1]) != 0;
+    }
     // The own matrix as it hangs under a mirrored parent: the rotation reversed and, unless
     // the bone opts out of inheriting reflection, the y axis a half turn round.
     Affine2Dd mirroredLocal() const;
