@@ -1,6 +1,7 @@
 // The skeleton runtime against the format's reference runtime, case by case: each expected
 // number is worked out by hand from that runtime's rules (written out beside each case), not
 // taken from this runtime.
+#include "engine/display/BlendMode.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Mesh.h"
 #include "engine/skeleton/Animation.h"
@@ -10,6 +11,7 @@
 #include "engine/skeleton/Slot.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,11 @@ struct Built {
     void poseAt(const char *animation, double frame) {
         armature->animation()->gotoAndStopByFrame(QString::fromLatin1(animation), frame);
         armature->advanceTime(0.0);
+    }
+    // The pose `frame` frames into playing `animation` (at the default 24 frames a second).
+    void playTo(const char *animation, double frame) {
+        armature->animation()->play(QString::fromLatin1(animation));
+        armature->advanceTime(frame / 24.0);
     }
 };
 
@@ -363,7 +370,7 @@ TEST_P(RotationKeys, TweenAsTheReferenceDoes) {
                     .arg(c.playTimes)
                     .arg(QLatin1String(c.timeline))
                     .toUtf8());
-    built.poseAt("m", c.frame);
+    built.playTo("m", c.frame);
     const double r = radians(c.rotation), k = radians(c.skew);
     EXPECT_TRUE(matrixNear(built.world("b"),
                            {std::cos(r), std::sin(r), -std::sin(r + k), std::cos(r + k), 0, 0},
@@ -657,4 +664,296 @@ TEST(Fades, OutgoingAnglesBlendWithinOneTurn) {
     built.armature->advanceTime(0.5);
     EXPECT_LT(angleBetween(axisAngle(built.world("b")), radians(-85)), 1e-9)
         << axisAngle(built.world("b")) * 180 / Pi;
+}
+
+// ---- stopped poses -------------------------------------------------------------------------
+
+// gotoAndStop shows the pose of a single play: the reference plays the animation once
+// (gotoAndPlay with playTimes 1, then stop), so on a looping animation the last key, which
+// starts on frame 5 and lasts to the end (10), holds its 100 on frame 8 instead of tweening
+// back toward the first key's 0 (40).
+TEST(StoppedPose, HoldsTheLastKeyOfALoopingAnimation) {
+    Built built(R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"b"}],
+        "animation":[{"name":"m","duration":10,"playTimes":0,"bone":[{"name":"b","translateFrame":[
+          {"duration":5,"tweenEasing":0},{"duration":5,"tweenEasing":0,"x":100}]}]}]}]})");
+    built.poseAt("m", 8);
+    EXPECT_NEAR(built.world("b").dx(), 100, 1e-9);
+}
+
+// ---- image placement -----------------------------------------------------------------------
+
+// A display's `pivot`: without the object the reference takes (0.5, 0.5) of the image; with
+// it, a coordinate left out is 0. An 8 × 4 image on a bone at the origin has its top-left at
+// −pivot × size.
+TEST(ImagePivot, ACoordinateLeftOutOfAGivenPivotIsZero) {
+    const struct {
+        const char *pivot;
+        double left, top;
+    } cases[] = {{"", -4, -2}, {R"("pivot":{"x":0.25},)", -2, 0}, {R"("pivot":{},)", 0, 0}};
+    for (const auto &c : cases) {
+        Built built(
+            QStringLiteral(R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"b"}],
+            "slot":[{"name":"s","parent":"b"}],
+            "skin":[{"slot":[{"name":"s","display":[{%1"name":"x"}]}]}]}]})")
+                .arg(QLatin1String(c.pivot))
+                .toUtf8(),
+            R"([{"name":"x","x":0,"y":0,"width":8,"height":4}])");
+        const DisplayObject *image = built.slot("s")->display();
+        ASSERT_TRUE(image) << c.pivot;
+        EXPECT_EQ(image->bounds(built.armature->display()), QRectF(c.left, c.top, 8, 4)) << c.pivot;
+    }
+}
+
+// ---- nested armatures ----------------------------------------------------------------------
+
+// A slot's blend mode reaches into the nested armature it shows: the reference renderers give
+// each of the nested armature's slots the host slot's mode when it draws. A host that blends
+// normally leaves its nested slots' own modes (which the renderers differ on; they agree for
+// the other modes).
+TEST(NestedArmature, TakesItsHostSlotsBlendMode) {
+    const struct {
+        const char *host;
+        BlendMode plain, multiplied;
+    } cases[] = {{"add", BlendMode::add(), BlendMode::add()},
+                 {"normal", BlendMode::normal(), BlendMode::multiply()}};
+    for (const auto &c : cases) {
+        Built built(QStringLiteral(R"({"version":"5.5","armature":[
+            {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b","blendMode":"%1"}],
+             "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"}]}]}]},
+            {"name":"c","bone":[{"name":"r"}],"slot":[{"name":"plain","parent":"r"},
+              {"name":"multiplied","parent":"r","blendMode":"multiply"}],
+             "skin":[{"slot":[{"name":"plain","display":[{"name":"x"}]},
+              {"name":"multiplied","display":[{"name":"x"}]}]}]}]})")
+                        .arg(QLatin1String(c.host))
+                        .toUtf8(),
+                    R"([{"name":"x","x":0,"y":0,"width":4,"height":4}])");
+        const Armature *nested = built.slot("host")->childArmature();
+        ASSERT_TRUE(nested) << c.host;
+        EXPECT_EQ(nested->getSlot(u"plain"_s)->display()->blendMode().value_or(BlendMode::normal()),
+                  c.plain)
+            << c.host;
+        EXPECT_EQ(
+            nested->getSlot(u"multiplied"_s)->display()->blendMode().value_or(BlendMode::normal()),
+            c.multiplied)
+            << c.host;
+    }
+}
+
+// When its parent starts an animation, a nested armature with an animation of that name
+// starts it too, but in the reference only if it has no state of that name yet: a nested "x"
+// that has played to its end (x 100) stays there when the parent plays its own "x".
+TEST(NestedArmature, KeepsASameNamedAnimationItAlreadyHas) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b"}],
+         "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"}]}]}],
+         "animation":[{"name":"x","duration":10}]},
+        {"name":"c","bone":[{"name":"r"}],
+         "animation":[{"name":"x","duration":2,"bone":[{"name":"r","translateFrame":[
+           {"duration":2,"tweenEasing":0},{"duration":0,"x":100}]}]}]}]})");
+    Armature *nested = built.slot("host")->childArmature();
+    ASSERT_TRUE(nested);
+    built.armature->advanceTime(1.0);
+    ASSERT_TRUE(nested->animation()->isCompleted());
+    built.armature->animation()->play(u"x"_s);
+    built.armature->advanceTime(0.0);
+    EXPECT_TRUE(nested->animation()->isCompleted());
+    EXPECT_NEAR(nested->getBone(u"r"_s)->globalTransform().dx(), 100, 1e-9);
+}
+
+// A display key that hides a nested armature resets its animation in the reference, and one
+// that shows it again starts its default animation afresh: with nothing left to fade from, at
+// once, although the animation asks for a 1 s fade. The host shows the armature on frames
+// 0–1, an image on 2–3 and the armature again from 4 (10 frames a second).
+TEST(NestedArmature, ShownAgainStartsAfreshWithoutAFade) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b"}],
+         "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"},{"name":"x"}]}]}],
+         "animation":[{"name":"swap","duration":10,"playTimes":0,"slot":[{"name":"host","displayFrame":[
+           {"duration":2},{"duration":2,"value":1},{"duration":6}]}]}]},
+        {"name":"c","bone":[{"name":"r"}],"defaultActions":[{"gotoAndPlay":"move"}],
+         "animation":[{"name":"move","duration":10,"playTimes":0,"fadeInTime":1,"bone":[{"name":"r",
+           "translateFrame":[{"duration":10,"tweenEasing":0},{"duration":0,"x":100}]}]}]}]})",
+                R"([{"name":"x","x":0,"y":0,"width":4,"height":4}])");
+    Armature *nested = built.slot("host")->childArmature();
+    ASSERT_TRUE(nested);
+    built.armature->animation()->play(u"swap"_s);
+    for (int step = 0; step < 4; ++step)
+        built.armature->advanceTime(0.1);
+    ASSERT_EQ(built.slot("host")->childArmature(), nested);
+    ASSERT_EQ(nested->animation()->states().size(), 1u);
+    const AnimationState &state = *nested->animation()->states().front();
+    EXPECT_FALSE(state.isFading());
+    EXPECT_LE(state.totalTime(), 0.1 + 1e-9);
+}
+
+// ---- frame rates -----------------------------------------------------------------------------
+
+// An armature's frame rate: its own, else the file's; the reference reads an armature's 0 as
+// 24, not as the file's. x runs 0 → 24 over 24 frames; after 0.5 s it is at 0.5 × the rate.
+TEST(FrameRate, AnArmaturesZeroIsTwentyFour) {
+    const struct {
+        const char *armatureRate;
+        double x;
+    } cases[] = {{"", 5}, {R"("frameRate":30,)", 15}, {R"("frameRate":0,)", 12}};
+    for (const auto &c : cases) {
+        Built built(QStringLiteral(R"({"version":"5.5","frameRate":10,"armature":[{"name":"a",%1
+            "bone":[{"name":"b"}],"animation":[{"name":"m","duration":24,"bone":[{"name":"b",
+            "translateFrame":[{"duration":24,"tweenEasing":0},{"duration":0,"x":24}]}]}]}]})")
+                        .arg(QLatin1String(c.armatureRate))
+                        .toUtf8());
+        built.armature->animation()->play(u"m"_s);
+        built.armature->advanceTime(0.5);
+        EXPECT_NEAR(built.world("b").dx(), c.x, 1e-9) << c.armatureRate;
+    }
+}
+
+// A 4.5 / 5.0 slot's `actions` belong, in the reference parser, to the nested armature at the
+// slot's setup display index alone; another nested armature of the same slot starts its own
+// default animation (its first) when a key shows it.
+TEST(NestedArmature, SlotActionsStartOnlyTheSetupDisplay) {
+    Built built(R"({"version":"5.0","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],
+         "slot":[{"name":"host","parent":"b","actions":[{"gotoAndPlay":"p"}]}],
+         "skin":[{"name":"","slot":[{"name":"host","display":[
+           {"type":"armature","name":"c1"},{"type":"armature","name":"c2"}]}]}],
+         "animation":[{"name":"swap","duration":2,"slot":[{"name":"host","frame":[
+           {"duration":1,"displayIndex":0},{"duration":1,"displayIndex":1}]}]}]},
+        {"name":"c1","bone":[{"name":"r"}],"animation":[{"name":"d","duration":2},{"name":"p","duration":2}]},
+        {"name":"c2","bone":[{"name":"r"}],"animation":[{"name":"d","duration":2},{"name":"p","duration":2}]}]})");
+    const Armature *first = built.slot("host")->childArmature();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->animation()->lastAnimationName().toStdString(), "p");
+    built.armature->animation()->play(u"swap"_s);
+    built.armature->advanceTime(0.15);
+    const Armature *second = built.slot("host")->childArmature();
+    ASSERT_TRUE(second && second != first);
+    EXPECT_EQ(second->animation()->lastAnimationName().toStdString(), "d");
+}
+
+// A play action on a bone key goes, in the reference parser, to the slot named like the bone
+// when there is one (else to the nested armatures of every slot on the bone): of the two
+// nested armatures on bone "arm", only slot "arm"'s starts "wave".
+TEST(NestedArmature, BoneKeyActionsGoToTheSlotNamedLikeTheBone) {
+    Built built(R"({"version":"5.0","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"arm"}],
+         "slot":[{"name":"arm","parent":"arm"},{"name":"other","parent":"arm"}],
+         "skin":[{"name":"","slot":[{"name":"arm","display":[{"type":"armature","name":"c"}]},
+           {"name":"other","display":[{"type":"armature","name":"c"}]}]}],
+         "animation":[{"name":"m","duration":4,"bone":[{"name":"arm","frame":[
+           {"duration":2},{"duration":2,"action":"wave"}]}]}]},
+        {"name":"c","bone":[{"name":"r"}],"animation":[{"name":"idle","duration":4,"playTimes":0},
+           {"name":"wave","duration":4}]}]})");
+    built.armature->animation()->play(u"m"_s);
+    built.armature->advanceTime(0.25);
+    EXPECT_EQ(built.slot("arm")->childArmature()->animation()->lastAnimationName().toStdString(),
+              "wave");
+    EXPECT_EQ(built.slot("other")->childArmature()->animation()->lastAnimationName().toStdString(),
+              "idle");
+}
+
+// The reference advances a nested armature on the world clock, after its parent, from the
+// tick after a display key shows it: on the tick it appears it starts its animation and shows
+// that animation's first frame, then moves on with its parent. The host shows an image on
+// frames 0–1 and the nested armature from frame 2; the nested "move" runs x 0 → 100 over 1 s.
+TEST(NestedArmature, ShownByAKeyMovesOnFromTheNextTick) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b","displayIndex":1}],
+         "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"},{"name":"x"}]}]}],
+         "animation":[{"name":"show","duration":10,"slot":[{"name":"host","displayFrame":[
+           {"duration":2,"value":1},{"duration":8}]}]}]},
+        {"name":"c","bone":[{"name":"r"}],
+         "animation":[{"name":"move","duration":10,"bone":[{"name":"r","translateFrame":[
+           {"duration":10,"tweenEasing":0},{"duration":0,"x":100}]}]}]}]})",
+                R"([{"name":"x","x":0,"y":0,"width":4,"height":4}])");
+    built.armature->animation()->play(u"show"_s);
+    built.armature->advanceTime(0.1);
+    ASSERT_FALSE(built.slot("host")->childArmature());
+    const struct { double x; } ticks[] = {{0}, {10}, {20}};
+    for (const auto &tick : ticks) {
+        built.armature->advanceTime(0.1);
+        const Armature *nested = built.slot("host")->childArmature();
+        ASSERT_TRUE(nested);
+        EXPECT_NEAR(nested->getBone(u"r"_s)->globalTransform().dx(), tick.x, 1e-6);
+    }
+}
+
+// A play action for a nested armature runs at the end of its parent's step, before the world
+// clock advances the nested armature in the reference: the nested "move" (x 0 → 100 over 1 s)
+// that a key on frame 1 starts is 0.1 s in by the end of that step.
+TEST(NestedArmature, PlayActionsRunBeforeTheNestedArmatureMovesOn) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b"}],
+         "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"}]}]}],
+         "animation":[{"name":"go","duration":10,"frame":[{"duration":1},
+           {"duration":9,"actions":[{"type":0,"name":"move","slot":"host"}]}]}]},
+        {"name":"c","bone":[{"name":"r"}],
+         "animation":[{"name":"idle","duration":10,"playTimes":0},
+           {"name":"move","duration":10,"bone":[{"name":"r","translateFrame":[
+           {"duration":10,"tweenEasing":0},{"duration":0,"x":100}]}]}]}]})");
+    const Armature *nested = built.slot("host")->childArmature();
+    ASSERT_TRUE(nested);
+    built.armature->animation()->play(u"go"_s);
+    for (const double x : {10.0, 20.0}) {
+        built.armature->advanceTime(0.1);
+        EXPECT_EQ(nested->animation()->lastAnimationName().toStdString(), "move");
+        EXPECT_NEAR(nested->getBone(u"r"_s)->globalTransform().dx(), x, 1e-6);
+    }
+}
+
+// When a key shows a nested armature that was told to play while hidden, the reference's
+// play() goes on with that animation (from its start) instead of the default one.
+TEST(NestedArmature, ShownAfterAPlayWhileHiddenKeepsThatAnimation) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b","displayIndex":-1}],
+         "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"}]}]}],
+         "animation":[{"name":"show","duration":10,"slot":[{"name":"host","displayFrame":[
+           {"duration":2,"value":-1},{"duration":8}]}]}]},
+        {"name":"c","bone":[{"name":"r"}],"defaultActions":[{"gotoAndPlay":"idle"}],
+         "animation":[{"name":"idle","duration":10,"playTimes":0},{"name":"wave","duration":10}]}]})");
+    const QList<Armature *> nested = built.slot("host")->childArmatures();
+    ASSERT_EQ(nested.size(), 1);
+    nested.front()->animation()->play(u"wave"_s);
+    built.armature->animation()->play(u"show"_s);
+    built.armature->advanceTime(0.25);
+    ASSERT_EQ(built.slot("host")->childArmature(), nested.front());
+    EXPECT_EQ(nested.front()->animation()->lastAnimationName().toStdString(), "wave");
+}
+
+// ---- draw order ----------------------------------------------------------------------------
+
+// While a state fades in, the reference has not started its timelines (its playhead waits), so
+// the draw order holds; when the fade ends, the start puts the slots back in setup order
+// (this animation has no z-order keys). "swap" puts s0 above s1.
+TEST(DrawOrder, HoldsWhileTheNewStateFadesIn) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[{"name":"a","bone":[{"name":"b"}],
+        "slot":[{"name":"s0","parent":"b"},{"name":"s1","parent":"b"}],
+        "animation":[{"name":"swap","duration":10,"playTimes":0,"zOrder":{"frame":[{"duration":10,"zOrder":[0,1]}]}},
+        {"name":"plain","duration":10,"playTimes":0,"fadeInTime":1}]}]})");
+    const auto bottom = [&] { return built.armature->getSlots().front()->name().toStdString(); };
+    built.armature->animation()->play(u"swap"_s);
+    built.armature->advanceTime(0.1);
+    ASSERT_EQ(bottom(), "s1");
+    built.armature->animation()->fadeIn(u"plain"_s);
+    for (const char *expected : {"s1", "s1", "s1", "s0"}) {
+        built.armature->advanceTime(0.25);
+        EXPECT_EQ(bottom(), expected);
+    }
+}
+
+// ---- key placement ---------------------------------------------------------------------------
+
+// The reference parser places a timeline's keys frame by frame: a key of no duration before
+// the last still takes a frame of its own, untweened, and the keys after it start a frame
+// later. Keys x 0 (2 frames, linear), 50 (0 frames), 100 (2 frames, linear), 0 (last) sit on
+// frames 0, 2, 3 and 5: frame 2.5 holds 50, frame 4 is half way from 100 to 0.
+TEST(KeyPlacement, AKeyOfNoDurationTakesAFrame) {
+    Built built(R"({"version":"5.5","armature":[{"name":"a","bone":[{"name":"b"}],
+        "animation":[{"name":"m","duration":5,"bone":[{"name":"b","translateFrame":[
+          {"duration":2,"tweenEasing":0},{"duration":0,"tweenEasing":0,"x":50},
+          {"duration":2,"tweenEasing":0,"x":100},{"duration":0}]}]}]}]})");
+    const struct { double frame, x; } cases[] = {{1, 25}, {2.5, 50}, {4, 50}};
+    for (const auto &c : cases) {
+        built.poseAt("m", c.frame);
+        EXPECT_NEAR(built.world("b").dx(), c.x, 1e-9) << c.frame;
+    }
 }

@@ -463,7 +463,7 @@ TEST(SkeletonTimelines, PlayheadsThatMoveOnMatchOnesPutOnTheFrame) {
     for (int round = 0; round < 3; ++round) {
         for (double step : steps) {
             moving.armature->advanceTime(step);
-            placed.armature->animation()->gotoAndStopByFrame(u"m"_s, state->currentFrame());
+            placed.armature->animation()->gotoAndPlayByFrame(u"m"_s, state->currentFrame());
             placed.armature->advanceTime(0.0);
             const QTransform &a = moving.bone("b")->globalTransform();
             const QTransform &b = placed.bone("b")->globalTransform();

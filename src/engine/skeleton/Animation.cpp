@@ -5,6 +5,8 @@
 #include "engine/skeleton/Bone.h"
 #include "engine/skeleton/Slot.h"
 
+#include <algorithm>
+
 Animation::Animation(Armature &armature)
     : m_armature(armature) {}
 
@@ -32,14 +34,23 @@ AnimationState *Animation::start(const QString &name, double frame, int playTime
     m_lastAnimationName = name;
     m_armature.m_poseDirty = true;
     // Nested figures that know the same animation follow their parent, as the public
-    // runtimes of this format do.
+    // runtimes of this format do, unless they hold a state of it already (even one that has
+    // ended or stopped).
     for (Slot *slot : m_armature.m_slots) {
         Armature *child = slot->childArmature();
-        if (child && child->animation()->hasAnimation(name) &&
-            !(child->animation()->lastAnimationName() == name && child->animation()->isPlaying()))
+        if (!child || !child->animation()->hasAnimation(name))
+            continue;
+        const auto &held = child->animation()->states();
+        if (std::none_of(held.cbegin(), held.cend(),
+                         [&](const auto &each) { return each->name() == name; }))
             child->animation()->fadeIn(name);
     }
     return m_states.back().get();
+}
+
+void Animation::reset() {
+    m_states.clear();
+    m_lastAnimationName.clear();
 }
 
 void Animation::removeFadedOut() {
@@ -115,7 +126,9 @@ AnimationState *Animation::gotoAndPlayByTime(const QString &name, double seconds
 }
 
 AnimationState *Animation::gotoAndStopByFrame(const QString &name, double frame) {
-    return start(name, frame, -1, true);
+    // Stopped poses are those of a single play, as in the reference runtime: the last key
+    // holds instead of tweening back to the first.
+    return start(name, frame, 1, true);
 }
 
 AnimationState *Animation::fadeIn(const QString &name, double fadeInTime, int playTimes) {

@@ -26,13 +26,15 @@ public:
     AnimationState *gotoAndPlayByFrame(const QString &name, double frame = 0.0, int playTimes = -1);
     AnimationState *gotoAndPlayByTime(const QString &name, double seconds = 0.0,
                                       int playTimes = -1);
-    // Shows the pose at `frame` and holds it.
+    // Shows the pose at `frame` of a single play and holds it.
     AnimationState *gotoAndStopByFrame(const QString &name, double frame = 0.0);
     // `fadeInTime` −1 takes the animation's; the first animation of an armature, and a time of
     // 0 or less, start at once.
     AnimationState *fadeIn(const QString &name, double fadeInTime = -1.0, int playTimes = -1);
     // Holds the current pose; an empty name or the current animation's name stops it.
     void stop(const QString &name = {});
+    // Forgets every state; the pose stays as it was until something plays.
+    void reset();
 
     bool isPlaying() const;
     bool isCompleted() const;

@@ -112,6 +112,7 @@ void Armature::initialize() {
     m_poseDirty = true;
     updatePose();
     placeDisplays();
+    m_initialized = true;
 }
 
 void Armature::startNested(const Slot &slot) {
@@ -119,23 +120,38 @@ void Armature::startNested(const Slot &slot) {
     if (!entry || !entry->armature)
         return;
     Armature &child = *entry->armature;
+    Animation &animation = *child.animation();
+    const AnimationState *last = animation.lastAnimationState();
     if (!entry->data->actions.isEmpty())
         runActions(entry->data->actions, child);
+    // What the reference's play() does with a state it was given while hidden: resume a
+    // stopped one, or play its animation again.
+    else if (last && last->isPaused() && !last->isCompleted())
+        animation.play();
+    else if (last)
+        animation.play(last->name());
     else if (!child.data().defaultActions.isEmpty())
         runActions(child.data().defaultActions, child);
     else if (!child.data().animations.isEmpty())
-        child.animation()->play(child.data().animations.first().name);
+        animation.play(child.data().animations.first().name);
 }
 
 void Armature::setDisplayIndex(Slot &slot, int index) {
     if (index == slot.m_displayIndex)
         return;
+    Armature *hidden = slot.m_shownArmature;
     slot.m_displayIndex = index;
     slot.updateShown();
+    // As in the reference runtime, a nested armature put away forgets what it played, so that
+    // it starts afresh, without a fade, when it is shown again.
+    if (hidden && hidden != slot.m_shownArmature)
+        hidden->animation()->reset();
     slot.m_colorDirty = true;
     slot.m_transformDirty = true;
     m_orderDirty = true;
     startNested(slot);
+    if (slot.m_shownArmature)
+        slot.m_shownArmature->m_shownThisStep = m_initialized;
 }
 
 void Armature::setDrawOrder(const QList<int> &order) {
@@ -492,17 +508,21 @@ void Armature::advanceTime(double seconds) {
     }
     const QString animationName = state && !events.isEmpty() ? state->name() : QString();
     const StepGuard step(*this);
-    for (Slot *slot : std::as_const(m_nestingSlots)) {
-        // A disposed child returns at once.
-        if (Armature *child = slot->m_shownArmature) {
-            child->advanceTime(seconds);
-            if (step.deleted || m_disposed)
-                return;
-        }
-    }
+    // As at the end of the reference's step, play actions run before the world clock moves the
+    // nested armatures on, so that one told to play starts on this step.
     for (const AnimationState::Event &event : events) {
         if (event.kind == AnimationState::Event::Kind::Action && !event.action.isEvent())
             runPlayAction(event.action);
+    }
+    for (Slot *slot : std::as_const(m_nestingSlots)) {
+        // A disposed child returns at once.
+        if (Armature *child = slot->m_shownArmature) {
+            // One shown on this step joins the reference's clock after it has run: it shows
+            // its first pose now and moves on from the next step.
+            child->advanceTime(std::exchange(child->m_shownThisStep, false) ? 0.0 : seconds);
+            if (step.deleted || m_disposed)
+                return;
+        }
     }
     for (const AnimationState::Event &event : events) {
         deliver(event, animationName);

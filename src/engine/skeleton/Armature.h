@@ -116,6 +116,9 @@ private:
     QList<AnimationState::Event> m_events;
     bool m_poseDirty = true;
     bool m_orderDirty = true;
+    bool m_initialized = false;
+    // A display key showed this nested armature during its parent's current step.
+    bool m_shownThisStep = false;
     bool m_disposed = false;
     bool m_destroying = false;
     // The steps under way on this armature, innermost first, told when it is deleted from a

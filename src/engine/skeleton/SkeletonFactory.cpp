@@ -31,6 +31,18 @@ std::optional<BlendMode> blendModeOf(SlotData::BlendMode mode) {
     return std::nullopt;
 }
 
+// The blend mode a slot draws with. The reference renderers give every slot of a nested
+// armature the blend mode of the slot showing it; they differ only on a host that blends
+// normally, which here leaves the nested slots their own.
+SlotData::BlendMode drawnBlendMode(const Slot &slot) {
+    if (const Slot *host = slot.armature()->parentSlot()) {
+        const SlotData::BlendMode hosted = drawnBlendMode(*host);
+        if (hosted != SlotData::BlendMode::Normal)
+            return hosted;
+    }
+    return slot.data().blendMode;
+}
+
 // Image space to display space: the pivot on the display's origin.
 Affine2D imagePlacement(const DisplayData &display, const Texture &texture) {
     return Affine2D::translation(float(-display.pivot.x() * texture.frameWidth()),
@@ -156,7 +168,7 @@ Armature *SkeletonFactory::build(Build &context, const ArmatureData &data, Armat
                 const MeshData &mesh = display->mesh;
                 auto *object = new Mesh(texture, mesh.uvs, mesh.triangles);
                 object->setName(slot->name());
-                object->setBlendMode(blendModeOf(slot->data().blendMode));
+                object->setBlendMode(blendModeOf(drawnBlendMode(*slot)));
                 entry.object = object;
                 entry.mesh = object;
                 entry.deform.assign(size_t(mesh.deformSize()), 0.0f);
@@ -175,7 +187,7 @@ Armature *SkeletonFactory::build(Build &context, const ArmatureData &data, Armat
                 }
                 auto *image = new Image(texture);
                 image->setName(slot->name());
-                image->setBlendMode(blendModeOf(slot->data().blendMode));
+                image->setBlendMode(blendModeOf(drawnBlendMode(*slot)));
                 entry.object = image;
                 entry.local = imagePlacement(*display, *texture)
                                   .then(Affine2D::from(display->transform.matrix()));

@@ -32,9 +32,13 @@ QJsonArray array(const QJsonObject &object, const char *name) {
     return object.value(key(name)).toArray();
 }
 
+// `fallback` when the object gives none; a rate that is not positive is the format's default
+// 24, as the reference runtime reads it (so an armature's 0 is not its file's rate).
 int frameRateOf(const QJsonObject &object, int fallback) {
+    if (!SkeletonJson::has(object, key("frameRate")))
+        return fallback;
     const int rate = SkeletonJson::integer(object, key("frameRate"), 0);
-    return rate > 0 ? std::min(rate, 1000) : fallback;
+    return rate > 0 ? std::min(rate, 1000) : 24;
 }
 
 struct Failure {
@@ -177,18 +181,27 @@ QList<ActionData> keyActions(const QJsonObject &frame) {
 struct KeyStart {
     QJsonObject frame;
     double start;
+    // A key of no duration before the last: it holds its value for its frame, untweened.
+    bool instant = false;
 };
 
-// Key starts from cumulative durations; keys starting after the animation's end are dropped.
-QList<KeyStart> keyStarts(const QJsonArray &frames, int durationFrames) {
+// Timeline keys follow each other as the reference parser places them, frame by frame, so
+// that a key of no duration before the last still takes a frame and pushes the later keys on;
+// the animation's own action keys lie at their summed durations.
+enum class Placement { Timeline, Actions };
+
+// Keys starting after the animation's end are dropped.
+QList<KeyStart> keyStarts(const QJsonArray &frames, int durationFrames,
+                          Placement placement = Placement::Timeline) {
     QList<KeyStart> keys;
     double start = 0.0;
-    for (const QJsonValue &value : frames) {
-        if (start > durationFrames)
-            break;
-        const QJsonObject frame = value.toObject();
-        keys.append({frame, start});
-        start += SkeletonJson::frames(frame, key("duration"), 1);
+    for (qsizetype i = 0; i < frames.size() && start <= durationFrames; ++i) {
+        const QJsonObject frame = frames.at(i).toObject();
+        const int duration = SkeletonJson::frames(frame, key("duration"), 1);
+        const bool instant =
+            placement == Placement::Timeline && duration == 0 && i + 1 < frames.size();
+        keys.append({frame, start, instant});
+        start += instant ? 1 : duration;
     }
     return keys;
 }
@@ -197,6 +210,11 @@ QList<KeyStart> keyStarts(const QJsonArray &frames, int durationFrames) {
 int keyLength(const QList<KeyStart> &keys, qsizetype i, int durationFrames) {
     const double end = i + 1 < keys.size() ? keys[i + 1].start : durationFrames;
     return int(std::max(0.0, end - keys[i].start));
+}
+
+KeyEasing keyEasing(const QList<KeyStart> &keys, qsizetype i, int durationFrames) {
+    return keys[i].instant ? KeyEasing::step()
+                           : KeyEasing::fromJson(keys[i].frame, keyLength(keys, i, durationFrames));
 }
 
 template <typename Key>
@@ -241,7 +259,7 @@ TweenTimeline tweenTimeline(const QJsonArray &frames, int durationFrames, int wi
         const KeyStart &start = starts[i];
         TweenTimeline::Source source;
         source.start = start.start;
-        source.easing = KeyEasing::fromJson(start.frame, keyLength(starts, i, durationFrames));
+        source.easing = keyEasing(starts, i, durationFrames);
         source.clockwise =
             SkeletonJson::integer(start.frame, key("clockwise"),
                                   SkeletonJson::integer(start.frame, key("tweenRotate"), 0));
@@ -435,8 +453,7 @@ void parseDeformTimelines(const QJsonObject &object, const ArmatureContext &cont
         bool tooLong = false;
         for (qsizetype i = 0; i < starts.size(); ++i) {
             const QJsonObject &frame = starts[i].frame;
-            deform.keys.append(
-                {starts[i].start, 0.0, KeyEasing::fromJson(frame, keyLength(starts, i, duration))});
+            deform.keys.append({starts[i].start, 0.0, keyEasing(starts, i, duration)});
             deformValues(frame, mesh, deform.values.data() + i * deform.size);
             const qsizetype end = std::max(0, SkeletonJson::integer(frame, key("offset"), 0)) +
                                   array(frame, "vertices").size();
@@ -506,7 +523,7 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
                 animation.name));
     const int duration = animation.durationFrames;
 
-    for (const KeyStart &start : keyStarts(array(object, "frame"), duration))
+    for (const KeyStart &start : keyStarts(array(object, "frame"), duration, Placement::Actions))
         mergeActions(animation.actionKeys, start.start, keyActions(start.frame), {}, {});
 
     for (const QJsonValue &value : array(object, "bone")) {
@@ -540,9 +557,11 @@ AnimationData parseAnimation(const QJsonObject &object, const ArmatureContext &c
             boneTimeline.rotate =
                 tweenTimeline(frames, duration, 2, legacyRotate, Rotation::Combined);
             boneTimeline.scale = tweenTimeline(frames, duration, 2, legacyScale);
+            // As the reference parser targets them: the slot named like the bone, if any.
+            const QString slotName = armature.slotIndex(boneName) >= 0 ? boneName : QString();
             for (const KeyStart &start : keyStarts(frames, duration))
                 mergeActions(animation.actionKeys, start.start, keyActions(start.frame), boneName,
-                             {});
+                             slotName);
         }
         animation.boneTimelines.append(boneTimeline);
     }
@@ -804,9 +823,13 @@ std::optional<DisplayData> parseDisplay(const QJsonValue &value,
     if (display.path.isEmpty())
         display.path = display.name;
     display.transform = TransformData::fromJson(object.value(key("transform")).toObject());
-    const QJsonObject pivot = object.value(key("pivot")).toObject();
-    display.pivot = QPointF(SkeletonJson::number(pivot, key("x"), 0.5),
-                            SkeletonJson::number(pivot, key("y"), 0.5));
+    // As the reference runtime reads it: the centre without a pivot, 0 for a coordinate a
+    // given pivot leaves out.
+    if (SkeletonJson::has(object, key("pivot"))) {
+        const QJsonObject pivot = object.value(key("pivot")).toObject();
+        display.pivot = QPointF(SkeletonJson::number(pivot, key("x"), 0.0),
+                                SkeletonJson::number(pivot, key("y"), 0.0));
+    }
     display.actions = parseActionList(object.value(key("actions")), false);
     if (display.type == DisplayData::Type::Mesh)
         parseMesh(object, context, slotName, display);
@@ -932,8 +955,14 @@ void parseSkin(const QJsonArray &skins, const ArmatureContext &context,
         }
         QList<std::optional<DisplayData>> &displays = armature.slots[slot].displays;
         displays.clear();
+        // The slot's actions (4.5 / 5.0) override the nested armature it shows at setup only,
+        // as the reference parser hands them out.
+        const int setupIndex = armature.slots[slot].displayIndex;
         for (const QJsonValue &display : array(entry, "display"))
-            displays.append(parseDisplay(display, slotActions.value(slotName), slotName, context));
+            displays.append(parseDisplay(display,
+                                         displays.size() == setupIndex ? slotActions.value(slotName)
+                                                                       : QList<ActionData>{},
+                                         slotName, context));
     }
 }
 
