@@ -124,6 +124,93 @@ TEST(DisplayTransform, AFloatMatrixIsSeenEverywhere) {
     EXPECT_FLOAT_EQ(batcher.batch(0).vertices[2].y, 2);
 }
 
+// A display whose matrix is bound to storage its owner writes reads and draws exactly as one
+// set directly, through every way of setting it, and keeps its matrix when unbound.
+TEST(DisplayTransform, ABoundMatrixIsSeenAsASetOne) {
+    DisplayObjectContainer plainRoot, boundRoot;
+    auto *plain = new Quad(1, 1, Qt::white);
+    auto *bound = new Quad(1, 1, Qt::white);
+    plainRoot.addChild(plain);
+    boundRoot.addChild(bound);
+    plain->setRotation(0.25);
+    bound->setRotation(0.25);
+    BoundMatrix storage;
+    bound->bindMatrix(&storage);
+    const QTransform exact = QTransform().rotateRadians(0.3).scale(2, 3).translate(0.1, 0.7);
+    // Each step is done to both; the owner writes the bound one through its storage.
+    const struct {
+        const char *name;
+        std::function<void(DisplayObject &, bool isBound)> apply;
+    } steps[] = {
+        {"bound", [](DisplayObject &, bool) {}},
+        {"ownerSets",
+         [&](DisplayObject &object, bool isBound) {
+             const Affine2D matrix{0, 2, -3, 0, 5, 6};
+             isBound ? storage.set(matrix) : object.setMatrix(matrix);
+         }},
+        {"componentAfterOwnerSets",
+         [&](DisplayObject &object, bool isBound) {
+             const Affine2D matrix{1.5f, 0.5f, -0.5f, 1.5f, 7, 8};
+             isBound ? storage.set(matrix) : object.setMatrix(matrix);
+             object.setX(15);
+         }},
+        {"pivot", [](DisplayObject &object, bool) { object.setPivotX(0.5); }},
+        {"scaleAndSkew",
+         [](DisplayObject &object, bool) {
+             object.setScale(2);
+             object.setSkewY(0.2);
+         }},
+        {"exactMatrix",
+         [&](DisplayObject &object, bool) { object.setTransformationMatrix(exact); }},
+        {"ownerSetsTheSameFloats",
+         [&](DisplayObject &object, bool isBound) {
+             const Affine2D matrix = Affine2D::fromTransform(exact);
+             isBound ? storage.set(matrix) : object.setMatrix(matrix);
+         }},
+        {"objectSets",
+         [](DisplayObject &object, bool) { object.setMatrix(Affine2D::translation(1, 2)); }},
+        {"ownerSetsTwice",
+         [&](DisplayObject &object, bool isBound) {
+             for (const Affine2D &matrix :
+                  {Affine2D{3, 0, 0, 3, 0, 0}, Affine2D{1, 1, -1, 1, 4, 4}})
+                 isBound ? storage.set(matrix) : object.setMatrix(matrix);
+         }},
+        {"unbound",
+         [](DisplayObject &object, bool isBound) {
+             if (isBound)
+                 object.unbindMatrix();
+             object.setY(-3);
+         }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply(*plain, false);
+        step.apply(*bound, true);
+        EXPECT_EQ(bound->matrix(), plain->matrix());
+        EXPECT_EQ(bound->transformationMatrix(), plain->transformationMatrix());
+        EXPECT_EQ(bound->x(), plain->x());
+        EXPECT_EQ(bound->y(), plain->y());
+        EXPECT_EQ(bound->scaleX(), plain->scaleX());
+        EXPECT_EQ(bound->scaleY(), plain->scaleY());
+        EXPECT_EQ(bound->rotation(), plain->rotation());
+        EXPECT_EQ(bound->skewX(), plain->skewX());
+        EXPECT_EQ(bound->skewY(), plain->skewY());
+        EXPECT_EQ(bound->pivotX(), plain->pivotX());
+        DisplayBatcher plainBatcher, boundBatcher;
+        plainRoot.draw(plainBatcher, RenderState());
+        boundRoot.draw(boundBatcher, RenderState());
+        ASSERT_EQ(boundBatcher.batchCount(), 1);
+        for (int corner = 0; corner < 4; ++corner) {
+            EXPECT_EQ(boundBatcher.batch(0).vertices[corner].x,
+                      plainBatcher.batch(0).vertices[corner].x);
+            EXPECT_EQ(boundBatcher.batch(0).vertices[corner].y,
+                      plainBatcher.batch(0).vertices[corner].y);
+        }
+    }
+    storage.set(Affine2D::translation(100, 100));
+    EXPECT_EQ(bound->matrix(), plain->matrix()) << "an unbound display no longer reads the storage";
+}
+
 TEST(DisplayBounds, FollowTransformsAndChildren) {
     Sprite root;
     auto *quad = new Quad(10, 20, Qt::red);

@@ -262,12 +262,49 @@ TEST_F(SkeletonPlayback, NestedArmaturesFollowAnAnimationOfTheSameName) {
     EXPECT_TRUE(m_bird->animation()->isPlaying());
 }
 
+// A nested armature whose animation ended rests, and plays again when told to, by its parent's
+// action or from outside, stepped by its parent as before.
+TEST_F(SkeletonPlayback, ARestingNestedArmaturePlaysAgainWhenTold) {
+    m_scene->animation()->gotoAndPlayByFrame(u"flap"_s, 0, 1);
+    advance(0.5, 0.1);
+    EXPECT_EQ(m_log.count(u"bird:flap:complete"_s), 1);
+    m_bird->animation()->gotoAndPlayByFrame(u"flap"_s, 0, 1);
+    advance(0.5, 0.1);
+    EXPECT_EQ(m_log.count(u"bird:flap:complete"_s), 2) << "played from outside";
+    m_bird->animation()->gotoAndStopByFrame(u"flap"_s, 0);
+    advance(0.2, 0.1);
+    m_bird->animation()->play();
+    advance(0.5, 0.1);
+    EXPECT_EQ(m_log.count(u"bird:flap:complete"_s), 3) << "resumed";
+    m_scene->animation()->play(u"command"_s);
+    advance(0.7, 0.1);
+    EXPECT_EQ(m_log.count(u"bird:flap:complete"_s), 4) << "played by the parent's action";
+}
+
 TEST_F(SkeletonPlayback, ImagesSitAtTheirPivotOnTheBone) {
     const DisplayObject *wing = m_bird->getSlot(u"wing"_s)->display();
     ASSERT_TRUE(wing);
     // A 2 × 2 image centred on its bone; the bird itself hangs 30 units along the perch.
     EXPECT_EQ(wing->globalTransform().map(QPointF(0, 0)), QPointF(29, -1));
     EXPECT_EQ(m_bird->display()->transformationMatrix(), QTransform::fromTranslate(30, 0));
+}
+
+// The armature keeps its displays' matrices; a display that outlives it in a stage keeps the
+// matrix it had and can still be moved.
+TEST_F(SkeletonPlayback, DisplaysLeftInAStageKeepTheirMatrices) {
+    DisplayObjectContainer stage;
+    stage.addChild(m_scene->display());
+    QPointer<DisplayObject> wing(m_bird->getSlot(u"wing"_s)->display());
+    QPointer<DisplayObject> bird(m_bird->display());
+    ASSERT_TRUE(wing && bird);
+    const QTransform wingMatrix = wing->transformationMatrix();
+    m_scene.reset();
+    ASSERT_TRUE(wing && bird);
+    EXPECT_EQ(wing->transformationMatrix(), wingMatrix);
+    EXPECT_EQ(wing->matrix(), Affine2D::fromTransform(wingMatrix));
+    EXPECT_EQ(bird->globalTransform(), QTransform::fromTranslate(30, 0));
+    wing->setX(5);
+    EXPECT_EQ(wing->matrix().tx, 5.0f);
 }
 
 TEST_F(SkeletonPlayback, WorldClockAdvancesRootsAndDisposeLeavesIt) {

@@ -27,61 +27,94 @@ void DisplayObject::invalidateMatrix() {
     m_matrixValid = false;
 }
 
+void DisplayObject::publishMatrix() {
+    if (!m_bound)
+        return;
+    updateMatrix();
+    m_bound->m_matrix = m_matrix;
+    m_bound->m_fresh = false;
+}
+
+void DisplayObject::bindMatrix(BoundMatrix *storage) {
+    takeBoundMatrix();
+    if (!m_matrixValid)
+        updateMatrix();
+    m_bound = storage;
+    m_bound->m_matrix = m_matrix;
+    m_bound->m_fresh = false;
+}
+
+void DisplayObject::unbindMatrix() {
+    takeBoundMatrix();
+    m_bound = nullptr;
+}
+
 void DisplayObject::setX(qreal x) {
     invalidateMatrix();
     m_x = x;
+    publishMatrix();
 }
 
 void DisplayObject::setY(qreal y) {
     invalidateMatrix();
     m_y = y;
+    publishMatrix();
 }
 
 void DisplayObject::setPosition(qreal x, qreal y) {
     invalidateMatrix();
     m_x = x;
     m_y = y;
+    publishMatrix();
 }
 
 void DisplayObject::setScaleX(qreal scale) {
     invalidateMatrix();
     m_scaleX = scale;
+    publishMatrix();
 }
 
 void DisplayObject::setScaleY(qreal scale) {
     invalidateMatrix();
     m_scaleY = scale;
+    publishMatrix();
 }
 
 void DisplayObject::setScale(qreal scale) {
     invalidateMatrix();
     m_scaleX = scale;
     m_scaleY = scale;
+    publishMatrix();
 }
 
 void DisplayObject::setRotation(qreal radians) {
     invalidateMatrix();
     m_rotation = radians;
+    publishMatrix();
 }
 
 void DisplayObject::setSkewX(qreal radians) {
     invalidateMatrix();
     m_skewX = radians;
+    publishMatrix();
 }
 
 void DisplayObject::setSkewY(qreal radians) {
     invalidateMatrix();
     m_skewY = radians;
+    publishMatrix();
 }
 
 void DisplayObject::setPivotX(qreal pivot) {
     invalidateMatrix();
     m_pivotX = pivot;
+    publishMatrix();
 }
 
 void DisplayObject::setPivotY(qreal pivot) {
     invalidateMatrix();
     m_pivotY = pivot;
+    publishMatrix();
 }
 
 void DisplayObject::setAlpha(qreal alpha) {
@@ -123,6 +156,7 @@ void DisplayObject::removeFromParent(bool dispose) {
 }
 
 QTransform DisplayObject::transformationMatrix() const {
+    takeBoundMatrix();
     if (m_transformValid)
         return m_transform;
     m_transformValid = true;
@@ -152,6 +186,7 @@ void DisplayObject::setTransformationMatrix(const QTransform &matrix) {
     m_transformValid = true;
     m_matrixValid = false;
     m_componentsValid = false;
+    publishMatrix();
 }
 
 void DisplayObject::decomposeMatrix() const {

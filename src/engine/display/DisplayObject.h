@@ -2,6 +2,7 @@
 
 #include "engine/display/Affine2D.h"
 #include "engine/display/BlendMode.h"
+#include "engine/display/BoundMatrix.h"
 #include "engine/display/ColorTransform.h"
 #include "engine/display/RenderState.h"
 
@@ -106,6 +107,8 @@ public:
     void setTransformationMatrix(const QTransform &matrix);
     // The same matrix in floats, as it is drawn.
     const Affine2D &matrix() const {
+        if (m_bound)
+            return m_bound->m_matrix;
         if (!m_matrixValid)
             updateMatrix();
         return m_matrix;
@@ -116,7 +119,17 @@ public:
         m_matrixValid = true;
         m_transformValid = false;
         m_componentsValid = false;
+        if (m_bound) {
+            m_bound->m_matrix = matrix;
+            m_bound->m_fresh = false;
+        }
     }
+    // From now on the matrix lives in `storage`, which starts as the current matrix and must
+    // outlive the binding: BoundMatrix::set() is setMatrix(), and every setter writes through
+    // to it. Everything reads the same values as without a binding.
+    void bindMatrix(BoundMatrix *storage);
+    // Takes the matrix back from the storage.
+    void unbindMatrix();
     // Local space to the space of `targetSpace` (nullptr: the space of the topmost ancestor's
     // parent, i.e. stage units when the tree hangs in a DisplayView).
     QTransform transformationMatrixTo(const DisplayObject *targetSpace) const;
@@ -161,7 +174,20 @@ protected:
 private:
     friend class DisplayObjectContainer;
     void invalidateMatrix();
+    // After a setter: a bound matrix is kept current.
+    void publishMatrix();
+    // Takes a matrix set into the binding since the last look.
+    void takeBoundMatrix() const {
+        if (m_bound && m_bound->m_fresh) {
+            m_bound->m_fresh = false;
+            m_matrix = m_bound->m_matrix;
+            m_matrixValid = true;
+            m_transformValid = false;
+            m_componentsValid = false;
+        }
+    }
     void ensureComponents() const {
+        takeBoundMatrix();
         if (!m_componentsValid)
             decomposeMatrix();
     }
@@ -170,7 +196,8 @@ private:
 
     // What the per-frame setMatrix() writes and draw() reads first, within the object's first
     // cache line. The components, the exact matrix and the float matrix: whichever was set
-    // last is valid, the others follow from it when asked for.
+    // last is valid, the others follow from it when asked for. While bound, the float matrix
+    // is always valid and equal to the binding's unless that is fresh.
     mutable Affine2D m_matrix;
     mutable bool m_matrixValid = true;
     mutable bool m_transformValid = true;
@@ -178,6 +205,7 @@ private:
     bool m_visible = true;
     bool m_touchable = true;
     bool m_disposed = false;
+    BoundMatrix *m_bound = nullptr;
     qreal m_alpha = 1;
     DisplayObjectContainer *m_parent = nullptr;
     ColorTransform m_colorTransform;

@@ -32,7 +32,7 @@ AnimationState *Animation::start(const QString &name, double frame, int playTime
     }
     m_states.push_back(std::move(state));
     m_lastAnimationName = name;
-    m_armature.m_poseDirty = true;
+    m_armature.wake();
     // Nested figures that know the same animation follow their parent, as the public
     // runtimes of this format do, unless they hold a state of it already (even one that has
     // ended or stopped).
@@ -107,7 +107,7 @@ AnimationState *Animation::play(const QString &name, int playTimes) {
         AnimationState *last = lastAnimationState();
         if (last && last->isPaused()) {
             last->setPaused(false);
-            m_armature.m_poseDirty = true;
+            m_armature.wake();
             return last;
         }
         const QString fallback = m_armature.defaultAnimationName();
@@ -141,7 +141,7 @@ void Animation::stop(const QString &name) {
     AnimationState *last = lastAnimationState();
     if (last && (name.isEmpty() || name == last->name())) {
         last->setPaused(true);
-        m_armature.m_poseDirty = true;
+        m_armature.wake();
     }
 }
 

@@ -31,8 +31,11 @@ Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureD
         m_boneStorage.emplace_back(bone, parentBone);
         m_bones.append(&m_boneStorage.back());
     }
+    m_placements.resize(size_t(data.slots.size()));
     for (const SlotData &slot : data.slots) {
-        m_slotStorage.push_back(std::make_unique<Slot>(slot, m_bones[slot.bone], this));
+        Slot::Placement &placement = m_placements[m_slotStorage.size()];
+        placement.bone = slot.bone;
+        m_slotStorage.push_back(std::make_unique<Slot>(slot, m_bones[slot.bone], this, placement));
         m_slots.append(m_slotStorage.back().get());
         m_drawOrderIndices.append(int(m_drawOrderIndices.size()));
     }
@@ -70,6 +73,13 @@ Armature::~Armature() {
     // the shown displays (and nested containers) with it.
     if (m_display && !m_display->parent())
         delete m_display.data();
+    // Nested armatures given another parent outlive this one.
+    for (const Nesting &nesting : m_nesting) {
+        for (const Slot::DisplayEntry &entry : nesting.slot->m_displays) {
+            if (entry.armature)
+                entry.armature->m_awakeInParent = nullptr;
+        }
+    }
     m_slotStorage.clear();
 }
 
@@ -105,7 +115,13 @@ void Armature::initialize() {
                 connect(entry.armature, &QObject::destroyed, this, &Armature::onDisplayDestroyed);
         }
         if (!slot->childArmatures().isEmpty())
-            m_nestingSlots.push_back(slot);
+            m_nesting.push_back({slot});
+    }
+    for (const Nesting &nesting : m_nesting) {
+        for (const Slot::DisplayEntry &entry : nesting.slot->m_displays) {
+            if (entry.armature)
+                entry.armature->m_awakeInParent = &m_nestedAwake;
+        }
     }
     for (Slot *slot : m_slots)
         setDisplayIndex(*slot, slot->data().displayIndex);
@@ -146,12 +162,23 @@ void Armature::setDisplayIndex(Slot &slot, int index) {
     // it starts afresh, without a fade, when it is shown again.
     if (hidden && hidden != slot.m_shownArmature)
         hidden->animation()->reset();
-    slot.m_colorDirty = true;
-    slot.m_transformDirty = true;
+    slot.m_placement->colorDirty = true;
+    slot.m_placement->transformDirty = true;
     m_orderDirty = true;
+    updateNesting();
     startNested(slot);
     if (slot.m_shownArmature)
         slot.m_shownArmature->m_shownThisStep = m_initialized;
+}
+
+void Armature::updateNesting() {
+    for (Nesting &nesting : m_nesting) {
+        Armature *shown = nesting.slot->m_shownArmature;
+        if (shown != nesting.shown) {
+            nesting.shown = shown;
+            m_nestedAwake = true;
+        }
+    }
 }
 
 void Armature::setDrawOrder(const QList<int> &order) {
@@ -339,32 +366,33 @@ void Armature::updateTransforms() {
     if (!m_displayAlive)
         return;
     const Bone *bones = m_boneStorage.data();
-    for (Slot *slot : std::as_const(m_slots)) {
-        DisplayObject *object = slot->m_shownObject;
-        if (!object)
+    for (size_t i = 0; i < m_placements.size(); ++i) {
+        Slot::Placement &placement = m_placements[i];
+        if (!placement.shown)
             continue;
-        const bool moved = slot->m_transformDirty || slot->m_parent->worldChanged();
-        slot->m_transformDirty = false;
-        Slot::DisplayEntry *mesh = slot->m_shownMesh;
+        const Bone &bone = bones[placement.bone];
+        const bool moved = placement.transformDirty || bone.worldChanged();
+        placement.transformDirty = false;
+        Slot::DisplayEntry *mesh = placement.mesh ? m_slotStorage[i]->m_shownMesh : nullptr;
         if (mesh && mesh->data->mesh.skinned) {
             if (moved)
-                object->setMatrix(Affine2D());
+                placement.matrix.set(Affine2D());
             if (anyChanged || moved || mesh->geometryDirty)
                 Slot::updateMesh(*mesh, bones);
             mesh->geometryDirty = false;
         } else {
             if (moved)
-                object->setMatrix(
-                    slot->m_shownLocal.then(Affine2D::from(slot->m_parent->worldMatrix())));
+                placement.matrix.set(placement.local.then(Affine2D::from(bone.worldMatrix())));
             if (mesh && mesh->geometryDirty) {
                 Slot::updateMesh(*mesh, bones);
                 mesh->geometryDirty = false;
             }
         }
-        if (!slot->m_colorDirty)
+        if (!placement.colorDirty)
             continue;
-        slot->m_colorDirty = false;
-        const SlotColorData &color = slot->m_color;
+        placement.colorDirty = false;
+        const Slot &slot = *m_slotStorage[i];
+        const SlotColorData &color = slot.m_color;
         ColorTransform transform;
         transform.alphaMultiplier = float(color.alphaMultiplier());
         transform.redMultiplier = float(color.redMultiplier());
@@ -374,7 +402,7 @@ void Armature::updateTransforms() {
         transform.redOffset = float(color.values[SlotColorData::RedOffset] / 255.0);
         transform.greenOffset = float(color.values[SlotColorData::GreenOffset] / 255.0);
         transform.blueOffset = float(color.values[SlotColorData::BlueOffset] / 255.0);
-        object->setColorTransform(transform);
+        slot.m_shownObject->setColorTransform(transform);
     }
 }
 
@@ -475,7 +503,7 @@ void Armature::deliver(const AnimationState::Event &event, const QString &animat
 }
 
 void Armature::advanceTime(double seconds) {
-    if (m_disposed)
+    if (m_disposed || atRest())
         return;
     // The list of the last step, emptied, so that a step allocates nothing; a step that runs
     // within this one (from a signal) takes a list of its own.
@@ -502,7 +530,7 @@ void Armature::advanceTime(double seconds) {
         updatePose();
     }
     placeDisplays();
-    if (events.isEmpty() && m_nestingSlots.empty()) {
+    if (events.isEmpty() && !m_nestedAwake) {
         m_events = std::move(events);
         return;
     }
@@ -514,14 +542,20 @@ void Armature::advanceTime(double seconds) {
         if (event.kind == AnimationState::Event::Kind::Action && !event.action.isEvent())
             runPlayAction(event.action);
     }
-    for (Slot *slot : std::as_const(m_nestingSlots)) {
-        // A disposed child returns at once.
-        if (Armature *child = slot->m_shownArmature) {
+    // Children at rest stay so until woken; a disposed one returns at once.
+    if (m_nestedAwake) {
+        m_nestedAwake = false;
+        for (const Nesting &nesting : m_nesting) {
+            Armature *child = nesting.shown;
+            if (!child)
+                continue;
             // One shown on this step joins the reference's clock after it has run: it shows
             // its first pose now and moves on from the next step.
             child->advanceTime(std::exchange(child->m_shownThisStep, false) ? 0.0 : seconds);
             if (step.deleted || m_disposed)
                 return;
+            if (nesting.shown && !nesting.shown->atRest())
+                m_nestedAwake = true;
         }
     }
     for (const AnimationState::Event &event : events) {
@@ -552,13 +586,7 @@ void Armature::onDisplayDisposed() {
 void Armature::onDisplayDestroyed(QObject *object) {
     if (m_destroying)
         return;
-    for (Slot *slot : std::as_const(m_slots)) {
-        for (Slot::DisplayEntry &entry : slot->m_displays) {
-            if (entry.live == object) {
-                entry.live = nullptr;
-                entry.mesh = nullptr;
-            }
-        }
-        slot->updateShown();
-    }
+    for (Slot *slot : std::as_const(m_slots))
+        slot->forget(object);
+    updateNesting();
 }

@@ -89,6 +89,34 @@ private:
     void onDisplayDisposed();
     void onDisplayDestroyed(QObject *object);
 
+    // A slot with a nested armature among its displays, and the armature it shows.
+    struct Nesting {
+        Slot *slot = nullptr;
+        Armature *shown = nullptr;
+    };
+
+    // At rest, every state is completed or paused, none fades, the displays are placed and
+    // nothing is nested: a step has nothing to do.
+    bool atRest() const { return !m_poseDirty && !m_orderDirty && m_nesting.empty(); }
+    // Every change to the states that may end the rest comes here, so that the parent steps
+    // this armature again.
+    void wake() {
+        m_poseDirty = true;
+        if (m_awakeInParent)
+            *m_awakeInParent = true;
+    }
+    // After a slot's shown display changed.
+    void updateNesting();
+
+    bool m_disposed = false;
+    bool m_poseDirty = true;
+    bool m_orderDirty = true;
+    // Some shown nested armature may not be at rest.
+    bool m_nestedAwake = true;
+    // In setup order.
+    std::vector<Nesting> m_nesting;
+    // The parent's m_nestedAwake, if this armature is nested.
+    bool *m_awakeInParent = nullptr;
     std::shared_ptr<const DragonBonesData> m_owner;
     const ArmatureData *m_data;
     Slot *m_parentSlot;
@@ -97,14 +125,14 @@ private:
     std::unique_ptr<Animation> m_animation;
     // Contiguous, in setup order, so that skinning reads bone matrices by index.
     std::vector<Bone> m_boneStorage;
+    // Per slot in setup order; sized once, since the slots and their shown displays point in.
+    std::vector<Slot::Placement> m_placements;
     std::vector<std::unique_ptr<Slot>> m_slotStorage;
     QList<Bone *> m_bones;
     // Setup order.
     QList<Slot *> m_slots;
     QList<Slot *> m_drawOrder;
     QList<int> m_drawOrderIndices;
-    // The slots with a nested armature among their displays, in setup order.
-    std::vector<Slot *> m_nestingSlots;
     // Every mesh display of every slot, shown or not.
     std::vector<Slot::DisplayEntry *> m_meshEntries;
     // Per IK constraint, this frame's weight and bend.
@@ -114,12 +142,9 @@ private:
     QPointer<WorldClock> m_clock;
     // Storage kept from one step's events to the next.
     QList<AnimationState::Event> m_events;
-    bool m_poseDirty = true;
-    bool m_orderDirty = true;
     bool m_initialized = false;
     // A display key showed this nested armature during its parent's current step.
     bool m_shownThisStep = false;
-    bool m_disposed = false;
     bool m_destroying = false;
     // The steps under way on this armature, innermost first, told when it is deleted from a
     // signal it emits.

@@ -5,13 +5,17 @@
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/Bone.h"
 
-Slot::Slot(const SlotData &data, Bone *parent, Armature *armature)
-    : m_parent(parent)
+Slot::Slot(const SlotData &data, Bone *parent, Armature *armature, Placement &placement)
+    : m_placement(&placement)
+    , m_parent(parent)
     , m_data(&data)
     , m_armature(armature)
     , m_color(data.color) {}
 
 Slot::~Slot() {
+    // The shown object may outlive the slot in a container that is not the armature's.
+    if (DisplayEntry *entry = shownEntry(); entry && entry->object)
+        entry->object->unbindMatrix();
     // Display objects outside any container have no QObject owner but this slot; nested
     // armatures' containers belong to their armatures.
     for (DisplayEntry &entry : m_displays) {
@@ -78,10 +82,32 @@ void Slot::updateMesh(DisplayEntry &entry, const Bone *bones) {
 
 void Slot::updateShown() {
     DisplayEntry *entry = shownEntry();
-    m_shownObject = entry ? entry->live : nullptr;
-    m_shownLocal = entry ? entry->local : Affine2D();
+    DisplayObject *object = entry ? entry->live : nullptr;
+    if (object != m_shownObject) {
+        if (m_shownObject)
+            m_shownObject->unbindMatrix();
+        if (object)
+            object->bindMatrix(&m_placement->matrix);
+        m_shownObject = object;
+    }
     m_shownMesh = entry && entry->mesh ? entry : nullptr;
     m_shownArmature = entry ? entry->armature.data() : nullptr;
+    m_placement->local = entry ? entry->local : Affine2D();
+    m_placement->shown = object;
+    m_placement->mesh = m_shownMesh;
+}
+
+void Slot::forget(const QObject *object) {
+    for (DisplayEntry &entry : m_displays) {
+        if (entry.live == object) {
+            entry.live = nullptr;
+            entry.mesh = nullptr;
+        }
+    }
+    // Gone, so not to be unbound.
+    if (m_shownObject == object)
+        m_shownObject = nullptr;
+    updateShown();
 }
 
 DisplayObject *Slot::display() const {
@@ -122,5 +148,5 @@ void Slot::setColor(const SlotColorData &color) {
     if (color == m_color)
         return;
     m_color = color;
-    m_colorDirty = true;
+    m_placement->colorDirty = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/display/Affine2D.h"
+#include "engine/display/BoundMatrix.h"
 #include "engine/skeleton/SlotColorData.h"
 #include "engine/skeleton/SlotData.h"
 
@@ -21,7 +22,26 @@ class Mesh;
 // armature's display container.
 class Slot {
 public:
-    Slot(const SlotData &data, Bone *parent, Armature *armature);
+    // What a step reads and writes of a slot, kept by the armature for all its slots side by
+    // side in setup order; the rest of the slot is read only when its display or colour
+    // changes, or for a mesh.
+    struct Placement {
+        // The shown display's matrix, bound to it.
+        BoundMatrix matrix;
+        // The shown entry's display space to bone space.
+        Affine2D local;
+        // The parent bone's index in the armature's bones.
+        int bone = 0;
+        // A display object shows, and it is a mesh.
+        bool shown = false;
+        bool mesh = false;
+        // The shown display changed, so its matrix must be set even if the bone stood still.
+        bool transformDirty = true;
+        bool colorDirty = true;
+    };
+
+    // `placement` belongs to the armature and outlives the slot.
+    Slot(const SlotData &data, Bone *parent, Armature *armature, Placement &placement);
     ~Slot();
     Slot(const Slot &) = delete;
     Slot &operator=(const Slot &) = delete;
@@ -66,24 +86,24 @@ private:
     };
     const DisplayEntry *shownEntry() const;
     DisplayEntry *shownEntry();
-    // Copies what the per-frame pass needs of the shown entry into the slot.
+    // Copies what the per-frame pass needs of the shown entry into the slot and its placement,
+    // binding the shown object's matrix to the placement.
     void updateShown();
+    // Drops every use of an object being destroyed.
+    void forget(const QObject *object);
     void setColor(const SlotColorData &color);
     // Writes the shown mesh's vertices: its own plus deform for a plain mesh (in display
     // space), or the weighted bone matrices for a skinned one (in armature space). `bones`
     // is the armature's bones in setup order.
     static void updateMesh(DisplayEntry &entry, const Bone *bones);
 
-    // The shown entry as the per-frame pass reads it, without reaching into the entry: its
-    // object while that exists, its matrix to bone space, and the entry when it is a mesh.
+    // The shown entry as a step reads it, without reaching into the entry: its object while
+    // that exists (its matrix bound to the placement), and the entry when it is a mesh.
     DisplayObject *m_shownObject = nullptr;
-    Affine2D m_shownLocal;
     DisplayEntry *m_shownMesh = nullptr;
     Armature *m_shownArmature = nullptr;
+    Placement *m_placement;
     Bone *m_parent;
-    // The shown display changed, so its matrix must be set even if the bone stood still.
-    bool m_transformDirty = true;
-    bool m_colorDirty = true;
     // The colour is the setup colour, so a state without a colour timeline has nothing to set.
     bool m_setupColor = true;
     const SlotData *m_data;
