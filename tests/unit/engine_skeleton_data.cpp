@@ -177,6 +177,87 @@ INSTANTIATE_TEST_SUITE_P(
                              40 - 10 * R2, 20 + 10 * R2},
                     BoneCase{"5.5", 1.0, "hand", -2, 0, 0, -2, 20, 20}));
 
+// A bone whose matrix leaves the drawable range, in any one entry, collapses to a point; one
+// just inside it keeps its matrix. Data numbers are bounded far below that range, so the bone
+// gets there under a parent scaled a millionfold.
+struct BoundCase {
+    const char *transform;
+    bool collapses;
+};
+
+class BoneBoundTest : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(BoneBoundTest, CollapsesOnlyPastTheBound) {
+    const BoundCase &c = GetParam();
+    const QByteArray skeleton =
+        QByteArray(R"({"name":"t","version":"5.5","armature":[{"name":"a","bone":[)"
+                   R"({"name":"p","transform":{"scX":1e6,"scY":1e6}},)"
+                   R"({"name":"b","parent":"p","transform":)") +
+        c.transform + "}]}]}";
+    SkeletonFactory factory;
+    QString error;
+    ASSERT_TRUE(factory.parseDragonBonesData(skeleton, u"t"_s, &error)) << error.toStdString();
+    std::unique_ptr<Armature> armature(factory.buildArmature(u"a"_s));
+    const Affine2Dd &m = armature->getBone(u"b"_s)->worldMatrix();
+    EXPECT_EQ(m == Affine2Dd({0, 0, 0, 0, 0, 0}), c.collapses) << c.transform;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, BoneBoundTest,
+    testing::Values(BoundCase{R"({"x":900,"y":-900,"scX":900,"scY":-900})", false},
+                    BoundCase{R"({"scX":1e4})", true}, BoundCase{R"({"scX":1e4,"skY":90})", true},
+                    BoundCase{R"({"scY":-1e4,"skX":90})", true}, BoundCase{R"({"scY":1e4})", true},
+                    BoundCase{R"({"x":-1e4})", true}, BoundCase{R"({"y":1e4})", true}));
+
+// Bones turning at once share their sines in pairs; each must still get its own axes, with its
+// own skew, whether it turns, only moves, or changes its skew.
+TEST(BoneAxes, EveryTurningBoneKeepsItsOwnAxes) {
+    struct Turn {
+        const char *name;
+        double skX, skY, scale;
+        double rotate, skew, x;
+    };
+    const Turn turns[] = {{"a", 10, 10, 1.0, 40, 0, 0}, {"b", 30, -20, 2.0, -70, 0, 0},
+                          {"c", 0, 0, 1.5, 0, 0, 12},   {"d", -45, 60, 0.5, 120, 35, 0},
+                          {"e", 80, 20, 1.0, 15, 0, 0}, {"f", 5, -5, 3.0, -25, 0, 4}};
+    QByteArray bones, timelines;
+    for (const Turn &t : turns) {
+        bones += QByteArray(bones.isEmpty() ? "" : ",") + R"({"name":")" + t.name +
+                 R"(","transform":{"skX":)" + QByteArray::number(t.skX) + R"(,"skY":)" +
+                 QByteArray::number(t.skY) + R"(,"scX":)" + QByteArray::number(t.scale) +
+                 R"(,"scY":)" + QByteArray::number(t.scale) + "}}";
+        timelines += QByteArray(timelines.isEmpty() ? "" : ",") + R"({"name":")" + t.name +
+                     R"(","rotateFrame":[{"duration":10,"tweenEasing":0},{"duration":0,"rotate":)" +
+                     QByteArray::number(t.rotate) + R"(,"skew":)" + QByteArray::number(t.skew) +
+                     R"(}],"translateFrame":[{"duration":10,"tweenEasing":0},{"duration":0,"x":)" +
+                     QByteArray::number(t.x) + "}]}";
+    }
+    const QByteArray skeleton =
+        R"({"name":"t","version":"5.5","frameRate":10,"armature":[{"name":"a","bone":[)" + bones +
+        R"(],"animation":[{"name":"m","duration":10,"bone":[)" + timelines + "]}]}]}";
+    SkeletonFactory factory;
+    QString error;
+    ASSERT_TRUE(factory.parseDragonBonesData(skeleton, u"t"_s, &error)) << error.toStdString();
+    std::unique_ptr<Armature> armature(factory.buildArmature(u"a"_s));
+    armature->animation()->play(u"m"_s, 1);
+    for (int step = 1; step <= 4; ++step) {
+        armature->advanceTime(0.25);
+        const double progress = step * 0.25;
+        for (const Turn &t : turns) {
+            const double degree = M_PI / 180.0;
+            const double rotation = (t.skY + t.rotate * progress) * degree;
+            const double yAxis = rotation + (t.skX - t.skY + t.skew * progress) * degree;
+            const Affine2Dd &m = armature->getBone(QString::fromLatin1(t.name))->worldMatrix();
+            const std::string where = std::string(t.name) + " at " + std::to_string(progress);
+            EXPECT_NEAR(m.a, t.scale * std::cos(rotation), 1e-12) << where;
+            EXPECT_NEAR(m.b, t.scale * std::sin(rotation), 1e-12) << where;
+            EXPECT_NEAR(m.c, -t.scale * std::sin(yAxis), 1e-12) << where;
+            EXPECT_NEAR(m.d, t.scale * std::cos(yAxis), 1e-12) << where;
+            EXPECT_NEAR(m.tx, t.x * progress, 1e-12) << where;
+        }
+    }
+}
+
 // The last key tweens back to the first only while another loop follows; rotations take the
 // shortest way unless a key asks for a direction.
 struct LoopCase {

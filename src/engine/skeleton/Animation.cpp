@@ -57,24 +57,10 @@ void Animation::removeFadedOut() {
     std::erase_if(m_states, [](const auto &state) { return state->isFadedOut(); });
 }
 
-void Animation::applyBonePoses(const QList<Bone *> &bones) {
-    // One state at full weight, the usual case, needs no blending, and once its poses are on
-    // the bones only those that change need setting again.
+void Animation::applyBonePoses(std::vector<Bone> &bones) {
+    // One state at full weight, the usual case, needs no blending.
     if (m_states.size() == 1 && m_states.front()->weight() >= 1.0) {
-        AnimationState &state = *m_states.front();
-        state.sampleBones();
-        const std::vector<AnimationState::BonePose> &poses = state.bonePoses();
-        const bool all = !state.bonesApplied();
-        if (all) {
-            for (qsizetype i = 0; i < bones.size(); ++i) {
-                if (state.bonePoseIndex(int(i)) < 0)
-                    bones[i]->setOffset(TransformData());
-            }
-        }
-        const size_t count = all ? poses.size() : size_t(state.changingBonePoses());
-        for (size_t i = 0; i < count; ++i)
-            bones[poses[i].bone]->setOffset(poses[i].offset);
-        state.setBonesApplied(true);
+        m_states.front()->applyBones(bones.data());
         return;
     }
     for (const auto &state : m_states) {
@@ -82,7 +68,7 @@ void Animation::applyBonePoses(const QList<Bone *> &bones) {
         state->setBonesApplied(false);
     }
     // Offsets add by weight; a scale factor f counts as 1 + w·(f − 1).
-    for (qsizetype i = 0; i < bones.size(); ++i) {
+    for (size_t i = 0; i < bones.size(); ++i) {
         TransformData blend;
         for (const auto &state : m_states) {
             const int index = state->bonePoseIndex(int(i));
@@ -103,7 +89,7 @@ void Animation::applyBonePoses(const QList<Bone *> &bones) {
             blend.scaleX += w * (pose.scaleX - 1.0);
             blend.scaleY += w * (pose.scaleY - 1.0);
         }
-        bones[i]->setOffset(blend);
+        bones[i].setOffset(blend);
     }
 }
 

@@ -56,7 +56,7 @@ private:
     void removeFadedOut();
     // Sets every bone's offsets from the states: one state at full weight as it is, several as
     // their weighted blend.
-    void applyBonePoses(const QList<Bone *> &bones);
+    void applyBonePoses(std::vector<Bone> &bones);
     // The state that drives slots, deforms and constraints: the newest, as in the format's
     // reference runtime. The others no longer hold the slots.
     AnimationState *takeSlotState();

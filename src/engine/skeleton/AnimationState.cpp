@@ -1,6 +1,7 @@
 #include "engine/skeleton/AnimationState.h"
 
 #include "engine/skeleton/ArmatureData.h"
+#include "engine/skeleton/Bone.h"
 #include "engine/skeleton/DragonBonesData.h"
 #include "engine/skeleton/TimelineSampler.h"
 
@@ -66,6 +67,7 @@ void AnimationState::buildBonePoses(const ArmatureData &armature) {
                     changes.push_back({&channel,
                                        timeline->clock.isIdentity() ? nullptr : &timeline->clock,
                                        pose,
+                                       int(bone),
                                        {}});
                     return;
                 }
@@ -117,17 +119,31 @@ void AnimationState::buildSlotPoses(const ArmatureData &armature) {
     }
 }
 
-template <auto First, auto Second>
-void AnimationState::sampleChannels(std::vector<BoneChannel> &channels, double frame, bool wrap) {
+template <typename Use>
+void AnimationState::sampleChannels(std::vector<BoneChannel> &channels, Use use) {
+    const double frame = currentFrame();
+    const bool wrap = wraps();
     for (BoneChannel &channel : channels) {
         double values[2];
         TimelineSampler::sample<2>(*channel.timeline,
                                    channel.clock ? frameOn(*channel.clock) : frame, wrap,
                                    channel.cursor, values);
-        TransformData &offset = m_bonePoses[size_t(channel.pose)].offset;
-        offset.*First = values[0];
-        offset.*Second = values[1];
+        use(channel, values[0], values[1]);
     }
+}
+
+template <typename Use>
+void AnimationState::sampleBoneChannels(Use use) {
+    sampleChannels(m_translateChannels, [&](const BoneChannel &channel, double x, double y) {
+        use.template operator()<&TransformData::x, &TransformData::y>(channel, x, y);
+    });
+    sampleChannels(m_rotateChannels, [&](const BoneChannel &channel, double rotation, double skew) {
+        use.template operator()<&TransformData::rotation, &TransformData::skew>(channel, rotation,
+                                                                                skew);
+    });
+    sampleChannels(m_scaleChannels, [&](const BoneChannel &channel, double x, double y) {
+        use.template operator()<&TransformData::scaleX, &TransformData::scaleY>(channel, x, y);
+    });
 }
 
 void AnimationState::sampleBones() {
@@ -135,11 +151,32 @@ void AnimationState::sampleBones() {
         return;
     m_bonesTime = m_time;
     m_bonesCompleted = m_completed;
-    const double frame = currentFrame();
-    const bool wrap = wraps();
-    sampleChannels<&TransformData::x, &TransformData::y>(m_translateChannels, frame, wrap);
-    sampleChannels<&TransformData::rotation, &TransformData::skew>(m_rotateChannels, frame, wrap);
-    sampleChannels<&TransformData::scaleX, &TransformData::scaleY>(m_scaleChannels, frame, wrap);
+    sampleBoneChannels([this]<auto First, auto Second>(const BoneChannel &channel, double first,
+                                                       double second) {
+        TransformData &offset = m_bonePoses[size_t(channel.pose)].offset;
+        offset.*First = first;
+        offset.*Second = second;
+    });
+}
+
+void AnimationState::applyBones(Bone *bones) {
+    if (!m_bonesApplied) {
+        // Every bone once: the poses that cannot change, and the setup pose for the bones the
+        // animation leaves alone. The channels that change are sampled onto them below.
+        for (size_t bone = 0; bone < m_bonePoseIndex.size(); ++bone) {
+            const int index = m_bonePoseIndex[bone];
+            bones[bone].setOffset(index < 0 ? TransformData() : m_bonePoses[size_t(index)].offset);
+        }
+    } else if (m_time == m_appliedTime && m_completed == m_appliedCompleted) {
+        return;
+    }
+    m_bonesApplied = true;
+    m_appliedTime = m_time;
+    m_appliedCompleted = m_completed;
+    sampleBoneChannels([bones]<auto First, auto Second>(const BoneChannel &channel, double first,
+                                                        double second) {
+        bones[channel.bone].setOffsets<First, Second>(first, second);
+    });
 }
 
 void AnimationState::sampleSlots() {

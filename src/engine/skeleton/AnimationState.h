@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class Bone;
 struct ArmatureData;
 struct DragonBonesData;
 
@@ -90,6 +91,10 @@ public:
     // those left alone), so that poses which cannot change need no setting again.
     bool bonesApplied() const { return m_bonesApplied; }
     void setBonesApplied(bool applied) { m_bonesApplied = applied; }
+    // For a state playing alone at full weight: its poses straight onto the armature's bones
+    // (in setup order), without going through bonePoses(). Once they are on, a call sets
+    // again only what the bone timelines change, and only if the playhead moved.
+    void applyBones(Bone *bones);
 
     // The same for slot timelines.
     void sampleSlots();
@@ -125,11 +130,16 @@ private:
         // The timeline's own clock, or nullptr for the animation's.
         const AnimationData::TimelineClock *clock;
         int pose;
+        int bone;
         TweenTimeline::Cursor cursor;
     };
-    // Samples `channels` into the members `First` and `Second` of their poses.
-    template <auto First, auto Second>
-    void sampleChannels(std::vector<BoneChannel> &channels, double frame, bool wrap);
+    // Samples every channel of `channels`, handing each with its two values to `use`.
+    template <typename Use>
+    void sampleChannels(std::vector<BoneChannel> &channels, Use use);
+    // Samples the bone timelines, handing the translation, rotation and scale channels with
+    // their values to the members of `use`.
+    template <typename Use>
+    void sampleBoneChannels(Use use);
     struct SlotChannel {
         const AnimationData::SlotTimeline *timeline;
         int pose;
@@ -161,6 +171,9 @@ private:
     // between loops where the animation's frame does not); NaN before the first time.
     double m_bonesTime = std::numeric_limits<double>::quiet_NaN();
     bool m_bonesCompleted = false;
+    // The same for the poses applyBones() set on the bones.
+    double m_appliedTime = std::numeric_limits<double>::quiet_NaN();
+    bool m_appliedCompleted = false;
     double m_slotsTime = std::numeric_limits<double>::quiet_NaN();
     bool m_slotsCompleted = false;
     bool m_bonesApplied = false;

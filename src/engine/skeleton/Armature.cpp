@@ -258,7 +258,7 @@ void Armature::updatePose() {
     const double stateFrame = state ? state->currentFrame() : 0.0;
     const bool wraps = state && state->wraps();
     const double ease = fadeInEase(state);
-    m_animation->applyBonePoses(m_bones);
+    m_animation->applyBonePoses(m_boneStorage);
     // Slots keep what was set last. While the state fades in, every slot's colour eases toward
     // the state's and displays hold; then, unless the state set them all before, every slot
     // takes its animated or setup display and colour, and after that only those that change.
@@ -358,8 +358,7 @@ void Armature::applyConstraints() {
 void Armature::updateTransforms() {
     // Constraints rewrite matrices after the pass, so with any the pass cannot skip a bone.
     const bool always = !m_data->ikConstraints.isEmpty();
-    for (Bone &bone : m_boneStorage)
-        bone.updateLocal();
+    Bone::updateLocals(m_boneStorage);
     bool anyChanged = false;
     for (Bone &bone : m_boneStorage)
         anyChanged = bone.updateWorld(always) || anyChanged;

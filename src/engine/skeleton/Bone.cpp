@@ -7,37 +7,53 @@
 
 Bone::Bone(const BoneData &data, Bone *parent)
     : m_data(&data)
-    , m_parent(parent) {
+    , m_parent(parent)
+    , m_inheritance(parent && data.inheritTranslation && data.inheritRotation && data.inheritScale
+                        ? Inheritance::Whole
+                        : Inheritance::Parts) {
     computeLocal();
     updateWorldMatrix();
 }
 
 void Bone::computeLocal() {
-    const TransformData &setup = m_data->transform;
-    const double rotation = setup.rotation + m_offset.rotation;
-    const double skew = setup.skew + m_offset.skew;
+    const double rotation = this->rotation();
+    const double skew = this->skew();
     if (rotation != m_axesRotation || skew != m_axesSkew) {
-        const SinCos axes = SinCos::of(rotation, rotation + skew);
-        m_cosX = axes.cos0;
-        m_sinX = axes.sin0;
-        m_cosY = axes.cos1;
-        m_sinY = axes.sin1;
-        m_axesRotation = rotation;
+        const SinCos axes = SinCos::of(rotation, skew);
+        setRotationAxis(rotation, axes.cos0, axes.sin0);
         m_axesSkew = skew;
+        m_skewCos = axes.cos1;
+        m_skewSin = axes.sin1;
     }
-    const double scaleX = setup.scaleX * m_offset.scaleX;
-    const double scaleY = setup.scaleY * m_offset.scaleY;
-    m_local = {scaleX * m_cosX, scaleX * m_sinX,      -scaleY * m_sinY,
-               scaleY * m_cosY, setup.x + m_offset.x, setup.y + m_offset.y};
+    composeLocal();
 }
 
-void Bone::updateWorldMatrix() {
-    computeWorld();
-    // Past this a bone's space cannot be drawn; bounding it keeps the products below it finite.
-    // NaN fails the comparison too. What hangs on the bone collapses to a point.
-    constexpr double MaxEntry = 1e9;
-    if (!m_world.isBoundedBy(MaxEntry))
-        m_world = Affine2Dd{0, 0, 0, 0, 0, 0};
+void Bone::updateLocals(std::span<Bone> bones) {
+    // A bone whose rotation changed alone waits here for the next such bone.
+    Bone *waiting = nullptr;
+    double waitingRotation = 0.0;
+    for (Bone &bone : bones) {
+        if (!bone.m_poseChanged)
+            continue;
+        const double rotation = bone.rotation();
+        if (bone.skew() != bone.m_axesSkew) {
+            bone.computeLocal();
+        } else if (rotation == bone.m_axesRotation) {
+            bone.composeLocal();
+        } else if (!waiting) {
+            waiting = &bone;
+            waitingRotation = rotation;
+        } else {
+            const SinCos axes = SinCos::of(waitingRotation, rotation);
+            waiting->setRotationAxis(waitingRotation, axes.cos0, axes.sin0);
+            waiting->composeLocal();
+            bone.setRotationAxis(rotation, axes.cos1, axes.sin1);
+            bone.composeLocal();
+            waiting = nullptr;
+        }
+    }
+    if (waiting)
+        waiting->computeLocal();
 }
 
 namespace {
@@ -68,15 +84,14 @@ void xAxis(const Affine2Dd &m, double &cosine, double &sine) {
 
 } // namespace
 
-void Bone::computeWorld() {
-    if (!m_parent) {
-        m_world = m_local;
-        return;
-    }
+Affine2Dd Bone::computeWorld() const {
+    if (!m_parent)
+        return m_local;
     const Affine2Dd &parent = m_parent->m_world;
+    Affine2Dd world;
     if (m_data->inheritScale) {
         if (m_data->inheritRotation) {
-            m_world = m_local.then(parent);
+            world = m_local.then(parent);
         } else {
             // Undone is the parent's rotation as the format's reference runtime decomposes it,
             // which is half a turn from its x axis when it keeps a negative x scale.
@@ -86,27 +101,28 @@ void Bone::computeWorld() {
                 cosine = -cosine;
                 sine = -sine;
             }
-            m_world = turned(m_local, cosine, -sine).then(parent);
+            world = turned(m_local, cosine, -sine).then(parent);
         }
         if (!m_data->inheritTranslation) {
-            m_world.tx = m_local.tx;
-            m_world.ty = m_local.ty;
+            world.tx = m_local.tx;
+            world.ty = m_local.ty;
         }
-        return;
+        return world;
     }
     if (m_data->inheritRotation) {
         double cosine, sine;
         xAxis(parent, cosine, sine);
         // Under a mirrored parent the rotation runs the other way from the parent's x axis,
         // and the child is mirrored too unless it opts out of inheriting reflection.
-        m_world = turned(parent.determinant() < 0.0 ? mirroredLocal() : m_local, cosine, sine);
+        world = turned(parent.determinant() < 0.0 ? mirroredLocal() : m_local, cosine, sine);
     } else {
-        m_world = m_local;
+        world = m_local;
     }
     if (m_data->inheritTranslation) {
-        m_world.tx = parent.mapX(m_local.tx, m_local.ty);
-        m_world.ty = parent.mapY(m_local.tx, m_local.ty);
+        world.tx = parent.mapX(m_local.tx, m_local.ty);
+        world.ty = parent.mapY(m_local.tx, m_local.ty);
     }
+    return world;
 }
 
 Affine2Dd Bone::mirroredLocal() const {

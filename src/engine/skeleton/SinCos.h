@@ -26,18 +26,19 @@ struct SinCos {
         // π/2 in two parts, the first short enough that its products are exact.
         const Pair y = (x - turns * 1.57079632673412561417) - turns * 6.07710050650619224932e-11;
         const Pair y2 = y * y;
-        // Taylor series to the 13th and 14th powers: within 1e-13 on [−π/4, π/4]. Evaluated
-        // in pairs of terms (Estrin's scheme) rather than nested, so that the chain of
-        // dependent operations is three products long instead of seven.
+        // Polynomials to the 11th and 12th powers, fitted to the sine and cosine on [−π/4, π/4]
+        // (Chebyshev fits, within 2e-14 there). Evaluated in pairs of terms (Estrin's scheme)
+        // rather than nested, so that the chain of dependent operations stays short.
         const Pair y4 = y2 * y2;
         const Pair y8 = y4 * y4;
-        const Pair s =
-            y + y * y2 *
-                    ((-1.0 / 6 + y2 * (1.0 / 120)) + y4 * (-1.0 / 5040 + y2 * (1.0 / 362880)) +
-                     y8 * (-1.0 / 39916800 + y2 * (1.0 / 6227020800)));
-        const Pair c = (1.0 + y2 * (-1.0 / 2)) + y4 * (1.0 / 24 + y2 * (-1.0 / 720)) +
-                       y8 * ((1.0 / 40320 + y2 * (-1.0 / 3628800)) +
-                             y4 * (1.0 / 479001600 + y2 * (-1.0 / 87178291200)));
+        const Pair s = y + y * y2 *
+                               ((-0.16666666666663885933 + y2 * 0.0083333333310792230779) +
+                                y4 * (-0.00019841266916985965554 + y2 * 2.7555990929565318647e-6) +
+                                y8 * -2.4805636241834762561e-8);
+        const Pair c = (1.0 + y2 * (-1.0 / 2)) +
+                       y4 * ((0.041666666666664678604 + y2 * -0.0013888888887277342899) +
+                             y4 * (0.000024801585210990515948 + y2 * -2.7556369695573006221e-7) +
+                             y8 * 2.0700600483433117729e-9);
         // Odd quarters swap sine and cosine; the upper half turn negates the sine, and the
         // cosine a quarter later.
         const Bits quarter = (Bits)shifted - (Bits)Pair{shift, shift};
