@@ -30,18 +30,16 @@ void DisplayObject::invalidateMatrix() {
 void DisplayObject::publishMatrix() {
     if (!m_bound)
         return;
-    updateMatrix();
+    if (!m_matrixValid)
+        updateMatrix();
     m_bound->m_matrix = m_matrix;
     m_bound->m_fresh = false;
 }
 
 void DisplayObject::bindMatrix(BoundMatrix *storage) {
     takeBoundMatrix();
-    if (!m_matrixValid)
-        updateMatrix();
     m_bound = storage;
-    m_bound->m_matrix = m_matrix;
-    m_bound->m_fresh = false;
+    publishMatrix();
 }
 
 void DisplayObject::unbindMatrix() {

@@ -74,12 +74,7 @@ Armature::~Armature() {
     if (m_display && !m_display->parent())
         delete m_display.data();
     // Nested armatures given another parent outlive this one.
-    for (const Nesting &nesting : m_nesting) {
-        for (const Slot::DisplayEntry &entry : nesting.slot->m_displays) {
-            if (entry.armature)
-                entry.armature->m_awakeInParent = nullptr;
-        }
-    }
+    tellNested(nullptr);
     m_slotStorage.clear();
 }
 
@@ -117,12 +112,7 @@ void Armature::initialize() {
         if (!slot->childArmatures().isEmpty())
             m_nesting.push_back({slot});
     }
-    for (const Nesting &nesting : m_nesting) {
-        for (const Slot::DisplayEntry &entry : nesting.slot->m_displays) {
-            if (entry.armature)
-                entry.armature->m_awakeInParent = &m_nestedAwake;
-        }
-    }
+    tellNested(&m_nestedAwake);
     for (Slot *slot : m_slots)
         setDisplayIndex(*slot, slot->data().displayIndex);
     m_poseDirty = true;
@@ -169,6 +159,15 @@ void Armature::setDisplayIndex(Slot &slot, int index) {
     startNested(slot);
     if (slot.m_shownArmature)
         slot.m_shownArmature->m_shownThisStep = m_initialized;
+}
+
+void Armature::tellNested(bool *awake) {
+    for (const Nesting &nesting : m_nesting) {
+        for (const Slot::DisplayEntry &entry : nesting.slot->m_displays) {
+            if (entry.armature)
+                entry.armature->m_awakeInParent = awake;
+        }
+    }
 }
 
 void Armature::updateNesting() {

@@ -105,6 +105,8 @@ private:
         if (m_awakeInParent)
             *m_awakeInParent = true;
     }
+    // Points every nested armature's wake-up flag at `awake` (nullptr: none).
+    void tellNested(bool *awake);
     // After a slot's shown display changed.
     void updateNesting();
 
