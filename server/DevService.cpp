@@ -3,6 +3,7 @@
 #include "BasicCredentials.h"
 #include "BodyCompression.h"
 #include "FileResponder.h"
+#include "PipelinedTlsServer.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -12,8 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
-
-#include <httplib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -108,7 +107,7 @@ int DevService::bind(QString *error) {
         *error = u"cannot write the log file "_s + m_settings.logFile;
         return 0;
     }
-    m_server = std::make_unique<httplib::SSLServer>(m_settings.certFile.toLocal8Bit().constData(),
+    m_server = std::make_unique<PipelinedTlsServer>(m_settings.certFile.toLocal8Bit().constData(),
                                                     m_settings.keyFile.toLocal8Bit().constData());
     if (!m_server->is_valid()) {
         *error = u"cannot load the certificate "_s + m_settings.certFile + u" or its key"_s;

@@ -11,8 +11,9 @@
 #include <memory>
 #include <mutex>
 
+class PipelinedTlsServer;
+
 namespace httplib {
-class SSLServer;
 struct Request;
 struct Response;
 } // namespace httplib
@@ -49,7 +50,7 @@ private:
     Catalogue m_catalogue;
     FaultMode m_packageFault;
     RequestLog m_log;
-    std::unique_ptr<httplib::SSLServer> m_server;
+    std::unique_ptr<PipelinedTlsServer> m_server;
 
     std::mutex m_mutex;
     // Devices that have logged in (by their user name, the Base64 client key) and the time

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -280,6 +281,25 @@ INSTANTIATE_TEST_SUITE_P(
                     ImageCase{"MissingScale", u"/img/7_2x.jpg"_s, 404, {}},
                     ImageCase{"NotAnImageName", u"/img/secret.txt"_s, 404, {}}),
     [](const testing::TestParamInfo<ImageCase> &info) { return std::string(info.param.name); });
+
+// A client that pipelines writes its requests together, so they arrive in one TLS record; each
+// gets its answer on that connection, in order, without waiting for the keep-alive to run out.
+TEST_F(ServedCatalogueTest, AnswersRequestsPipelinedInOneRecord) {
+    QSslSocket socket;
+    socket.setSslConfiguration(DevServer::sslConfiguration());
+    socket.connectToHostEncrypted(u"localhost"_s, s_server->port());
+    ASSERT_TRUE(socket.waitForEncrypted(20000)) << socket.errorString().toStdString();
+    socket.write("GET /img/7_1x.jpg HTTP/1.1\r\nHost: localhost\r\n\r\n"
+                 "GET /slides/7_3x.jpg HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
+    QByteArray received;
+    while (socket.waitForReadyRead(20000))
+        received += socket.readAll();
+    received += socket.readAll();
+    EXPECT_EQ(received.count("HTTP/1.1 200 OK\r\n"), 2) << received.toStdString();
+    const qsizetype thumbnail = received.indexOf("\r\n\r\nthumbnail");
+    EXPECT_GE(thumbnail, 0);
+    EXPECT_GT(received.indexOf("\r\n\r\nslide"), thumbnail);
+}
 
 // A fault given at start applies to every package download, and to nothing else.
 TEST(ServerFaultOptionTest, AppliesToPackagesOnly) {
