@@ -13,6 +13,7 @@
 #include "elements/CacheBridge.h"
 #include "elements/Game.h"
 #include "elements/ItemPreview.h"
+#include "elements/PictureNetworkFactory.h"
 #include "elements/Root.h"
 #include "elements/Tutor.h"
 #include "elements/home/IconImageProvider.h"
@@ -34,10 +35,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLockFile>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QQmlApplicationEngine>
-#include <QQmlNetworkAccessManagerFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTranslator>
@@ -59,51 +57,6 @@ void trustDevelopmentAuthority() {
     ssl.addCaCertificates(authorities);
     QSslConfiguration::setDefaultConfiguration(ssl);
 }
-
-// A picture once fetched is taken from the disk cache without asking the content host again,
-// so it shows at an offline start and at once on a slow link. A picture's address names its
-// item and scale, and the catalogue gives it no version to revalidate against.
-class CacheFirstAccessManager final : public QNetworkAccessManager {
-public:
-    using QNetworkAccessManager::QNetworkAccessManager;
-
-protected:
-    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
-                                 QIODevice *data) override {
-        // Qt's PreferCache still asks the host once its freshness guess runs out.
-        if (operation != GetOperation || !cache() || !cache()->metaData(request.url()).isValid())
-            return QNetworkAccessManager::createRequest(operation, request, data);
-        QNetworkRequest fromCache(request);
-        fromCache.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                               QNetworkRequest::AlwaysCache);
-        return QNetworkAccessManager::createRequest(operation, fromCache, data);
-    }
-};
-
-// The QML engine's network access, with the pictures kept in "cache/pictures" of the storage
-// folder. The views' image loads run on a loader thread with an access manager of its own, made
-// here too. The managers share the folder; QNetworkDiskCache writes each entry to a temporary
-// file and renames it, so none of them sees another's half-written entry.
-class PictureCacheFactory final : public QQmlNetworkAccessManagerFactory {
-public:
-    static constexpr qint64 MaximumBytes = 64 * 1024 * 1024;
-
-    explicit PictureCacheFactory(QString folder)
-        : m_folder(std::move(folder)) {}
-
-    // Called on the engine's threads; reads only the folder fixed at construction.
-    QNetworkAccessManager *create(QObject *parent) override {
-        auto *manager = new CacheFirstAccessManager(parent);
-        auto *cache = new QNetworkDiskCache(manager);
-        cache->setCacheDirectory(m_folder);
-        cache->setMaximumCacheSize(MaximumBytes);
-        manager->setCache(cache);
-        return manager;
-    }
-
-private:
-    const QString m_folder;
-};
 
 } // namespace
 
@@ -233,8 +186,9 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
     trustDevelopmentAuthority();
     // The storage folder is fixed for the process, and an engine keeps its factory.
     if (!m_networkFactory)
-        m_networkFactory = std::make_unique<PictureCacheFactory>(
-            FileStorage::storagePath(QStringLiteral("cache/pictures")));
+        m_networkFactory = std::make_unique<PictureNetworkFactory>(
+            FileStorage::storagePath(QStringLiteral("cache/pictures")),
+            NetworkInformation::instance());
     engine.setNetworkAccessManagerFactory(m_networkFactory.get());
 
     const QString splash = FileStorage::applicationDirectory() +

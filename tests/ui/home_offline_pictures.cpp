@@ -1,7 +1,8 @@
 // Pictures at an offline start: the application starts online once and sees the home page's
 // thumbnails; then a second process starts offline on the same storage folder, with the
 // content host gone. It shows what the first one saw, and the placeholder where a picture is
-// missing.
+// missing. And pictures changed on the content host between two online starts: the second
+// start shows the stored ones at once and takes in the new one.
 
 #include "Pelorin.h"
 #include "core/Cache.h"
@@ -18,16 +19,21 @@
 #include "utils/Configuration.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -102,10 +108,22 @@ public:
         return shownItems(m_window->contentItem(), QStringLiteral("thumbnail"));
     }
 
+    // The colour of the captured frame in the middle of an item.
+    QColor colourAt(const QQuickItem *item) const {
+        return colourAt(item->mapRectToScene(item->boundingRect()).center());
+    }
+
     // The colour of the captured frame at a point of the window.
     QColor colourAt(QPointF point) const { return m_frame.pixelColor(point.toPoint()); }
 
     QList<QQmlError> takeWarnings() { return std::exchange(m_warnings, {}); }
+
+    // The folder of the views' picture cache, which the process keeps from its first start.
+    QString pictureFolder() const {
+        const auto *cache =
+            qobject_cast<QNetworkDiskCache *>(m_engine->networkAccessManager()->cache());
+        return cache ? cache->cacheDirectory() : QString();
+    }
 
 private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -206,11 +224,102 @@ TEST(HomeOfflinePictures, OfflineStart) {
         EXPECT_NE(application.colourAt(box.center()), soft);
     }
     EXPECT_EQ(placeholders, 1);
-    // A picture that cannot load says so; anything else is a fault of the views.
+    // A picture that is not stored fails at once from the disk, without a try of the network;
+    // anything else is a fault of the views.
     for (const QQmlError &warning : application.takeWarnings()) {
-        if (!warning.description().startsWith(u"QML Image: Connection refused"))
+        if (!warning.description().startsWith(u"QML Image: Error opening"))
             ADD_FAILURE() << warning.toString().toStdString();
     }
+}
+
+// A catalogue of its own whose pictures a test may change: the sample catalogue's records and
+// packages, with copies of its thumbnails.
+bool copyCatalogueWithOwnPictures(const QString &target) {
+    const QDir source(QStringLiteral(PELORIN_CATALOGUE_DIR));
+    const QDir into(target);
+    if (!QFile::copy(source.filePath(QStringLiteral("catalogue.json")),
+                     into.filePath(QStringLiteral("catalogue.json"))) ||
+        !QFile::link(source.filePath(QStringLiteral("packages")),
+                     into.filePath(QStringLiteral("packages"))) ||
+        !QFile::link(source.filePath(QStringLiteral("slides")),
+                     into.filePath(QStringLiteral("slides"))) ||
+        !into.mkdir(QStringLiteral("img")))
+        return false;
+    const QDir pictures(source.filePath(QStringLiteral("img")));
+    for (const QString &name : pictures.entryList(QDir::Files)) {
+        if (!QFile::copy(pictures.filePath(name), into.filePath(QStringLiteral("img/") + name)))
+            return false;
+    }
+    return true;
+}
+
+QByteArray storedPicture(const QString &folder, const QString &url) {
+    QNetworkDiskCache cache;
+    cache.setCacheDirectory(folder);
+    const std::unique_ptr<QIODevice> data(cache.data(QUrl(url)));
+    return data ? data->readAll() : QByteArray();
+}
+
+TEST(HomePictureRefresh, APictureChangedOnTheHostIsShownStoredAndTakenIn) {
+    TestStorage storage;
+    QTemporaryDir catalogue;
+    ASSERT_TRUE(copyCatalogueWithOwnPictures(catalogue.path()));
+    DevServer server(catalogue.path());
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    server.configureApplication();
+
+    QString changed;
+    QString folder;
+    QColor before;
+    {
+        Application first;
+        ASSERT_TRUE(first.started());
+        const QList<QQuickItem *> thumbnails = first.settledThumbnails("home_first.png");
+        ASSERT_FALSE(thumbnails.isEmpty());
+        changed = thumbnails.first()->property("source").toUrl().toString();
+        before = first.colourAt(thumbnails.first());
+        folder = first.pictureFolder();
+    }
+    ASSERT_FALSE(storedPicture(folder, changed).isEmpty());
+
+    // New artwork under the same address, with a later modification time.
+    const QString file =
+        QDir(catalogue.path()).filePath(QStringLiteral("img/") + QUrl(changed).fileName());
+    QImage artwork(QImage(file).size(), QImage::Format_RGB32);
+    artwork.fill(Qt::magenta);
+    const QDateTime modified = QFileInfo(file).lastModified().addSecs(3600);
+    ASSERT_TRUE(artwork.save(file, "JPG"));
+    {
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray artworkBytes = written.readAll();
+
+    Application second;
+    ASSERT_TRUE(second.started());
+    const QList<QQuickItem *> thumbnails = second.settledThumbnails("home_second.png");
+    const auto shown = std::find_if(thumbnails.begin(), thumbnails.end(), [&](QQuickItem *item) {
+        return item->property("source").toUrl().toString() == changed;
+    });
+    ASSERT_NE(shown, thumbnails.end());
+    // The stored picture shows at once; the new one reaches the disk behind it.
+    EXPECT_EQ((*shown)->property("status").toInt(), ImageReady);
+    EXPECT_EQ(second.colourAt(*shown), before);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return storedPicture(folder, changed) == artworkBytes; }, 20000));
+    // The unchanged pictures were asked for with their validators and not sent again.
+    QFile log(server.logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray requests = log.readAll();
+    EXPECT_TRUE(
+        requests.contains(QByteArray("/img/" + QUrl(changed).fileName().toLatin1() + " 200")));
+    EXPECT_TRUE(requests.contains(" 304 ")) << requests.toStdString();
+    for (const QQmlError &warning : second.takeWarnings())
+        ADD_FAILURE() << warning.toString().toStdString();
 }
 
 } // namespace

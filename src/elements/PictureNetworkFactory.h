@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlNetworkAccessManagerFactory>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class NetworkInformation;
+
+// The QML engine's network access, with the views' pictures kept in a disk cache folder. A
+// picture once fetched shows from the disk at once, at an offline start and on a slow link;
+// online, each stored picture is also asked for again once a process with its validators
+// (ETag, Last-Modified), so artwork changed on the content host replaces the stored one and
+// shows from the next load on. Offline, a picture that is not stored fails at once.
+//
+// The views' image loads run on a loader thread with an access manager of its own, made here
+// too. The managers share the folder; QNetworkDiskCache writes each entry to a temporary file
+// and renames it, so none of them sees another's half-written entry.
+class PictureNetworkFactory final : public QQmlNetworkAccessManagerFactory {
+public:
+    static constexpr qint64 MaximumBytes = 64 * 1024 * 1024;
+
+    PictureNetworkFactory(QString folder, NetworkInformation &network);
+    ~PictureNetworkFactory() override;
+
+    // Called on the engine's threads; reads only the folder and the connection flag.
+    QNetworkAccessManager *create(QObject *parent) override;
+
+private:
+    const QString m_folder;
+    // Written on the application's thread, read on the loaders'; shared with the managers,
+    // which may outlive the factory by a moment while their engine goes.
+    const std::shared_ptr<std::atomic_bool> m_online;
+    QObject m_listener;
+};
