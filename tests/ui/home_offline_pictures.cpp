@@ -144,6 +144,8 @@ TEST(HomeOfflinePictures, APictureSeenOnceShowsAtTheNextOfflineStart) {
     server.configureApplication();
 
     QStringList seen;
+    // The picture taken away again is one in full view, so its placeholder can be looked at.
+    QString missing;
     {
         Application online;
         ASSERT_TRUE(online.started());
@@ -152,6 +154,9 @@ TEST(HomeOfflinePictures, APictureSeenOnceShowsAtTheNextOfflineStart) {
         for (QQuickItem *thumbnail : thumbnails) {
             EXPECT_EQ(thumbnail->property("status").toInt(), ImageReady);
             seen << thumbnail->property("source").toUrl().toString();
+            const QRectF box = thumbnail->mapRectToScene(thumbnail->boundingRect());
+            if (missing.isEmpty() && QRectF(QPointF(), thumbnail->window()->size()).contains(box))
+                missing = seen.last();
         }
         for (const QQmlError &warning : online.takeWarnings())
             ADD_FAILURE() << warning.toString().toStdString();
@@ -162,7 +167,7 @@ TEST(HomeOfflinePictures, APictureSeenOnceShowsAtTheNextOfflineStart) {
     cache.setCacheDirectory(pictureCacheFolder());
     for (const QString &url : std::as_const(seen))
         EXPECT_TRUE(cache.metaData(QUrl(url)).isValid()) << url.toStdString();
-    const QString missing = seen.first();
+    ASSERT_FALSE(missing.isEmpty());
     ASSERT_TRUE(cache.remove(QUrl(missing)));
     server.stop();
 
@@ -202,7 +207,10 @@ TEST(HomeOfflinePictures, OfflineStart) {
     ASSERT_TRUE(application.started());
     const QList<QQuickItem *> thumbnails = application.settledThumbnails("home_offline.png");
     ASSERT_GE(thumbnails.size(), 3);
+    // An item may stand in several rows: each of its tiles shows the placeholder, and those in
+    // full view are looked at.
     int placeholders = 0;
+    int lookedAt = 0;
     for (QQuickItem *thumbnail : thumbnails) {
         const QString source = thumbnail->property("source").toUrl().toString();
         SCOPED_TRACE(source.toStdString());
@@ -218,12 +226,16 @@ TEST(HomeOfflinePictures, OfflineStart) {
         ASSERT_EQ(placeholder.size(), 1);
         // The soft colour fills the box; the type's icon stands in its middle.
         const QRectF box = thumbnail->mapRectToScene(thumbnail->boundingRect());
+        if (!QRectF(QPointF(), thumbnail->window()->size()).contains(box))
+            continue;
+        ++lookedAt;
         const QColor soft = placeholder.first()->property("color").value<QColor>();
         EXPECT_EQ(application.colourAt(QPointF(box.center().x(), box.top() + box.height() / 8)),
                   soft);
         EXPECT_NE(application.colourAt(box.center()), soft);
     }
-    EXPECT_EQ(placeholders, 1);
+    EXPECT_GE(placeholders, 1);
+    EXPECT_GE(lookedAt, 1);
     // A picture that is not stored fails at once from the disk, without a try of the network;
     // anything else is a fault of the views.
     for (const QQmlError &warning : application.takeWarnings()) {

@@ -105,8 +105,12 @@ protected:
     }
 
     void touch(Armature *target, QPointF at, const QList<std::pair<int, QPointF>> &moves = {}) {
+        touch(target->display(), at, moves);
+    }
+
+    void touch(DisplayObject *target, QPointF at, const QList<std::pair<int, QPointF>> &moves) {
         GestureManager *gestures = GestureManager::instance();
-        gestures->touchBegan(++touchId, at, target->display());
+        gestures->touchBegan(++touchId, at, target);
         for (const auto &[ms, to] : moves) {
             clock->advance(ms);
             gestures->touchMoved(touchId, to);
@@ -229,6 +233,32 @@ INSTANTIATE_TEST_SUITE_P(
                     GestureCase{"swipeLeft", {{40, QPointF(40, 100)}}, 1, 0, "swipe_left"},
                     GestureCase{"swipeUp", {{40, QPointF(100, 40)}}, 1, 0, "swipe_up"},
                     GestureCase{"swipeDown", {{40, QPointF(100, 160)}}, 1, 0, "swipe_down"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Where nothing is drawn, a touch still lands on the root armature: its clear backdrop covers
+// the design area, so a swipe anywhere starts the root's animation of that direction.
+class ContentRootSwipeTest : public ContentTest, public testing::WithParamInterface<GestureCase> {};
+
+TEST_P(ContentRootSwipeTest, ASwipeOnTheEmptySkyStartsTheRootAnimation) {
+    const GestureCase &c = GetParam();
+    Content &scene = build();
+    Armature *root = scene.armature(QStringLiteral("scene"));
+    // Above the cloud, right of the sun, in the root's scene units (origin at the centre).
+    const QPointF sky(150, -260);
+    DisplayObject *hit = root->display()->hitTest(sky);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->parent(), root->display());
+    frames(80);
+    touch(hit, sky, c.moves);
+    EXPECT_EQ(playing(root), QString::fromUtf8(c.animation));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Root, ContentRootSwipeTest,
+    testing::Values(GestureCase{"swipeRight", {{40, QPointF(210, -260)}}, 1, 0, "swipe_right"},
+                    GestureCase{"swipeLeft", {{40, QPointF(90, -260)}}, 1, 0, "swipe_left"},
+                    GestureCase{"swipeUp", {{40, QPointF(150, -320)}}, 1, 0, "swipe_up"},
+                    GestureCase{"swipeDown", {{40, QPointF(150, -200)}}, 1, 0, "swipe_down"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ContentTest, ATapEndsTheBlinkAtFullOpacity) {

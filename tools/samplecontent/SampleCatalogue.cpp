@@ -208,10 +208,24 @@ SampleCatalogue::SampleCatalogue() {
     };
     m_charts = {
         {u"slider"_s, u"ویژه"_s, {u"103"_s, u"101"_s, u"105"_s, u"108"_s, u"107"_s}, -1},
-        {u"stories"_s, u"قصه‌ها"_s, {u"101"_s, u"102"_s}, -1},
-        {u"songs"_s, u"آهنگ‌ها"_s, {u"103"_s, u"104"_s}, -1},
-        {u"sleep"_s, u"لالایی و نی‌نی"_s, {u"105"_s, u"106"_s, u"107"_s, u"109"_s}, 2},
-        {u"games"_s, u"بازی‌ها"_s, {u"108"_s, u"101"_s, u"104"_s}, -1},
+        // Each row holds more tiles than the screen's width shows, so every row scrolls (and
+        // its show-all hint can come); its own kind comes first, the rest to go on with.
+        {u"stories"_s,
+         u"قصه‌ها"_s,
+         {u"101"_s, u"102"_s, u"109"_s, u"108"_s, u"105"_s, u"103"_s},
+         -1},
+        {u"songs"_s,
+         u"آهنگ‌ها"_s,
+         {u"103"_s, u"104"_s, u"107"_s, u"105"_s, u"106"_s, u"101"_s},
+         -1},
+        {u"sleep"_s,
+         u"لالایی و نی‌نی"_s,
+         {u"105"_s, u"106"_s, u"107"_s, u"109"_s, u"102"_s, u"104"_s},
+         4},
+        {u"games"_s,
+         u"بازی‌ها"_s,
+         {u"108"_s, u"101"_s, u"104"_s, u"102"_s, u"106"_s, u"109"_s},
+         -1},
     };
 }
 

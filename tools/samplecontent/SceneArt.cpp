@@ -51,16 +51,22 @@ SceneArt::SceneArt(const SampleItem &item, int scale)
     , m_scale(scale) {}
 
 QStringList SceneArt::partNames() {
-    return {u"ground"_s, u"sun"_s, u"cloud"_s, u"star"_s, u"body"_s,
-            u"head"_s,   u"ear"_s, u"arm"_s,   u"bird"_s, u"wing"_s};
+    return {u"backdrop"_s, u"ground"_s, u"sun"_s, u"cloud"_s, u"star"_s, u"body"_s,
+            u"head"_s,     u"ear"_s,    u"arm"_s, u"bird"_s,  u"wing"_s};
 }
 
 QSizeF SceneArt::partSize(const QString &name) {
-    static const QHash<QString, QSizeF> sizes = {{u"ground"_s, {400, 130}}, {u"sun"_s, {96, 96}},
-                                                 {u"cloud"_s, {130, 72}},   {u"star"_s, {28, 28}},
-                                                 {u"body"_s, {76, 84}},     {u"head"_s, {86, 76}},
-                                                 {u"ear"_s, {26, 56}},      {u"arm"_s, {20, 44}},
-                                                 {u"bird"_s, {44, 32}},     {u"wing"_s, {26, 18}}};
+    static const QHash<QString, QSizeF> sizes = {{u"backdrop"_s, {BackdropSide, BackdropSide}},
+                                                 {u"ground"_s, {400, 130}},
+                                                 {u"sun"_s, {96, 96}},
+                                                 {u"cloud"_s, {130, 72}},
+                                                 {u"star"_s, {28, 28}},
+                                                 {u"body"_s, {76, 84}},
+                                                 {u"head"_s, {86, 76}},
+                                                 {u"ear"_s, {26, 56}},
+                                                 {u"arm"_s, {20, 44}},
+                                                 {u"bird"_s, {44, 32}},
+                                                 {u"wing"_s, {26, 18}}};
     return sizes.value(name);
 }
 

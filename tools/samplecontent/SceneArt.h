@@ -13,6 +13,10 @@ class SceneArt {
 public:
     SceneArt(const SampleItem &item, int scale);
 
+    // The clear "backdrop" part, stretched over the design area, gives the root armature's
+    // swipes somewhere to start where nothing is drawn.
+    static constexpr double BackdropSide = 4;
+
     static QStringList partNames();
     // The size of a part at 1x, in scene units.
     static QSizeF partSize(const QString &name);

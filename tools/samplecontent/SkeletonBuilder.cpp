@@ -1,5 +1,6 @@
 #include "SkeletonBuilder.h"
 
+#include "SceneArt.h"
 #include "SoundMaker.h"
 
 #include <QJsonArray>
@@ -152,12 +153,16 @@ QJsonObject SkeletonBuilder::scene() const {
                                {u"star1"_s, u"root"_s, transform(125, -60, 15)},
                                {u"star2"_s, u"root"_s, transform(-140, -105, -10)},
                                {u"hero"_s, u"root"_s, transform(-20, 172)}};
-    const QList<Slot> slots = {{u"ground"_s, u"ground"_s, u"ground"_s, false, {}},
-                               {u"sun"_s, u"sun"_s, u"Sun"_s, true, {}},
-                               {u"cloud"_s, u"cloud"_s, u"Cloud"_s, true, {}},
-                               {u"star1"_s, u"star1"_s, u"star"_s, false, {}},
-                               {u"star2"_s, u"star2"_s, u"star"_s, false, {}},
-                               {u"hero"_s, u"hero"_s, u"Hero"_s, true, {}}};
+    // The root's own bone carries the backdrop, which covers the 360 × 640 design area.
+    const QList<Slot> slots = {
+        {u"backdrop"_s, u"root"_s, u"backdrop"_s, false,
+         transform(0, 0, 0, 360 / SceneArt::BackdropSide, 640 / SceneArt::BackdropSide)},
+        {u"ground"_s, u"ground"_s, u"ground"_s, false, {}},
+        {u"sun"_s, u"sun"_s, u"Sun"_s, true, {}},
+        {u"cloud"_s, u"cloud"_s, u"Cloud"_s, true, {}},
+        {u"star1"_s, u"star1"_s, u"star"_s, false, {}},
+        {u"star2"_s, u"star2"_s, u"star"_s, false, {}},
+        {u"hero"_s, u"hero"_s, u"Hero"_s, true, {}}};
     const auto twinkle = [&](const QString &bone) {
         return boneTimeline(bone, {{12, rest}, {12, transform(0, 0, 0, 1.4, 1.4)}, {0, rest}});
     };
@@ -169,7 +174,11 @@ QJsonObject SkeletonBuilder::scene() const {
          animation(u"swipe_up"_s, 24, 1, {twinkle(u"star1"_s)},
                    {actionKey(24, {u"show(bubble, 2)"_s}, Pop)}),
          animation(u"swipe_down"_s, 24, 1, {twinkle(u"star2"_s)},
-                   {actionKey(24, {u"show(snow, 3)"_s}, Chime)})},
+                   {actionKey(24, {u"show(snow, 3)"_s}, Chime)}),
+         animation(u"swipe_left"_s, 24, 1, {twinkle(u"star1"_s), twinkle(u"star2"_s)},
+                   {actionKey(24, {u"show(star, 2)"_s}, Pop)}),
+         animation(u"swipe_right"_s, 24, 1, {twinkle(u"star1"_s), twinkle(u"star2"_s)},
+                   {actionKey(24, {u"show(magic, 2)"_s}, Pop)})},
         u"intro"_s);
 }
 
