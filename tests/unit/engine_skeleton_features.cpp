@@ -11,6 +11,8 @@
 #include "engine/skeleton/Slot.h"
 #include "support/Fixtures.h"
 
+#include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -622,6 +624,193 @@ TEST(BadFeatureData, EachProblemIsLoggedOnceNotPerFrame) {
     }
     qInstallMessageHandler(previous);
     EXPECT_EQ(warnings, 1);
+}
+
+// ---- our own export ------------------------------------------------------------------------
+
+// The walker that tools/samplecontent writes beside the catalogue (FeatureFigure), read from its
+// files as the editor's exports are: IK, weighted and plain meshes, deform, colour and z-order
+// timelines and a nested armature, in every checkout. 10 frames a second.
+class OwnExport : public testing::Test {
+protected:
+    void SetUp() override {
+        const QString folder = QStringLiteral(PELORIN_FIGURES_DIR "/walker/");
+        QString error;
+        m_data = m_factory.parseDragonBonesData(read(folder + u"walker_ske.json"_s), u"walker"_s,
+                                                &error);
+        ASSERT_TRUE(m_data) << error.toStdString();
+        EXPECT_TRUE(m_data->problems().isEmpty()) << m_data->problems().join(u'\n').toStdString();
+        QImage page;
+        ASSERT_TRUE(page.load(folder + u"walker_tex.png"_s));
+        ASSERT_TRUE(m_factory.parseTextureAtlasData(read(folder + u"walker_tex.json"_s), page,
+                                                    u"walker"_s, &error))
+            << error.toStdString();
+        m_walker.reset(m_factory.buildArmature(u"walker"_s, u"walker"_s));
+        ASSERT_TRUE(m_walker);
+    }
+
+    static QByteArray read(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void pose(const char *animation, double frame) {
+        m_walker->animation()->gotoAndStopByFrame(QString::fromLatin1(animation), frame);
+        m_walker->advanceTime(0);
+    }
+
+    const Bone &bone(const char *name) const {
+        return *m_walker->getBone(QString::fromLatin1(name));
+    }
+
+    QStringList drawOrder() const {
+        QStringList names;
+        for (const Slot *slot : m_walker->getSlots())
+            names << slot->name();
+        return names;
+    }
+
+    SkeletonFactory m_factory;
+    const DragonBonesData *m_data = nullptr;
+    std::unique_ptr<Armature> m_walker;
+};
+
+// Drawn in slot order: the cape's 3 vertices, the flag's 3, the lamp's bulb quad, the leg quad.
+constexpr size_t Cape = 0;
+constexpr size_t Flag = 3;
+constexpr size_t Bulb = 6;
+
+struct LegCase {
+    const char *animation;
+    QPointF knee;
+};
+
+class WalkerLeg : public OwnExport, public testing::WithParamInterface<LegCase> {};
+
+// Thigh and shin are 100 long and the target (50√3, 150) is 100√3 from the hip, at 60°. The law
+// of cosines gives 30° between the thigh and the target: bending one way the thigh points at
+// 60° − 30°, the other way at 60° + 30°, and the shin's tip lands on the target either way.
+TEST_P(WalkerLeg, ReachesTheTargetWithTheKneeOnTheChosenSide) {
+    const LegCase &c = GetParam();
+    pose(c.animation, 5);
+    EXPECT_POINT_NEAR(origin(bone("thigh")), 0, 0, 1e-9);
+    EXPECT_POINT_NEAR(origin(bone("shin")), c.knee.x(), c.knee.y(), 1e-3);
+    EXPECT_POINT_NEAR(tip(bone("shin")), 50 * std::sqrt(3.0), 150, 1e-3);
+    EXPECT_POINT_NEAR(origin(bone("foot")), 50 * std::sqrt(3.0), 150, 1e-3)
+        << "the foot below the chain follows it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bends, WalkerLeg,
+                         testing::Values(LegCase{"stand", {50 * std::sqrt(3.0), 50}},
+                                         LegCase{"kneel", {0, 100}}));
+
+struct CapeCase {
+    const char *animation;
+    QPointF v0, v1, v2;
+};
+
+class WalkerCape : public OwnExport, public testing::WithParamInterface<CapeCase> {};
+
+TEST_P(WalkerCape, FollowsItsWeightedBones) {
+    const CapeCase &c = GetParam();
+    pose(c.animation, 5);
+    const std::vector<QPointF> drawn = drawnVertices(*m_walker);
+    ASSERT_GE(drawn.size(), Cape + 3);
+    EXPECT_POINT_NEAR(drawn[Cape], c.v0.x(), c.v0.y(), 1e-3);
+    EXPECT_POINT_NEAR(drawn[Cape + 1], c.v1.x(), c.v1.y(), 1e-3);
+    EXPECT_POINT_NEAR(drawn[Cape + 2], c.v2.x(), c.v2.y(), 1e-3);
+}
+
+// Setup: the bones stand in their bind poses, so the vertices are as written. "nod" turns the
+// neck (at (100, −100)) by 90°, so a point (x, y) of the neck's space lands on
+// (100 − y, −100 + x): v1, (0, 10) from the neck and pushed by the deform key to (0, 15), lands
+// on (85, −100); v2 is (50, −110) from the body and (−50, −10) → (110, −150) from the neck, half
+// of each.
+INSTANTIATE_TEST_SUITE_P(Poses, WalkerCape,
+                         testing::Values(CapeCase{"stand", {0, -90}, {100, -90}, {50, -110}},
+                                         CapeCase{"nod", {0, -90}, {85, -100}, {80, -130}}));
+
+struct FlagCase {
+    double frame;
+    double y1;
+    float alpha;
+};
+
+class WalkerFlag : public OwnExport, public testing::WithParamInterface<FlagCase> {};
+
+// "wave" moves vertex 1's y from 0 to 10 and the alpha from 100 % to 20 % over frames 0–10
+// (linear), then holds both, as the animation plays once. The pole stands at (−100, 0).
+TEST_P(WalkerFlag, DeformsAndFadesBetweenKeys) {
+    const FlagCase &c = GetParam();
+    pose("wave", c.frame);
+    const std::vector<QPointF> drawn = drawnVertices(*m_walker);
+    ASSERT_GE(drawn.size(), Flag + 3);
+    EXPECT_POINT_NEAR(drawn[Flag], -100, 0, 1e-4);
+    EXPECT_POINT_NEAR(drawn[Flag + 1], -60, c.y1, 1e-4) << "frame " << c.frame;
+    EXPECT_POINT_NEAR(drawn[Flag + 2], -100, 30, 1e-4);
+    DisplayBatcher batcher;
+    m_walker->display()->draw(batcher, RenderState{});
+    EXPECT_NEAR(batcher.batch(0).vertices[Flag].a, c.alpha, 1e-6);
+    EXPECT_NEAR(batcher.batch(0).vertices[Cape].a, 1.0, 1e-6) << "the cape keeps its colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WalkerFlag,
+                         testing::Values(FlagCase{0, 0, 1.0f}, FlagCase{5, 5, 0.6f},
+                                         FlagCase{15, 10, 0.2f}));
+
+// The lamp plays its default "flicker": its bulb's alpha falls from 100 % to 0 over frames
+// 0–5 and, while it loops, rises back by frame 10; under the lamp slot's 50 % the bulb draws at
+// half of that.
+// It hangs on the neck, at (100, −100), with the bulb 20 above.
+TEST_F(OwnExport, NestedLampFlickersUnderItsSlotsColour) {
+    pose("stand", 0);
+    Armature *lamp = m_walker->getSlot(u"lamp"_s)->childArmature();
+    ASSERT_TRUE(lamp);
+    EXPECT_EQ(lamp->animation()->lastAnimationName(), u"flicker"_s);
+    // Put on a frame, the loop counts as the last and the last key holds; looping, it tweens
+    // back toward the first key.
+    const struct {
+        double frame;
+        bool looping;
+        float alpha;
+    } keys[] = {{0, false, 0.5f},
+                {2.5, false, 0.25f},
+                {5, false, 0.0f},
+                {7.5, false, 0.0f},
+                {7.5, true, 0.25f}};
+    for (const auto &key : keys) {
+        if (key.looping)
+            lamp->animation()->gotoAndPlayByFrame(u"flicker"_s, key.frame, 0);
+        else
+            lamp->animation()->gotoAndStopByFrame(u"flicker"_s, key.frame);
+        m_walker->advanceTime(0);
+        DisplayBatcher batcher;
+        m_walker->display()->draw(batcher, RenderState{});
+        ASSERT_GE(batcher.batch(0).vertices.size(), Bulb + 4);
+        EXPECT_NEAR(batcher.batch(0).vertices[Bulb].a, key.alpha, 1e-6) << "frame " << key.frame;
+    }
+    const std::vector<QPointF> drawn = drawnVertices(*m_walker);
+    const QPointF centre = (drawn[Bulb] + drawn[Bulb + 1] + drawn[Bulb + 2] + drawn[Bulb + 3]) / 4;
+    EXPECT_POINT_NEAR(centre, 100, -120, 1e-3);
+}
+
+// "swap" moves the slot at setup index 0 (the cape) to index 2; the others keep their order
+// around it. An animation without a z-order timeline puts the setup order back.
+TEST_F(OwnExport, ZOrderTimelineMovesTheCapeAndResets) {
+    pose("swap", 5);
+    EXPECT_EQ(drawOrder(), (QStringList{u"flag"_s, u"lamp"_s, u"cape"_s, u"shin"_s}));
+    pose("stand", 5);
+    EXPECT_EQ(drawOrder(), (QStringList{u"cape"_s, u"flag"_s, u"lamp"_s, u"shin"_s}));
+}
+
+TEST_F(OwnExport, EveryAnimationPlaysToCompletion) {
+    for (const QString &name : m_walker->animation()->animationNames()) {
+        ASSERT_TRUE(m_walker->animation()->gotoAndPlayByFrame(name, 0, 1));
+        int steps = 0;
+        while (!m_walker->animation()->isCompleted() && steps++ < 1000)
+            m_walker->advanceTime(1.0 / 60);
+        EXPECT_TRUE(m_walker->animation()->isCompleted()) << name.toStdString();
+    }
 }
 
 // ---- real exports --------------------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include "FeatureFigure.h"
 #include "SampleCatalogue.h"
 #include "SoundMaker.h"
 
@@ -19,7 +20,10 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption espeak(u"espeak"_s, u"espeak-ng program."_s, u"PATH"_s,
                                     u"espeak-ng"_s);
     const QCommandLineOption lame(u"lame"_s, u"lame program."_s, u"PATH"_s, u"lame"_s);
-    parser.addOptions({out, work, espeak, lame});
+    const QCommandLineOption figures(
+        u"figures"_s, u"Folder for the skeleton feature figure the engine's tests load."_s,
+        u"DIR"_s);
+    parser.addOptions({out, work, espeak, lame, figures});
     parser.process(application);
     if (!parser.isSet(out) || !parser.isSet(work)) {
         std::fprintf(stderr, "--out and --work are needed\n");
@@ -27,6 +31,10 @@ int main(int argc, char *argv[]) {
     }
     const SoundMaker sounds(parser.value(work), parser.value(espeak), parser.value(lame));
     QString error;
+    if (parser.isSet(figures) && !FeatureFigure::write(parser.value(figures), &error)) {
+        std::fprintf(stderr, "samplecontent: %s\n", qPrintable(error));
+        return 1;
+    }
     if (!SampleCatalogue().write(parser.value(out), sounds, &error)) {
         std::fprintf(stderr, "samplecontent: %s\n", qPrintable(error));
         return 1;
