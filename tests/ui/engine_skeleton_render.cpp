@@ -7,6 +7,7 @@
 #include "support/Fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPolygonF>
 #include <QQuickWindow>
@@ -22,6 +23,8 @@ namespace {
 
 struct RenderCase {
     const char *folder;
+    // Ours, written by tools/samplecontent into the build, or one of the real exports.
+    bool own;
     const char *armature;
     const char *animation;
     // Where the figure stands on the 400 × 400 stage, and its scale.
@@ -31,20 +34,28 @@ struct RenderCase {
 // Needs the real scene-graph path: run under Xvfb (xvfb-run -a), not the offscreen platform.
 class SkeletonRender : public testing::TestWithParam<RenderCase> {};
 
-TEST_P(SkeletonRender, DrawsTheFigureWhereItStands) {
-    SKIP_WITHOUT_DRAGONBONES_FIXTURES();
-    const RenderCase &c = GetParam();
+// The file folder/folder<suffix> of the case's export.
+QByteArray readExport(const RenderCase &c, const QString &suffix) {
     const QString folder = QString::fromLatin1(c.folder);
-    const QString base = folder + u'/' + folder;
+    const QString relative = folder + u'/' + folder + suffix;
+    if (!c.own)
+        return fixtures::readDragonBones(relative);
+    QFile file(QStringLiteral(PELORIN_FIGURES_DIR "/") + relative);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_P(SkeletonRender, DrawsTheFigureWhereItStands) {
+    const RenderCase &c = GetParam();
+    if (!c.own)
+        SKIP_WITHOUT_DRAGONBONES_FIXTURES();
+    const QString folder = QString::fromLatin1(c.folder);
     SkeletonFactory factory;
     QString error;
-    ASSERT_TRUE(factory.parseDragonBonesData(fixtures::readDragonBones(base + u"_ske.json"_s),
-                                             folder, &error))
+    ASSERT_TRUE(factory.parseDragonBonesData(readExport(c, u"_ske.json"_s), folder, &error))
         << error.toStdString();
     QImage page;
-    ASSERT_TRUE(page.loadFromData(fixtures::readDragonBones(base + u"_tex.png"_s)));
-    ASSERT_TRUE(factory.parseTextureAtlasData(fixtures::readDragonBones(base + u"_tex.json"_s),
-                                              page, folder, &error));
+    ASSERT_TRUE(page.loadFromData(readExport(c, u"_tex.png"_s)));
+    ASSERT_TRUE(factory.parseTextureAtlasData(readExport(c, u"_tex.json"_s), page, folder, &error));
 
     QQuickWindow window;
     window.setColor(Qt::black);
@@ -100,10 +111,15 @@ TEST_P(SkeletonRender, DrawsTheFigureWhereItStands) {
     armature->dispose();
 }
 
-INSTANTIATE_TEST_SUITE_P(RealExports, SkeletonRender,
-                         testing::Values(RenderCase{"DragonBoy", "Dragon", "walk", 170, 240, 0.4},
-                                         RenderCase{"mecha_1004d", "mecha_1004d", "walk", 200, 300,
-                                                    0.7}));
+INSTANTIATE_TEST_SUITE_P(
+    RealExports, SkeletonRender,
+    testing::Values(RenderCase{"DragonBoy", false, "Dragon", "walk", 170, 240, 0.4},
+                    RenderCase{"mecha_1004d", false, "mecha_1004d", "walk", 200, 300, 0.7}));
+
+// Its leg bent by IK, its cape weighted and its flag deformed, with the nested lamp.
+INSTANTIATE_TEST_SUITE_P(OwnExport, SkeletonRender,
+                         testing::Values(RenderCase{"walker", true, "walker", "wave", 200, 205,
+                                                    1.2}));
 
 // The weapon's blade is one mesh whose outline is far from its rectangle: drawn as its
 // triangles, nothing lands outside them; its texture stretched over the vertices' bounds
