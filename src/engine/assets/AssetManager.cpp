@@ -175,9 +175,3 @@ QStringList AssetManager::atlasNames() const {
     names.sort();
     return names;
 }
-
-void AssetManager::purge() {
-    QWriteLocker locker(&m_lock);
-    m_textures.clear();
-    m_atlases.clear();
-}

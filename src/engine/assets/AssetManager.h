@@ -41,8 +41,6 @@ public:
     QStringList getTextureNames(const QString &prefix = {}) const;
     QStringList atlasNames() const;
 
-    void purge();
-
 Q_SIGNALS:
     void queueLoaded();
 

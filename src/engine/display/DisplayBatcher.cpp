@@ -75,15 +75,6 @@ void DisplayBatcher::addTexture(const Texture &texture, const RenderState &state
     addTexturedQuad(texture, quad.left, quad.top, quad.right, quad.bottom, state);
 }
 
-void DisplayBatcher::addQuad(const QImage &page, const BlendMode &blend,
-                             const DisplayVertex (&corners)[4]) {
-    DisplayBatch &batch = batchFor(page, page.cacheKey(), blend, 4);
-    const auto first = quint32(batch.vertices.size());
-    batch.vertices.insert(batch.vertices.end(), std::begin(corners), std::end(corners));
-    for (quint32 index : {0u, 1u, 2u, 0u, 2u, 3u})
-        batch.indices.push_back(first + index);
-}
-
 DisplayVertex *DisplayBatcher::appendQuads(const QImage &page, const BlendMode &blend, int count) {
     count = std::clamp(count, 0, maximumQuadsPerBatch);
     DisplayBatch &batch = batchFor(page, page.cacheKey(), blend, size_t(count) * 4);

@@ -75,11 +75,9 @@ public:
     void addTexturedQuad(const Texture &texture, const QRectF &localRect, const RenderState &state);
     // The texture over its own Texture::quadRect(), as an image draws it.
     void addTexture(const Texture &texture, const RenderState &state);
-    // Four vertices already in stage units, in the order top-left, top-right, bottom-right,
-    // bottom-left.
-    void addQuad(const QImage &page, const BlendMode &blend, const DisplayVertex (&corners)[4]);
-    // Room for `count` quads (at most maximumQuadsPerBatch) of one page and blend, indexed like
-    // addQuad; the caller writes four corners per quad from the returned vertex on.
+    // Room for `count` quads (at most maximumQuadsPerBatch) of one page and blend, each indexed
+    // as the triangles 0-1-2 and 0-2-3; the caller writes four corners per quad from the
+    // returned vertex on, in stage units: top-left, top-right, bottom-right, bottom-left.
     DisplayVertex *appendQuads(const QImage &page, const BlendMode &blend, int count);
     // Room for `vertexCount` vertices of one page and blend drawn as `triangles` (indices
     // relative to the first of them, all below vertexCount), for meshes; the caller writes the

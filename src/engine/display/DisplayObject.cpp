@@ -139,13 +139,6 @@ void DisplayObject::setName(const QString &name) {
     m_name = name;
 }
 
-DisplayObject *DisplayObject::root() {
-    DisplayObject *object = this;
-    while (object->m_parent)
-        object = object->m_parent;
-    return object;
-}
-
 void DisplayObject::removeFromParent(bool dispose) {
     if (m_parent)
         m_parent->removeChild(this, dispose);

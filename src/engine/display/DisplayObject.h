@@ -95,8 +95,6 @@ public:
     void setName(const QString &name);
 
     DisplayObjectContainer *parent() const { return m_parent; }
-    // The topmost ancestor (this object when it has no parent).
-    DisplayObject *root();
     void removeFromParent(bool dispose = false);
 
     // Local space to the parent's space.

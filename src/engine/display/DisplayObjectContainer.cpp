@@ -86,11 +86,6 @@ DisplayObject *DisplayObjectContainer::removeChildAt(int index, bool dispose) {
     return removeChild(childAt(index), dispose);
 }
 
-void DisplayObjectContainer::removeChildren(bool dispose) {
-    while (!m_children.isEmpty())
-        removeChild(m_children.last(), dispose);
-}
-
 void DisplayObjectContainer::setChildIndex(DisplayObject *child, int index) {
     const int current = childIndex(child);
     if (current < 0 || index < 0 || index >= numChildren())

@@ -30,7 +30,6 @@ public:
     // The removed child is handed back without a QObject parent, unless disposed.
     DisplayObject *removeChild(DisplayObject *child, bool dispose = false);
     DisplayObject *removeChildAt(int index, bool dispose = false);
-    void removeChildren(bool dispose = false);
 
     void setChildIndex(DisplayObject *child, int index);
     void swapChildren(DisplayObject *first, DisplayObject *second);

@@ -36,7 +36,6 @@ bool Juggler::alive(const Entry &entry) const {
 }
 
 void Juggler::advanceTime(double seconds) {
-    m_elapsed += seconds;
     // Objects added during this step start with the next one.
     const size_t current = m_entries.size();
     for (size_t i = 0; i < current; ++i) {

@@ -22,7 +22,6 @@ public:
     int count() const;
 
     void advanceTime(double seconds);
-    double elapsedTime() const { return m_elapsed; }
 
 private:
     struct Entry {
@@ -33,5 +32,4 @@ private:
     bool alive(const Entry &entry) const;
 
     std::vector<Entry> m_entries;
-    double m_elapsed = 0.0;
 };

@@ -8,14 +8,6 @@ Quad::Quad(qreal width, qreal height, const QColor &colour, QObject *parent)
     , m_size(width, height)
     , m_colour(colour) {}
 
-void Quad::setColour(const QColor &colour) {
-    m_colour = colour;
-}
-
-void Quad::setSize(const QSizeF &size) {
-    m_size = size;
-}
-
 QRectF Quad::bounds(const DisplayObject *targetSpace) const {
     return transformationMatrixTo(targetSpace).mapRect(QRectF(QPointF(0, 0), m_size));
 }

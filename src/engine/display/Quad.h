@@ -12,11 +12,6 @@ class Quad : public DisplayObject {
 public:
     Quad(qreal width, qreal height, const QColor &colour, QObject *parent = nullptr);
 
-    QColor colour() const { return m_colour; }
-    void setColour(const QColor &colour);
-    QSizeF size() const { return m_size; }
-    void setSize(const QSizeF &size);
-
     QRectF bounds(const DisplayObject *targetSpace) const override;
 
 protected:
@@ -24,6 +19,6 @@ protected:
     bool hitsLocalPoint(const QPointF &localPoint) const override;
 
 private:
-    QSizeF m_size;
-    QColor m_colour;
+    const QSizeF m_size;
+    const QColor m_colour;
 };

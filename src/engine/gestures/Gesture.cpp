@@ -33,25 +33,10 @@ Gesture::~Gesture() {
         m_manager->remove(this);
 }
 
-void Gesture::setEnabled(bool enabled) {
-    if (m_enabled == enabled)
-        return;
-    m_enabled = enabled;
-    if (!enabled) {
-        if (m_state == GestureState::Began || m_state == GestureState::Changed)
-            applyState(GestureState::Cancelled);
-        else if (isUndecided())
-            applyState(GestureState::Failed);
-        m_touches.clear();
-        reset();
-    }
-}
-
 void Gesture::dispose() {
     if (m_disposed)
         return;
     m_disposed = true;
-    m_enabled = false;
     if (m_manager)
         m_manager->remove(this);
     m_manager = nullptr;
@@ -83,16 +68,12 @@ void Gesture::setState(GestureState state) {
     applyState(state);
 }
 
-qint64 Gesture::now() const {
-    return m_manager ? m_manager->clock()->now() : 0;
-}
-
 qreal Gesture::dpi() const {
     return m_manager ? m_manager->dpi() : 160.0;
 }
 
 bool Gesture::isHandlingTouches() const {
-    return m_enabled && !m_disposed && !m_pending && !isFinal(m_state);
+    return !m_disposed && !m_pending && !isFinal(m_state);
 }
 
 void Gesture::beginTouch(const GestureTouch &touch) {

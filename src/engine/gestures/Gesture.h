@@ -28,13 +28,10 @@ public:
 
     QObject *target() const { return m_target; }
     GestureState state() const { return m_state; }
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled);
 
     void requireGestureToFail(Gesture *other) { m_requiredToFail = other; }
     // The centre of the current touches, screen pixels.
     QPointF location() const { return m_location; }
-    int touchCount() const { return int(m_touches.size()); }
 
     void dispose();
     bool isDisposed() const { return m_disposed; }
@@ -61,7 +58,6 @@ protected:
     void setState(GestureState state);
     void setDeadline(qint64 time) { m_deadline = time; }
     void clearDeadline() { m_deadline = -1; }
-    qint64 now() const;
     qreal dpi() const;
     const QHash<int, GestureTouch> &touches() const { return m_touches; }
 
@@ -89,6 +85,5 @@ private:
     std::optional<GestureState> m_pending;
     qint64 m_deadline = -1;
     bool m_engaged = false;
-    bool m_enabled = true;
     bool m_disposed = false;
 };

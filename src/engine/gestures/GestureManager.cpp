@@ -62,7 +62,7 @@ void GestureManager::touchBegan(int id, const QPointF &location, QObject *hit) {
     Touch touch{location, m_clock->now(), {}};
     for (const QObject *target = hit; target; target = enclosingTarget(target)) {
         for (Gesture *gesture : gesturesOf(target)) {
-            if (gesture->isEnabled())
+            if (!gesture->isDisposed())
                 touch.gestures.append(gesture);
         }
     }

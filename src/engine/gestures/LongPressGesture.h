@@ -10,12 +10,8 @@ class LongPressGesture : public Gesture {
 public:
     explicit LongPressGesture(QObject *target, GestureManager *manager = nullptr);
 
-    int numTouchesRequired() const { return m_touchesRequired; }
-    void setNumTouchesRequired(int count) { m_touchesRequired = qMax(1, count); }
-    int minPressDuration() const { return m_minPressDuration; }
     void setMinPressDuration(int ms) { m_minPressDuration = ms; }
     // Before recognition, screen pixels.
-    qreal allowableMovement() const { return m_allowableMovement; }
     void setAllowableMovement(qreal pixels) { m_allowableMovement = pixels; }
 
 protected:
@@ -25,7 +21,7 @@ protected:
     void deadlineReached() override;
 
 private:
-    int m_touchesRequired = 1;
+    const int m_touchesRequired = 1;
     int m_minPressDuration = 500;
     qreal m_allowableMovement;
 };

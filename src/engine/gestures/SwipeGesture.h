@@ -16,16 +16,6 @@ public:
 
     explicit SwipeGesture(QObject *target, GestureManager *manager = nullptr);
 
-    Directions directions() const { return m_directions; }
-    void setDirections(Directions directions) { m_directions = directions; }
-    int numTouchesRequired() const { return m_touchesRequired; }
-    void setNumTouchesRequired(int count) { m_touchesRequired = qMax(1, count); }
-    // Screen pixels.
-    qreal minOffset() const { return m_minOffset; }
-    void setMinOffset(qreal pixels) { m_minOffset = pixels; }
-    int maxDuration() const { return m_maxDuration; }
-    void setMaxDuration(int ms) { m_maxDuration = ms; }
-
     // Of the recognised swipe, screen pixels, y pointing down.
     qreal offsetX() const { return m_offset.x(); }
     qreal offsetY() const { return m_offset.y(); }
@@ -41,10 +31,11 @@ private:
     // Recognises or fails once the stroke is long enough; true when it has decided.
     bool judge(const GestureTouch &touch);
 
-    Directions m_directions = AllDirections;
-    int m_touchesRequired = 1;
-    qreal m_minOffset;
-    int m_maxDuration = 500;
+    const Directions m_directions = AllDirections;
+    const int m_touchesRequired = 1;
+    // Screen pixels.
+    const qreal m_minOffset;
+    const int m_maxDuration = 500;
     QPointF m_offset;
 };
 

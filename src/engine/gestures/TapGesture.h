@@ -11,18 +11,9 @@ class TapGesture : public Gesture {
 public:
     explicit TapGesture(QObject *target, GestureManager *manager = nullptr);
 
-    int numTouchesRequired() const { return m_touchesRequired; }
-    void setNumTouchesRequired(int count) { m_touchesRequired = qMax(1, count); }
     int numTapsRequired() const { return m_tapsRequired; }
     void setNumTapsRequired(int count) { m_tapsRequired = qMax(1, count); }
-    int maxTapDuration() const { return m_maxTapDuration; }
-    void setMaxTapDuration(int ms) { m_maxTapDuration = ms; }
-    int maxTapDelay() const { return m_maxTapDelay; }
     void setMaxTapDelay(int ms) { m_maxTapDelay = ms; }
-    qreal slop() const { return m_slop; }
-    void setSlop(qreal pixels) { m_slop = pixels; }
-    qreal maxTapDistance() const { return m_maxTapDistance; }
-    void setMaxTapDistance(qreal pixels) { m_maxTapDistance = pixels; }
 
 protected:
     void touchBegan(const GestureTouch &touch) override;
@@ -33,12 +24,12 @@ protected:
     bool prevents(const Gesture *other) const override;
 
 private:
-    int m_touchesRequired = 1;
+    const int m_touchesRequired = 1;
     int m_tapsRequired = 1;
-    int m_maxTapDuration = 1500;
+    const int m_maxTapDuration = 1500;
     int m_maxTapDelay = 400;
-    qreal m_slop;
-    qreal m_maxTapDistance;
+    const qreal m_slop;
+    const qreal m_maxTapDistance;
     int m_tapCount = 0;
     int m_mostTouches = 0;
     QPointF m_firstTapLocation;

@@ -52,8 +52,6 @@ public:
 
     int numParticles() const { return m_count; }
     int capacity() const { return m_capacity; }
-    // Particles per second: maxParticles / lifespan.
-    double emissionRate() const { return m_emissionRate; }
 
     void advanceTime(double seconds) override;
 

@@ -120,11 +120,6 @@ AnimationState *Animation::gotoAndPlayByFrame(const QString &name, double frame,
     return start(name, frame, playTimes, false);
 }
 
-AnimationState *Animation::gotoAndPlayByTime(const QString &name, double seconds, int playTimes) {
-    const AnimationData *animation = m_armature.data().animation(name);
-    return start(name, animation ? seconds * animation->frameRate : 0.0, playTimes, false);
-}
-
 AnimationState *Animation::gotoAndStopByFrame(const QString &name, double frame) {
     // Stopped poses are those of a single play, as in the reference runtime: the last key
     // holds instead of tweening back to the first.

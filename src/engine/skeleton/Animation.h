@@ -24,8 +24,6 @@ public:
     // nullptr. An empty name resumes a stopped state, or starts the default animation.
     AnimationState *play(const QString &name = {}, int playTimes = -1);
     AnimationState *gotoAndPlayByFrame(const QString &name, double frame = 0.0, int playTimes = -1);
-    AnimationState *gotoAndPlayByTime(const QString &name, double seconds = 0.0,
-                                      int playTimes = -1);
     // Shows the pose at `frame` of a single play and holds it.
     AnimationState *gotoAndStopByFrame(const QString &name, double frame = 0.0);
     // `fadeInTime` −1 takes the animation's; the first animation of an armature, and a time of

@@ -79,8 +79,6 @@ void AnimationState::buildBonePoses(const ArmatureData &armature) {
             add(timeline->rotate, m_rotateChannels, &TransformData::rotation, &TransformData::skew);
             add(timeline->scale, m_scaleChannels, &TransformData::scaleX, &TransformData::scaleY);
         }
-        if (changing)
-            m_changingBones = qsizetype(m_bonePoses.size());
     }
 }
 

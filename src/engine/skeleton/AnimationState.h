@@ -84,12 +84,10 @@ public:
     void sampleBones();
     // One pose per bone timeline, the bones whose pose can change first.
     const std::vector<BonePose> &bonePoses() const { return m_bonePoses; }
-    qsizetype changingBonePoses() const { return m_changingBones; }
     // The index into bonePoses() of an armature bone, −1 for a bone the animation leaves alone.
     int bonePoseIndex(int bone) const { return m_bonePoseIndex[size_t(bone)]; }
     // Whether the armature's bones hold this state's poses (the pose of every bone, including
     // those left alone), so that poses which cannot change need no setting again.
-    bool bonesApplied() const { return m_bonesApplied; }
     void setBonesApplied(bool applied) { m_bonesApplied = applied; }
     // For a state playing alone at full weight: its poses straight onto the armature's bones
     // (in setup order), without going through bonePoses(). Once they are on, a call sets
@@ -162,7 +160,6 @@ private:
     std::vector<BoneChannel> m_translateChannels;
     std::vector<BoneChannel> m_rotateChannels;
     std::vector<BoneChannel> m_scaleChannels;
-    qsizetype m_changingBones = 0;
     std::vector<SlotPose> m_slotPoses;
     std::vector<int> m_slotPoseIndex;
     std::vector<SlotChannel> m_slotChannels;

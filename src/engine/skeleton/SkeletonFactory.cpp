@@ -220,10 +220,6 @@ void SkeletonFactory::removeDragonBonesData(const QString &name) {
     m_data.remove(name);
 }
 
-void SkeletonFactory::removeTextureAtlasData(const QString &name) {
-    m_atlases.remove(name);
-}
-
 void SkeletonFactory::clear(bool disposeTextures) {
     m_data.clear();
     if (disposeTextures)

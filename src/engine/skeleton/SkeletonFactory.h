@@ -49,7 +49,6 @@ public:
     Armature *buildArmature(const QString &armatureName, const QString &dataName = {}) const;
 
     void removeDragonBonesData(const QString &name);
-    void removeTextureAtlasData(const QString &name);
     // Forgets all skeleton data and, with `disposeTextures`, every atlas and its image.
     void clear(bool disposeTextures = true);
 

@@ -134,16 +134,6 @@ QList<Armature *> Slot::childArmatures() const {
     return armatures;
 }
 
-QTransform Slot::globalTransform() const {
-    const DisplayEntry *entry = shownEntry();
-    // A skinned mesh's vertices are already in armature space.
-    if (entry && entry->data && entry->data->type == DisplayData::Type::Mesh &&
-        entry->data->mesh.skinned)
-        return QTransform();
-    const Affine2Dd display = entry && entry->data ? entry->data->transform.matrix() : Affine2Dd();
-    return display.then(m_parent->worldMatrix()).toTransform();
-}
-
 void Slot::setColor(const SlotColorData &color) {
     if (color == m_color)
         return;

@@ -60,9 +60,6 @@ public:
     // Every nested armature of the display list, shown or not.
     QList<Armature *> childArmatures() const;
     const SlotColorData &color() const { return m_color; }
-    // Matrix of the shown display in armature space (display transform, then the bone; the
-    // identity for a skinned mesh, whose vertices are in armature space already).
-    QTransform globalTransform() const;
 
 private:
     friend class Armature;

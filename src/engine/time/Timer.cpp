@@ -33,23 +33,15 @@ public:
     }
 };
 
-Timer::Timer(QObject *parent)
-    : QObject(parent) {
-    connect(&m_timer, &QTimer::timeout, this, &Timer::fire);
-}
-
 Timer::Timer(int intervalMs, bool singleShot, QObject *parent)
-    : Timer(parent) {
-    m_interval = intervalMs;
-    m_singleShot = singleShot;
+    : QObject(parent)
+    , m_interval(intervalMs)
+    , m_singleShot(singleShot) {
+    connect(&m_timer, &QTimer::timeout, this, &Timer::fire);
 }
 
 Timer::~Timer() {
     ManualClock::instance().remove(this);
-}
-
-void Timer::setInterval(int intervalMs) {
-    m_interval = intervalMs;
 }
 
 void Timer::start() {
@@ -64,11 +56,6 @@ void Timer::start() {
     }
 }
 
-void Timer::start(int intervalMs) {
-    m_interval = intervalMs;
-    start();
-}
-
 void Timer::stop() {
     m_manualActive = false;
     ManualClock::instance().remove(this);
@@ -77,12 +64,6 @@ void Timer::stop() {
 
 bool Timer::isActive() const {
     return m_manualActive || m_timer.isActive();
-}
-
-int Timer::remainingTime() const {
-    if (m_manualActive)
-        return int(m_deadline - ManualClock::instance().now);
-    return m_timer.isActive() ? m_timer.remainingTime() : -1;
 }
 
 void Timer::fire() {
@@ -109,10 +90,6 @@ Timer *Timer::singleShot(int intervalMs, QObject *context, std::function<void()>
 
 void Timer::setManualClock(bool manual) {
     ManualClock::instance().manual = manual;
-}
-
-bool Timer::manualClock() {
-    return ManualClock::instance().manual;
 }
 
 void Timer::advanceManualClock(qint64 ms) {

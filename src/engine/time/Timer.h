@@ -9,27 +9,17 @@
 class Timer : public QObject {
     Q_OBJECT
 public:
-    explicit Timer(QObject *parent = nullptr);
     Timer(int intervalMs, bool singleShot, QObject *parent = nullptr);
     ~Timer() override;
 
-    void setInterval(int intervalMs);
-    int interval() const { return m_interval; }
-    void setSingleShot(bool singleShot) { m_singleShot = singleShot; }
-    bool isSingleShot() const { return m_singleShot; }
-
     void start();
-    void start(int intervalMs);
     void stop();
     bool isActive() const;
-    // Milliseconds until the next timeout, -1 when stopped.
-    int remainingTime() const;
 
     // Runs `callback` once after `intervalMs`, owned by `context` (cancelled with it).
     static Timer *singleShot(int intervalMs, QObject *context, std::function<void()> callback);
 
     static void setManualClock(bool manual);
-    static bool manualClock();
     // Moves the manual clock forward, firing every timer that falls due on the way.
     static void advanceManualClock(qint64 ms);
     static qint64 manualNow();
@@ -41,8 +31,8 @@ private:
     void fire();
 
     QTimer m_timer;
-    int m_interval = 0;
-    bool m_singleShot = false;
+    const int m_interval;
+    const bool m_singleShot;
     bool m_manualActive = false;
     qint64 m_deadline = 0;
     friend class ManualClock;

@@ -31,7 +31,6 @@ public:
     // Replaces the installed handler.
     void install(Handler handler);
     void uninstall();
-    bool isInstalled() const { return bool(m_handler); }
 
     // The key went down: the handler runs. False when none is installed, so that the caller
     // may let the system act.
