@@ -2,8 +2,6 @@
 
 #include "engine/EngineLogging.h"
 
-#include <algorithm>
-
 DisplayObjectContainer::DisplayObjectContainer(QObject *parent)
     : DisplayObject(parent) {}
 
@@ -21,14 +19,6 @@ DisplayObject *DisplayObjectContainer::childAt(int index) const {
 
 int DisplayObjectContainer::childIndex(const DisplayObject *child) const {
     return int(m_children.indexOf(const_cast<DisplayObject *>(child)));
-}
-
-DisplayObject *DisplayObjectContainer::getChildByName(const QString &name) const {
-    for (DisplayObject *child : m_children) {
-        if (child->name() == name)
-            return child;
-    }
-    return nullptr;
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject *object) const {
@@ -91,21 +81,6 @@ void DisplayObjectContainer::setChildIndex(DisplayObject *child, int index) {
     if (current < 0 || index < 0 || index >= numChildren())
         return;
     m_children.move(current, index);
-}
-
-void DisplayObjectContainer::swapChildren(DisplayObject *first, DisplayObject *second) {
-    swapChildrenAt(childIndex(first), childIndex(second));
-}
-
-void DisplayObjectContainer::swapChildrenAt(int first, int second) {
-    if (first < 0 || second < 0 || first >= numChildren() || second >= numChildren())
-        return;
-    m_children.swapItemsAt(first, second);
-}
-
-void DisplayObjectContainer::sortChildren(
-    const std::function<bool(const DisplayObject *, const DisplayObject *)> &less) {
-    std::stable_sort(m_children.begin(), m_children.end(), less);
 }
 
 QRectF DisplayObjectContainer::bounds(const DisplayObject *targetSpace) const {

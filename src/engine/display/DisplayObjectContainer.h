@@ -4,8 +4,6 @@
 
 #include <QList>
 
-#include <functional>
-
 // A display object with children, drawn in child order (index 0 at the bottom). It is the
 // QObject parent of its children.
 class DisplayObjectContainer : public DisplayObject {
@@ -19,7 +17,6 @@ public:
     const QList<DisplayObject *> &children() const { return m_children; }
     DisplayObject *childAt(int index) const;
     int childIndex(const DisplayObject *child) const;
-    DisplayObject *getChildByName(const QString &name) const;
     // True for this object itself and for every descendant.
     bool contains(const DisplayObject *object) const;
 
@@ -32,11 +29,6 @@ public:
     DisplayObject *removeChildAt(int index, bool dispose = false);
 
     void setChildIndex(DisplayObject *child, int index);
-    void swapChildren(DisplayObject *first, DisplayObject *second);
-    void swapChildrenAt(int first, int second);
-    // Stable sort of the draw order.
-    void
-    sortChildren(const std::function<bool(const DisplayObject *, const DisplayObject *)> &less);
 
     QRectF bounds(const DisplayObject *targetSpace) const override;
     DisplayObject *hitTest(const QPointF &localPoint) override;
