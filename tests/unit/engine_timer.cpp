@@ -46,17 +46,6 @@ TEST_F(ManualTimerTest, StopAndRestartCancelPendingTimeouts) {
     EXPECT_EQ(count, 0);
 }
 
-TEST_F(ManualTimerTest, SingleShotRunsOnceAndDiesWithItsContext) {
-    int count = 0;
-    auto *context = new QObject;
-    Timer::singleShot(10, context, [&] { ++count; });
-    Timer::singleShot(20, context, [&] { ++count; });
-    Timer::advanceManualClock(15);
-    delete context;
-    Timer::advanceManualClock(15);
-    EXPECT_EQ(count, 1);
-}
-
 TEST_F(ManualTimerTest, TimerStoppedFromAnotherTimersCallbackDoesNotFire) {
     Timer first(10, true);
     Timer second(10, true);

@@ -78,16 +78,6 @@ void Timer::fire() {
     Q_EMIT timeout();
 }
 
-Timer *Timer::singleShot(int intervalMs, QObject *context, std::function<void()> callback) {
-    auto *timer = new Timer(intervalMs, true, context);
-    connect(timer, &Timer::timeout, timer, [timer, callback = std::move(callback)] {
-        timer->deleteLater();
-        callback();
-    });
-    timer->start();
-    return timer;
-}
-
 void Timer::setManualClock(bool manual) {
     ManualClock::instance().manual = manual;
 }

@@ -16,9 +16,6 @@ public:
     void stop();
     bool isActive() const;
 
-    // Runs `callback` once after `intervalMs`, owned by `context` (cancelled with it).
-    static Timer *singleShot(int intervalMs, QObject *context, std::function<void()> callback);
-
     static void setManualClock(bool manual);
     // Moves the manual clock forward, firing every timer that falls due on the way.
     static void advanceManualClock(qint64 ms);
