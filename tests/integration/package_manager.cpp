@@ -27,6 +27,16 @@ QList<ArchiveEntry> fiveFiles() {
     return entries;
 }
 
+// Many entries, each too small for the ratio check of one entry, that expand 1,000 times: 2 MB
+// of archive for 1.9 GB of files.
+QList<ArchiveEntry> manySmallBombs() {
+    const QByteArray zeros(1024 * 1024, '\0');
+    QList<ArchiveEntry> entries;
+    for (int i = 0; i < 1900; ++i)
+        entries.append({"bomb/" + QByteArray::number(i), zeros});
+    return entries;
+}
+
 class InstallerTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_store.addItem(ItemId)); }
@@ -237,6 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
             u"leads outside"_s,
             {{"1", "one"}, {"evQil", "evil"}},
             [](QByteArray bytes) { return bytes.replace("evQil", QByteArray("ev\0il", 5)); }},
+        RefusedCase{"ManySmallBombs", u"in all"_s, manySmallBombs()},
         RefusedCase{"TooManyEntries", u"too many entries"_s, fiveFiles(), nullptr,
                     PackageUnpacker::Limits{1 << 20, 4}},
         RefusedCase{"NotAZip",
@@ -262,6 +273,25 @@ TEST_F(InstallerTest, CompressibleEntriesBelowTheRatioLimitInstall) {
     ASSERT_NE(outcome, nullptr);
     EXPECT_EQ(outcome->type, MyEvent::complete) << outcome->text(0).toStdString();
     EXPECT_EQ(readAll(item(u"2"_s)), text);
+}
+
+// What a large honest package holds: narration and pictures that barely compress, and a long
+// skeleton text that does.
+TEST_F(InstallerTest, ALargeHonestPackageInstalls) {
+    const QByteArray skeleton = patternBytes(3 << 20, 8).toHex();
+    const QList<ArchiveEntry> entries{{"1", patternBytes(40 << 20, 1)},
+                                      {"2", patternBytes(6 << 20, 2)},
+                                      {"3", skeleton},
+                                      {"4", QByteArray(256 * 1024, ' ')},
+                                      {"5", patternBytes(30 << 20, 5)}};
+    ASSERT_TRUE(writePackage(entries));
+    const RecordedEvent *outcome = install(installer());
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(outcome->type, MyEvent::complete) << outcome->text(0).toStdString();
+    EXPECT_EQ(m_store.status(ItemId), u"ready"_s);
+    for (const ArchiveEntry &entry : entries)
+        EXPECT_EQ(QFileInfo(item(QString::fromUtf8(entry.name))).size(), entry.data.size());
+    EXPECT_EQ(readAll(item(u"3"_s)), skeleton);
 }
 
 TEST_F(InstallerTest, MissingArchiveIsAFailure) {
