@@ -106,6 +106,20 @@ bool swapInto(const QString &staging, const QString &itemFolder, QString *error)
     return true;
 }
 
+// Replaces a kept link or an entry of the same name: only the installer's own file marks.
+bool writeMarker(const QString &path, QString *error) {
+    if (!FileSystem::removeFile(path, error)) {
+        *error = u"cannot replace "_s + path + u": "_s + *error;
+        return false;
+    }
+    FileSystem::NewFile marker(path);
+    if (!marker.isOpen() || !marker.commit()) {
+        *error = u"cannot write "_s + path + u": "_s + marker.errorString();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 PackageUnpacker::PackageUnpacker(QString archive, QString itemFolder, Limits limits)
@@ -292,6 +306,8 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
         entryWritten(entry.name.path);
     }
 
+    if (!writeMarker(staging + u'/' + QLatin1String(CompletionMarker), &error))
+        return abandon(error, Passing);
     if (!swapInto(staging, m_itemFolder, &error))
         return abandon(error, Passing);
     result.ok = true;

@@ -47,6 +47,10 @@ public:
     using Listed = std::function<void(int files)>;
     using EntryWritten = std::function<void(const QString &path)>;
 
+    // Written into the item folder after every entry and before the folder is swapped into
+    // place: a folder that holds it is a completed install (InstalledItems).
+    static constexpr const char *CompletionMarker = ".installed";
+
     PackageUnpacker(QString archive, QString itemFolder, Limits limits);
 
     Result run(const Listed &listed, const EntryWritten &entryWritten);

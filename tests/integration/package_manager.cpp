@@ -91,8 +91,9 @@ TEST_F(InstallerTest, TopLevelFilesBecomeTheItemFolder) {
     for (const ArchiveEntry &entry : entries)
         EXPECT_EQ(sha256(readAll(item(QString::fromLatin1(entry.name)))), sha256(entry.data));
     EXPECT_EQ(m_store.files(),
-              (QStringList{u"storage/items/7/1"_s, u"storage/items/7/2"_s, u"storage/items/7/3"_s,
-                           u"storage/items/7/4"_s, u"storage/items/7/5"_s}));
+              (QStringList{u"storage/items/7/.installed"_s, u"storage/items/7/1"_s,
+                           u"storage/items/7/2"_s, u"storage/items/7/3"_s, u"storage/items/7/4"_s,
+                           u"storage/items/7/5"_s}));
 }
 
 TEST_F(InstallerTest, DirectoryEntriesBecomeFolders) {

@@ -143,8 +143,20 @@ TEST_P(RecreationTest, UnreadableFileIsReplacedByAnEmptyOne) {
         ASSERT_TRUE(db.addSetting(QStringLiteral("clientkey"), QStringLiteral("old")));
     }
     GetParam().damage(*this, path());
+    QFile damaged(path());
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    const QByteArray damagedBytes = damaged.readAll();
+    damaged.close();
+    // One generation is kept: an older damaged file gives way to this one.
+    QFile older(path() + QStringLiteral(".damaged"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("an older generation");
+    older.close();
+
     Database db(path(), kPassphrase, kRunning);
     EXPECT_EQ(db.opening(), Database::Opening::Recreated);
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), damagedBytes);
     EXPECT_EQ(db.settingValue(QStringLiteral("clientkey")), std::nullopt);
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::DbVersion)), QString::number(kRunning));
     EXPECT_TRUE(db.addSetting(QStringLiteral("sound"), QStringLiteral("true")));
