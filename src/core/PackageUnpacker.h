@@ -26,8 +26,8 @@ public:
         int maxEntries = 10000;
         qint64 maxExpansionRatio = 200;
         qint64 ratioFloorBytes = 1024 * 1024;
-        // Lower than one entry's: a package of media holds little else that compresses.
-        qint64 maxTotalExpansionRatio = 20;
+        // Lower than one entry's: skeleton text compresses some 30 times, media barely.
+        qint64 maxTotalExpansionRatio = 50;
     };
 
     struct Result {
