@@ -27,16 +27,6 @@ QList<ArchiveEntry> fiveFiles() {
     return entries;
 }
 
-// Many entries, each too small for the ratio check of one entry, that expand 1,000 times: 2 MB
-// of archive for 1.9 GB of files.
-QList<ArchiveEntry> manySmallBombs() {
-    const QByteArray zeros(1024 * 1024, '\0');
-    QList<ArchiveEntry> entries;
-    for (int i = 0; i < 1900; ++i)
-        entries.append({"bomb/" + QByteArray::number(i), zeros});
-    return entries;
-}
-
 class InstallerTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_store.addItem(ItemId)); }
@@ -90,10 +80,9 @@ TEST_F(InstallerTest, TopLevelFilesBecomeTheItemFolder) {
     EXPECT_FALSE(installer().extracting());
     for (const ArchiveEntry &entry : entries)
         EXPECT_EQ(sha256(readAll(item(QString::fromLatin1(entry.name)))), sha256(entry.data));
-    EXPECT_EQ(m_store.files(),
-              (QStringList{u"storage/items/7/.installed"_s, u"storage/items/7/1"_s,
-                           u"storage/items/7/2"_s, u"storage/items/7/3"_s, u"storage/items/7/4"_s,
-                           u"storage/items/7/5"_s}));
+    EXPECT_EQ(m_store.files(), (QStringList{u"storage/items/7/.installed"_s, u"storage/items/7/1"_s,
+                                            u"storage/items/7/2"_s, u"storage/items/7/3"_s,
+                                            u"storage/items/7/4"_s, u"storage/items/7/5"_s}));
 }
 
 TEST_F(InstallerTest, DirectoryEntriesBecomeFolders) {

@@ -403,14 +403,6 @@ TEST_P(RefusedPackageTest, ProgramSaysWhyAndExitsOne) {
     expectLines(run.lines, {package + u": the installer refuses it: "_s + GetParam().reason});
 }
 
-QList<ArchiveEntry> manySmallBombs() {
-    const QByteArray zeros(1024 * 1024, '\0');
-    QList<ArchiveEntry> entries;
-    for (int i = 0; i < 1900; ++i)
-        entries.append({QByteArray::number(i), zeros});
-    return entries;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     PackageCheck, RefusedPackageTest,
     testing::Values(RefusedPackage{"ManySmallBombs", manySmallBombs(), u"the package expands *"_s},
