@@ -25,6 +25,13 @@ inline QByteArray readDragonBones(const QString &relative) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Below the skeleton exports of our own that tools/samplecontent writes into the build
+// (figures/), there in every checkout; empty if the file does not open.
+inline QByteArray readOwnExport(const QString &relative) {
+    QFile file(QStringLiteral(PELORIN_FIGURES_DIR "/") + relative);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace fixtures
 
 #define SKIP_WITHOUT_DRAGONBONES_FIXTURES()                                                        \

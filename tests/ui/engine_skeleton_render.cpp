@@ -7,7 +7,6 @@
 #include "support/Fixtures.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QPolygonF>
 #include <QQuickWindow>
@@ -38,10 +37,7 @@ class SkeletonRender : public testing::TestWithParam<RenderCase> {};
 QByteArray readExport(const RenderCase &c, const QString &suffix) {
     const QString folder = QString::fromLatin1(c.folder);
     const QString relative = folder + u'/' + folder + suffix;
-    if (!c.own)
-        return fixtures::readDragonBones(relative);
-    QFile file(QStringLiteral(PELORIN_FIGURES_DIR "/") + relative);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return c.own ? fixtures::readOwnExport(relative) : fixtures::readDragonBones(relative);
 }
 
 TEST_P(SkeletonRender, DrawsTheFigureWhereItStands) {

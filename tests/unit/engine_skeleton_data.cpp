@@ -517,24 +517,32 @@ struct FixtureCase {
     const char *folder;
     const char *dataName;
     int armatures;
+    // Ours, written by tools/samplecontent into the build, or one of the real exports.
+    bool own = false;
 };
+
+// The file folder/folder<suffix> of the case's export.
+QByteArray readExport(const FixtureCase &c, const QString &suffix) {
+    const QString folder = QString::fromLatin1(c.folder);
+    const QString relative = folder + u'/' + folder + suffix;
+    return c.own ? fixtures::readOwnExport(relative) : fixtures::readDragonBones(relative);
+}
 
 class FixtureTest : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(FixtureTest, EveryArmaturePlaysEveryAnimationToCompletion) {
-    SKIP_WITHOUT_DRAGONBONES_FIXTURES();
     const FixtureCase &c = GetParam();
-    const QString folder = QString::fromLatin1(c.folder);
-    const QString base = folder + u'/' + folder;
+    if (!c.own)
+        SKIP_WITHOUT_DRAGONBONES_FIXTURES();
     SkeletonFactory factory;
     QString error;
     const DragonBonesData *data = factory.parseDragonBonesData(
-        fixtures::readDragonBones(base + u"_ske.json"_s), QString::fromLatin1(c.dataName), &error);
+        readExport(c, u"_ske.json"_s), QString::fromLatin1(c.dataName), &error);
     ASSERT_TRUE(data) << error.toStdString();
     QImage page;
-    ASSERT_TRUE(page.loadFromData(fixtures::readDragonBones(base + u"_tex.png"_s)));
-    ASSERT_TRUE(factory.parseTextureAtlasData(fixtures::readDragonBones(base + u"_tex.json"_s),
-                                              page, QString::fromLatin1(c.dataName), &error))
+    ASSERT_TRUE(page.loadFromData(readExport(c, u"_tex.png"_s)));
+    ASSERT_TRUE(factory.parseTextureAtlasData(readExport(c, u"_tex.json"_s), page,
+                                              QString::fromLatin1(c.dataName), &error))
         << error.toStdString();
     ASSERT_EQ(data->armatures.size(), c.armatures);
 
@@ -567,6 +575,10 @@ TEST_P(FixtureTest, EveryArmaturePlaysEveryAnimationToCompletion) {
 INSTANTIATE_TEST_SUITE_P(RealExports, FixtureTest,
                          testing::Values(FixtureCase{"DragonBoy", "boy", 1},
                                          FixtureCase{"mecha_1004d", "mecha", 4}));
+
+// The walker and its nested lamp.
+INSTANTIATE_TEST_SUITE_P(OwnExport, FixtureTest,
+                         testing::Values(FixtureCase{"walker", "walker", 2, true}));
 
 TEST(SkeletonFixture, NestedWeaponIsBuiltAndPlacedInItsSlot) {
     SKIP_WITHOUT_DRAGONBONES_FIXTURES();

@@ -11,7 +11,6 @@
 #include "engine/skeleton/Slot.h"
 #include "support/Fixtures.h"
 
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -634,24 +633,18 @@ TEST(BadFeatureData, EachProblemIsLoggedOnceNotPerFrame) {
 class OwnExport : public testing::Test {
 protected:
     void SetUp() override {
-        const QString folder = QStringLiteral(PELORIN_FIGURES_DIR "/walker/");
         QString error;
-        m_data = m_factory.parseDragonBonesData(read(folder + u"walker_ske.json"_s), u"walker"_s,
-                                                &error);
+        m_data = m_factory.parseDragonBonesData(
+            fixtures::readOwnExport(u"walker/walker_ske.json"_s), u"walker"_s, &error);
         ASSERT_TRUE(m_data) << error.toStdString();
         EXPECT_TRUE(m_data->problems().isEmpty()) << m_data->problems().join(u'\n').toStdString();
         QImage page;
-        ASSERT_TRUE(page.load(folder + u"walker_tex.png"_s));
-        ASSERT_TRUE(m_factory.parseTextureAtlasData(read(folder + u"walker_tex.json"_s), page,
-                                                    u"walker"_s, &error))
+        ASSERT_TRUE(page.loadFromData(fixtures::readOwnExport(u"walker/walker_tex.png"_s)));
+        ASSERT_TRUE(m_factory.parseTextureAtlasData(
+            fixtures::readOwnExport(u"walker/walker_tex.json"_s), page, u"walker"_s, &error))
             << error.toStdString();
         m_walker.reset(m_factory.buildArmature(u"walker"_s, u"walker"_s));
         ASSERT_TRUE(m_walker);
-    }
-
-    static QByteArray read(const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     void pose(const char *animation, double frame) {
@@ -801,16 +794,6 @@ TEST_F(OwnExport, ZOrderTimelineMovesTheCapeAndResets) {
     EXPECT_EQ(drawOrder(), (QStringList{u"flag"_s, u"lamp"_s, u"cape"_s, u"shin"_s}));
     pose("stand", 5);
     EXPECT_EQ(drawOrder(), (QStringList{u"cape"_s, u"flag"_s, u"lamp"_s, u"shin"_s}));
-}
-
-TEST_F(OwnExport, EveryAnimationPlaysToCompletion) {
-    for (const QString &name : m_walker->animation()->animationNames()) {
-        ASSERT_TRUE(m_walker->animation()->gotoAndPlayByFrame(name, 0, 1));
-        int steps = 0;
-        while (!m_walker->animation()->isCompleted() && steps++ < 1000)
-            m_walker->advanceTime(1.0 / 60);
-        EXPECT_TRUE(m_walker->animation()->isCompleted()) << name.toStdString();
-    }
 }
 
 // ---- real exports --------------------------------------------------------------------------
