@@ -4,6 +4,8 @@
 #include "BodyCompression.h"
 #include "FileResponder.h"
 
+#include "utils/CatalogueId.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -348,7 +350,7 @@ void DevService::package(const httplib::Request &request, httplib::Response &res
         sendError(request, response, 400, u"unknown fault mode"_s);
         return;
     }
-    if (!Catalogue::isValidItemId(itemid)) {
+    if (!CatalogueId::isValid(itemid)) {
         sendError(request, response, 404, u"unknown item"_s);
         return;
     }
@@ -362,7 +364,7 @@ void DevService::image(const httplib::Request &request, httplib::Response &respo
                        const QString &folder) {
     const QString name = QString::fromStdString(request.path).section(u'/', 2, 2);
     // Only "<id>_<s>x.jpg" names exist, which also keeps every path inside the folder.
-    if (!name.endsWith(u".jpg"_s) || !Catalogue::isValidItemId(name.chopped(4))) {
+    if (!name.endsWith(u".jpg"_s) || !CatalogueId::isValid(name.chopped(4))) {
         sendError(request, response, 404, u"no such image"_s);
         return;
     }

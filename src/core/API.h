@@ -85,6 +85,9 @@ Q_SIGNALS:
 private:
     enum class Stored { Catalogue, ForceUpdate, Failed };
 
+    // The ids of one answer that are not plain catalogue ids.
+    class RefusedIds;
+
     void request(const QString &action, const Variables &variables, Callback successCallback,
                  Callback failureCallback, const QString &requestMethod, bool userAuth,
                  const QVariant &params);
@@ -105,7 +108,7 @@ private:
     bool storeUpdate(const QJsonValue &update, bool *forceUpdate);
     bool storeCharts(const QJsonValue &charts);
     // Stores one catalogue item object; false only when a well-formed item cannot be written.
-    bool storeItem(const QJsonValue &item);
+    bool storeItem(const QJsonValue &item, RefusedIds &refused);
 
     Database &m_database;
     Bazaar &m_bazaar;

@@ -1,11 +1,11 @@
 #include "core/DownloadManager.h"
 
 #include "core/Cache.h"
-#include "core/PackageEntryName.h"
 #include "core/PackageManager.h"
 #include "extension/FileDownloader.h"
 #include "platform/FileStorage.h"
 #include "platform/FileSystem.h"
+#include "utils/CatalogueId.h"
 #include "utils/Logging.h"
 
 #include <QDir>
@@ -29,12 +29,6 @@ RenameResult renamePackage(const QString &from, const QString &to) {
     RenameResult result;
     result.ok = FileSystem::rename(from, to, &result.error);
     return result;
-}
-
-// An item id becomes a file name and a path segment of the address: it must be one plain name.
-bool isFileName(const QString &itemid) {
-    const auto name = PackageEntryName::parse(itemid.toUtf8());
-    return name && !name->isDirectory && !name->path.contains(u'/');
 }
 
 } // namespace
@@ -77,7 +71,8 @@ void DownloadManager::download(const QString &itemid, const QString &destination
 }
 
 bool DownloadManager::start(const DownloadTask &task) {
-    if (!isFileName(task.itemid)) {
+    // The id becomes a file name and a segment of the address.
+    if (!CatalogueId::isValid(task.itemid)) {
         qCWarning(lcDownload) << "refusing a download for an unusable item id";
         Q_EMIT ioError(u"unusable item id"_s, task.itemid);
         return false;

@@ -4,6 +4,7 @@
 #include "core/events/MyEvent.h"
 #include "platform/FileStorage.h"
 #include "platform/FileSystem.h"
+#include "utils/CatalogueId.h"
 #include "utils/Logging.h"
 
 #include <QFile>
@@ -68,6 +69,12 @@ void PackageManager::setState(State state) {
 }
 
 void PackageManager::installPackage(const QString &itemid) {
+    // The id names the archive and the item folder.
+    if (!CatalogueId::isValid(itemid)) {
+        qCWarning(lcInstall) << "refusing to install a package for an unusable item id";
+        Q_EMIT ioError(u"unusable item id"_s, itemid);
+        return;
+    }
     if (!m_database.updateItemStatus(itemid, StatusInstall))
         qCWarning(lcInstall) << "cannot mark item" << itemid << "as installing";
     if (!m_waiting.contains(itemid))

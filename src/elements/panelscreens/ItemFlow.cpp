@@ -11,6 +11,7 @@
 #include "engine/ui/PopUpManager.h"
 #include "platform/Analytics.h"
 #include "platform/FileStorage.h"
+#include "utils/CatalogueId.h"
 #include "utils/Logging.h"
 
 #include <QFileInfo>
@@ -60,7 +61,7 @@ void ItemFlow::setState(State state) {
 }
 
 void ItemFlow::choose(const QString &itemid) {
-    if (itemid.isEmpty() || m_itemPanel || m_player)
+    if (!CatalogueId::isValid(itemid) || m_itemPanel || m_player)
         return;
     auto *panel = new ItemPanel(itemid, m_db, m_api, m_tutor, m_scaleFactor, this);
     m_itemPanel = panel;
@@ -76,8 +77,13 @@ void ItemFlow::refreshInfo() {
 }
 
 void ItemFlow::play(const QString &itemid) {
-    if (itemid.isEmpty())
+    // The id names the package and the item folder; one stored before ids were checked on
+    // arrival must not lead a path out of them.
+    if (!CatalogueId::isValid(itemid)) {
+        if (!itemid.isEmpty())
+            qCWarning(lcPlayer) << "an item id that is not a plain name is not played";
         return;
+    }
     const auto item = m_db.getItem(itemid);
     if (!item)
         return;
