@@ -30,6 +30,8 @@ namespace {
 
 const QString kStatusDownload = MyEvent::statusName(MyEvent::Status::download);
 
+constexpr int kStatusUnauthorized = 401;
+
 // Text of a JSON string or number; none for anything else (null, missing, object...).
 std::optional<QString> scalarText(const QJsonValue &value) {
     if (value.isString())
@@ -247,6 +249,11 @@ void API::complete(QNetworkReply *reply, bool oversized, Exchange &exchange) {
         return;
     }
 
+    if (status == kStatusUnauthorized && exchange.unauthorized && !oversized) {
+        qCInfo(lcApi).noquote() << status << address << "not authorised";
+        exchange.unauthorized();
+        return;
+    }
     if (oversized)
         qCWarning(lcApi).noquote() << "failed:" << address << "answer above the size limit";
     else if (!decoded.body)
@@ -532,9 +539,14 @@ void API::comment(const QString &itemid, const QString &text) {
 }
 
 void API::setToken(const QString &notifid) {
-    request(
-        QStringLiteral("users/settoken"),
-        {{QStringLiteral("clientkey"), encodedClientKey()}, {QStringLiteral("notifid"), notifid}},
-        nullptr, [this](const Data &data, const QVariant &params) { failure(data, params); },
-        QStringLiteral("GET"), true, QVariant());
+    Exchange exchange{buildRequest(QStringLiteral("users/settoken"),
+                                   {{QStringLiteral("clientkey"), encodedClientKey()},
+                                    {QStringLiteral("notifid"), notifid}},
+                                   true),
+                      QByteArrayLiteral("GET"), nullptr,
+                      [this](const Data &data, const QVariant &params) { failure(data, params); },
+                      QVariant()};
+    // A device the service has not seen log in is refused; that says nothing of the network.
+    exchange.unauthorized = [this, notifid] { Q_EMIT tokenUnauthorized(notifid); };
+    send(std::move(exchange));
 }

@@ -81,6 +81,9 @@ Q_SIGNALS:
     void chartSuccess();
     // An item-info answer has been handled (stored, or found unusable).
     void itemInfoSuccess(const QString &itemid);
+    // The service refused a push token as from a device it does not know (401): it has not
+    // seen this device log in yet. Announced instead of noInternet().
+    void tokenUnauthorized(const QString &notifid);
 
 private:
     enum class Stored { Catalogue, ForceUpdate, Failed };
@@ -98,6 +101,8 @@ private:
         Callback failureCallback;
         QVariant params;
         int redirects = 0;
+        // Run instead of the failure path when the answer is 401, if set.
+        std::function<void()> unauthorized = nullptr;
     };
     void send(Exchange exchange);
     void complete(QNetworkReply *reply, bool oversized, Exchange &exchange);
