@@ -45,6 +45,12 @@ DownloadManager::DownloadManager(PackageManager &installer, int scaleFactor, QOb
         setState(State::Idle);
         Q_EMIT ioError(message, m_itemid);
     });
+    connect(&m_installer, &PackageManager::refused, this, [this](const QString &itemid) {
+        if (const auto delivered = m_delivered.constFind(itemid); delivered != m_delivered.cend())
+            m_refused.insert(itemid, *delivered);
+    });
+    connect(&m_installer, &PackageManager::complete, this,
+            [this](const QString &itemid) { m_delivered.remove(itemid); });
 }
 
 DownloadManager::~DownloadManager() {
@@ -99,11 +105,20 @@ bool DownloadManager::start(const DownloadTask &task) {
             QFile::resize(partialPath, 0);
     }
 
+    // A refused package is asked for again only if the service has another one; a partial file
+    // is the start of another one already.
+    QString condition = task.lastModificationDate;
+    m_askedIfChanged = false;
+    if (condition.isEmpty() && m_offset == 0 && !m_refused.value(task.itemid).isEmpty()) {
+        condition = QString::fromLatin1(m_refused.value(task.itemid));
+        m_askedIfChanged = true;
+    }
+
     setState(State::Downloading);
     m_itemid = task.itemid;
     m_destination = task.destination;
     m_downloader->resumeDownloading(remoteAddress(task.itemid, m_scaleFactor), partialPath,
-                                    m_offset, task.lastModificationDate);
+                                    m_offset, condition);
     return true;
 }
 
@@ -118,6 +133,16 @@ void DownloadManager::stop() {
 
 void DownloadManager::onComplete() {
     setState(State::Idle);
+    if (m_askedIfChanged && m_downloader->answeredNotModified()) {
+        // The same broken package: nothing was written but the empty partial file.
+        qCInfo(lcDownload) << "item" << m_itemid << "still has the package that was refused";
+        QFile::remove(FileStorage::storagePath(m_destination + m_itemid + u".part"_s));
+        Q_EMIT refused(m_itemid);
+        startWaiting();
+        return;
+    }
+    m_refused.remove(m_itemid);
+    m_delivered.insert(m_itemid, m_downloader->answerValidator());
     renameAndInstall(m_itemid, m_destination);
     // The next transfer starts at once, while the rename is still under way.
     startWaiting();

@@ -134,6 +134,8 @@ void PackageManager::onUnpacked(quint64 installation, const PackageUnpacker::Res
     setState(State::Idle);
     if (!result.ok) {
         qCWarning(lcInstall) << "installation of item" << itemid << "failed:" << result.error;
+        if (result.failure == PackageUnpacker::Result::Failure::Refused)
+            Q_EMIT refused(itemid);
         Q_EMIT ioError(result.error, itemid);
     } else if (!m_database.updateItemStatus(itemid, StatusReady)) {
         qCWarning(lcInstall) << "item" << itemid << "is unpacked but cannot be marked ready";

@@ -9,6 +9,7 @@
 #include "elements/panels/ChartPanel.h"
 #include "elements/panels/ItemPanel.h"
 #include "engine/ui/PopUpManager.h"
+#include "engine/ui/Toast.h"
 #include "platform/Analytics.h"
 #include "platform/FileStorage.h"
 #include "utils/CatalogueId.h"
@@ -42,7 +43,9 @@ ItemFlow::ItemFlow(const Services &services, QObject *parent)
         Q_EMIT failed();
     });
     connect(&m_installer, &PackageManager::complete, this, &ItemFlow::onInstalled);
+    connect(&m_installer, &PackageManager::refused, this, &ItemFlow::onPackageRefused);
     connect(&m_installer, &PackageManager::ioError, this, &ItemFlow::onInstallFailed);
+    connect(&m_downloads, &DownloadManager::refused, this, &ItemFlow::onPackageRefused);
 }
 
 ItemFlow::~ItemFlow() {
@@ -167,14 +170,33 @@ void ItemFlow::onInstalled(const QString &itemid) {
         play(itemid);
 }
 
-void ItemFlow::onInstallFailed(const QString &message, const QString &itemid) {
+bool ItemFlow::fetching(const QString &itemid) const {
+    return m_itemPanel && m_itemPanel->getItemid() == itemid && busy();
+}
+
+void ItemFlow::onPackageRefused(const QString &itemid) {
     // The installer has already dealt with the package; with the panel closed there is nobody
     // to tell.
-    if (!m_itemPanel || m_itemPanel->getItemid() != itemid || !busy())
+    if (!fetching(itemid))
+        return;
+    qCWarning(lcInstall) << "the package of item" << itemid << "cannot be opened";
+    backToPanel();
+    tell(tr("این مورد باز نمی\u200cشه!"));
+}
+
+void ItemFlow::onInstallFailed(const QString &message, const QString &itemid) {
+    // A refused package has been told of already; what is left is a passing cause.
+    if (!fetching(itemid))
         return;
     qCWarning(lcInstall) << "installation of item" << itemid << "failed:" << message;
     backToPanel();
-    Q_EMIT failed();
+    // The causes that pass are the phone's storage (room, folders): the kept package installs
+    // once the user has made room.
+    tell(tr("جای خالی گوشی کافی نیست!"));
+}
+
+void ItemFlow::tell(const QString &text) {
+    (new Toast(text))->show(m_popUps, false);
 }
 
 void ItemFlow::onPlayerBack() {
