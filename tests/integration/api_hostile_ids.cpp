@@ -1,6 +1,7 @@
 // Item and chart ids that are not plain names, from a hostile service over real TLS: refused where
 // the catalogue enters, and refused again where an id would become a path.
 
+#include "elements/home/ItemTile.h"
 #include "elements/panelscreens/ItemFlow.h"
 #include "platform/FileStorage.h"
 #include "support/CannedService.h"
@@ -162,6 +163,8 @@ TEST_P(HostileIdTest, IsNeverStoredAndNeverBecomesAPathWhileTheRestOfTheAnswerIs
     EXPECT_EQ(snapshot(FileStorage::storagePath(QString())), before);
     EXPECT_EQ(snapshot(outside().path()), outsideBefore);
     EXPECT_EQ(db.getItem(hostile)->status, u"install"_s);
+    // Nor does a tile show it (its picture would be named after it).
+    EXPECT_FALSE(ItemTile::build(db, hostile, ServerNow, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
