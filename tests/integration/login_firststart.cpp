@@ -31,6 +31,16 @@ QByteArray readFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A start with the push client holding `token`, pointed at the service.
+void startAgainst(const DevServer &server, const QString &token) {
+    LaunchOptions options;
+    options.pushToken = token;
+    LaunchOptions::setCurrent(options);
+    Configuration::instance().setValue(ConfigKey::Domain, server.domain());
+    Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+    Cache::loadConfiguration();
+}
+
 // Runs the event loop until the service has recorded the token.
 bool tokenRegistered(const DevServer &server, const QByteArray &token) {
     const QString tokens = server.recordDir() + QStringLiteral("/tokens.jsonl");
@@ -51,12 +61,7 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
     const auto server = catalogue.startServer(&error);
     ASSERT_TRUE(server) << error.toStdString();
 
-    LaunchOptions options;
-    options.pushToken = QStringLiteral("push-token-1");
-    LaunchOptions::setCurrent(options);
-    Configuration::instance().setValue(ConfigKey::Domain, server->domain());
-    Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-    Cache::loadConfiguration();
+    startAgainst(*server, QStringLiteral("push-token-1"));
 
     Pelorin::instance()->createServices();
     API &api = *Pelorin::instance()->api();
@@ -147,12 +152,7 @@ TEST_P(TokenOrderTest, ARefusedTokenGoesAgainAfterTheLoginAndNobodyHearsOfANetwo
         arguments = {QStringLiteral("--delay-answer"), QStringLiteral("/api/users/settoken=1500")};
     const auto server = catalogue.startServer(&error, arguments);
     ASSERT_TRUE(server) << error.toStdString();
-    LaunchOptions options;
-    options.pushToken = QStringLiteral("push-token-2");
-    LaunchOptions::setCurrent(options);
-    Configuration::instance().setValue(ConfigKey::Domain, server->domain());
-    Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-    Cache::loadConfiguration();
+    startAgainst(*server, QStringLiteral("push-token-2"));
 
     const Utility utility;
     Database db(storage.file(QStringLiteral("db")), QStringLiteral("TestPassphr4se"),
