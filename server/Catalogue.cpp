@@ -78,8 +78,8 @@ std::optional<Catalogue> Catalogue::load(const QString &folder, QString *error) 
     for (const QJsonValue &value : root.value(u"charts").toArray()) {
         const QJsonObject object = value.toObject();
         const CatalogueChart chart = CatalogueChart::fromJson(object);
-        if (chart.chartid.isEmpty() || chart.name.isEmpty()) {
-            *error = QStringLiteral("chart without chartid or name");
+        if (!CatalogueId::isValid(chart.chartid) || chart.name.isEmpty()) {
+            *error = QStringLiteral("chart with a missing or malformed chartid, or without name");
             return std::nullopt;
         }
         for (const QString &id : chart.items) {
