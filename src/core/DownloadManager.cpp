@@ -43,6 +43,8 @@ DownloadManager::DownloadManager(PackageManager &installer, int scaleFactor, QOb
     connect(m_downloader, &FileDownloader::ioError, this, [this](const QString &message) {
         // The queue is not advanced: waiting requests stay until a transfer completes.
         setState(State::Idle);
+        if (m_downloader->failedToWrite())
+            Q_EMIT storageFailed(m_itemid);
         Q_EMIT ioError(message, m_itemid);
     });
     connect(&m_installer, &PackageManager::refused, this, [this](const QString &itemid) {

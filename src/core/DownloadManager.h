@@ -50,6 +50,9 @@ Q_SIGNALS:
     void ioError(const QString &message, const QString &itemid);
     // The service still offers only the package of the item that the installer refused.
     void refused(const QString &itemid);
+    // The partial file could not take the bytes (the phone is full); sent just before its
+    // ioError().
+    void storageFailed(const QString &itemid);
 
 private:
     struct DownloadTask {

@@ -142,6 +142,7 @@ void FileDownloader::resumeDownloading(const QString &remoteFilePath, const QStr
     m_validator.clear();
     m_answerValidator.clear();
     m_notModified = false;
+    m_failedToWrite = false;
 
     tearDownReader();
 
@@ -341,6 +342,7 @@ bool FileDownloader::acceptAnswer() {
         return false;
     }
     if (!m_fileStream.resize(writeFrom) || !m_fileStream.seek(writeFrom)) {
+        m_failedToWrite = true;
         fail(u"cannot prepare "_s + m_localFile + u": "_s + m_fileStream.errorString(), status,
              QNetworkReply::UnknownNetworkError);
         return false;
@@ -372,6 +374,7 @@ bool FileDownloader::drain() {
         if (read <= 0)
             break;
         if (!writeWhole(m_fileStream, chunk)) {
+            m_failedToWrite = true;
             fail(u"cannot write "_s + m_localFile + u": "_s + m_fileStream.errorString(),
                  HttpReply::status(reply), QNetworkReply::UnknownNetworkError);
             return false;

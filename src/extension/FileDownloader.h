@@ -70,6 +70,9 @@ public:
     const QByteArray &answerValidator() const { return m_answerValidator; }
     // After complete(): the service answered 304, so nothing was written.
     bool answeredNotModified() const { return m_notModified; }
+    // After ioError(): the local file could not take the bytes (the disk is full, mostly), as
+    // opposed to a failure of the network or the service.
+    bool failedToWrite() const { return m_failedToWrite; }
 
 Q_SIGNALS:
     void progress(qint64 bytesLoaded, qint64 bytesTotal);
@@ -120,4 +123,5 @@ private:
     // The validator of the answer being written, and whether it was a 304.
     QByteArray m_answerValidator;
     bool m_notModified = false;
+    bool m_failedToWrite = false;
 };

@@ -9,6 +9,7 @@
 #include "download_service.h"
 #include "package_archive.h"
 #include "package_store.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -226,12 +227,25 @@ TEST_F(HealthyQueueTest, RefusesAnIdThatIsNoFileName) {
     EXPECT_FALSE(QFileInfo::exists(m_store.path(u"escape.part"_s)));
 }
 
+TEST_F(HealthyQueueTest, AFullPhoneIsToldApartFromAFailedTransfer) {
+    QSignalSpy storage(m_queue.get(), &DownloadManager::storageFailed);
+    {
+        const FileSizeLimit full(1000);
+        m_queue->download(Ids[1], Destination, {});
+        ASSERT_TRUE(m_queueEvents->waitForAny({IoError}));
+    }
+    ASSERT_EQ(storage.count(), 1);
+    EXPECT_EQ(storage.first().first().toString(), Ids[1]);
+    EXPECT_FALSE(m_queue->isDownloading());
+}
+
 class FailingQueueTest : public QueueTest {
 protected:
     static void SetUpTestSuite() { startService({u"--faults"_s, u"status:500"_s}); }
 };
 
 TEST_F(FailingQueueTest, ErrorKeepsThePartialFileAndDoesNotAdvanceTheQueue) {
+    QSignalSpy storage(m_queue.get(), &DownloadManager::storageFailed);
     const QByteArray prefix = s_packages[Ids[0]].left(1000);
     ASSERT_TRUE(writeBytes(partial(Ids[0]), prefix));
     m_queue->download(Ids[0], Destination, {});
@@ -247,6 +261,8 @@ TEST_F(FailingQueueTest, ErrorKeepsThePartialFileAndDoesNotAdvanceTheQueue) {
     EXPECT_TRUE(m_queue->isDownloading());
     ASSERT_TRUE(m_queueEvents->waitForAny({IoError}, 2));
     EXPECT_EQ(m_installs->events().size(), 0u);
+    // The service failed, not the phone's storage.
+    EXPECT_EQ(storage.count(), 0);
 }
 
 class CuttingQueueTest : public QueueTest {

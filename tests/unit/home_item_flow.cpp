@@ -255,6 +255,8 @@ enum class Step {
     PackageRefused,
     // The service answers that the package the installer refused is still the one it has.
     RefusedPackageUnchanged,
+    // The partial file cannot take the bytes: the phone is full.
+    DownloadFindsNoRoom,
     Close,
     Back,
 };
@@ -307,6 +309,10 @@ protected:
             break;
         case Step::RefusedPackageUnchanged:
             Q_EMIT downloads.refused(s("7"));
+            break;
+        case Step::DownloadFindsNoRoom:
+            Q_EMIT downloads.storageFailed(s("7"));
+            Q_EMIT downloads.ioError(s("cannot write: No space left on device"), s("7"));
             break;
         case Step::Close:
             home.itemPanel()->backButtonClicked();
@@ -383,6 +389,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {State::PanelOpen, State::Downloading, State::Installing, State::PanelOpen},
                  0,
                  {CannotOpen}},
+        FlowCase{"DownloadWithoutRoomBackToThePlayButton",
+                 "download",
+                 {Step::Choose, Step::Play, Step::DownloadFindsNoRoom},
+                 {State::PanelOpen, State::Downloading, State::PanelOpen},
+                 0,
+                 {NoRoom}},
         FlowCase{"UnchangedRefusedPackageBackToThePlayButton",
                  "install",
                  {Step::Choose, Step::Play, Step::RefusedPackageUnchanged},

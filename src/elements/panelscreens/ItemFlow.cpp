@@ -38,6 +38,9 @@ ItemFlow::ItemFlow(const Services &services, QObject *parent)
     connect(&m_downloads, &DownloadManager::progress, this, &ItemFlow::onDownloadProgress);
     connect(&m_downloads, &DownloadManager::ioError, this, [this](const QString &message) {
         qCWarning(lcDownload) << "package download failed:" << message;
+        // A panel already back at its play button has been told why.
+        if (m_itemPanel && !busy())
+            return;
         if (m_itemPanel)
             backToPanel();
         Q_EMIT failed();
@@ -46,6 +49,7 @@ ItemFlow::ItemFlow(const Services &services, QObject *parent)
     connect(&m_installer, &PackageManager::refused, this, &ItemFlow::onPackageRefused);
     connect(&m_installer, &PackageManager::ioError, this, &ItemFlow::onInstallFailed);
     connect(&m_downloads, &DownloadManager::refused, this, &ItemFlow::onPackageRefused);
+    connect(&m_downloads, &DownloadManager::storageFailed, this, &ItemFlow::onNoRoom);
 }
 
 ItemFlow::~ItemFlow() {
@@ -189,9 +193,15 @@ void ItemFlow::onInstallFailed(const QString &message, const QString &itemid) {
     if (!fetching(itemid))
         return;
     qCWarning(lcInstall) << "installation of item" << itemid << "failed:" << message;
-    backToPanel();
     // The causes that pass are the phone's storage (room, folders): the kept package installs
     // once the user has made room.
+    onNoRoom(itemid);
+}
+
+void ItemFlow::onNoRoom(const QString &itemid) {
+    if (!fetching(itemid))
+        return;
+    backToPanel();
     tell(tr("جای خالی گوشی کافی نیست!"));
 }
 

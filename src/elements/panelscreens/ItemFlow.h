@@ -92,6 +92,8 @@ private:
     bool fetching(const QString &itemid) const;
     void onPackageRefused(const QString &itemid);
     void onInstallFailed(const QString &message, const QString &itemid);
+    // The package does not fit on the phone: downloading or installing it failed to write.
+    void onNoRoom(const QString &itemid);
     // A notice over the panel.
     void tell(const QString &text);
     void onPlayerBack();
