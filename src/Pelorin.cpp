@@ -137,7 +137,7 @@ void Pelorin::createServices() {
     m_installer = std::make_unique<PackageManager>(*m_db);
     m_clients = std::make_unique<ServiceClients>(*m_bazaar, *m_db, *m_api, *m_utility);
     m_clients->connectClients();
-    m_tutor = std::make_unique<Tutor>(*m_settings);
+    m_tutor = std::make_unique<Tutor>(*m_settings, *PopUpManager::instance());
 }
 
 HomePanelScreen::Services Pelorin::homeServices() const {
@@ -156,7 +156,7 @@ HomePanelScreen::Services Pelorin::homeServices() const {
 }
 
 Player::Services Pelorin::playerServices() const {
-    return {*m_settings, *m_tutor, *m_utility, m_metrics};
+    return {*m_settings, *m_tutor, *PopUpManager::instance(), *m_utility, m_metrics};
 }
 
 bool Pelorin::claimDataFolder(QString *error) {

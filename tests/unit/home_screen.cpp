@@ -283,15 +283,15 @@ TEST_F(HomePage, TheFirstScrollOfARowShowsTheShowAllHintOnceInTheApplicationsLif
     addChart(s("b"), 4);
     setting(SettingKey::HomePage, s("a;b"));
     HomePanelScreen &home = start();
-    const int before = PopUpManager::instance()->count();
+    const int before = popUps.count();
     QQuickWindow window;
     QQuickItem button(window.contentItem());
     home.page()->chartRowScrolled(s("a"), &button);
     home.page()->chartRowScrolled(s("a"), &button);
     home.page()->chartRowScrolled(s("b"), &button);
-    EXPECT_EQ(PopUpManager::instance()->count(), before + 1);
+    EXPECT_EQ(popUps.count(), before + 1);
     EXPECT_FALSE(settings.needTutor(s("showall")));
-    PopUpManager::instance()->removeAllPopUps();
+    popUps.removeAllPopUps();
 }
 
 // Slider ------------------------------------------------------------------------------------
