@@ -5,6 +5,7 @@
 #include "elements/panelscreens/ItemPlayer.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,17 +14,21 @@ class AppSettings;
 class Bazaar;
 class Database;
 class DownloadManager;
+class HomeDialogs;
 class ItemFlow;
 class ItemPanel;
 class NetworkInformation;
 class PackageManager;
-class Panel;
 class PopUpManager;
+class Timer;
 class Tutor;
+class UpdateOffer;
 
 // The home tab: logs in (or builds from storage when offline), has the home page built on
-// every login outcome, opens and closes every dialog of the main screen, hands touched items to
-// the item flow, and handles the device's back key.
+// every login outcome, hands the header's buttons and touched items to the dialogs and the item
+// flow, and handles the device's back key. A login that keeps the stored home page waiting
+// longer than LoginPatienceMs has it built without the outcome, and its late outcome brings the
+// rows up to date.
 class HomePanelScreen : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomePanelScreenController)
@@ -32,6 +37,10 @@ class HomePanelScreen : public QObject {
     Q_PROPERTY(HomePage *page READ page CONSTANT)
 
 public:
+    // How long a stored home page waits for the login: about what a parent waits for a screen
+    // that shows nothing, far below the request's own time limit.
+    static constexpr int LoginPatienceMs = 3000;
+
     struct Services {
         Database &db;
         API &api;
@@ -84,33 +93,29 @@ private:
     bool online() const;
     void setVisible(bool visible);
 
+    void onLoginOutcome(bool failed);
+    void onNoInternet();
+    void buildWithoutOutcome();
     void buildHomePage();
-    bool offerUpdate();
-
-    void openDialog(Panel *dialog, const QUrl &view);
-    void closeDialog(QObject *dialog);
-    void showThanks(QObject *likePanel);
-    void openLikePanel(const QString &itemid, const QString &type);
-    void openNoInternet(bool canClose);
-    void openUpdatePanel(bool forceUpdate);
-    void declineUpdate(QObject *updatePanel);
-    void openExitPanel();
+    void catchUp(bool failed);
 
     void onPlayerOpened(bool overHomeScreen);
     void onPlayerClosed(const QString &itemid, bool overHomeScreen);
 
     Database &m_db;
     API &m_api;
-    Bazaar &m_bazaar;
-    PackageManager &m_installer;
     NetworkInformation &m_network;
     PopUpManager &m_popUps;
     AppSettings &m_settings;
-    int m_scaleFactor;
-    int m_runningVersion;
-    QString m_versionLabel;
 
     HomePage *m_page;
     ItemFlow *m_flow;
+    HomeDialogs *m_dialogs;
+    UpdateOffer *m_updates;
+    Timer *m_loginPatience;
+    // The home page was built from storage while the login still ran.
+    bool m_builtBeforeOutcome = false;
+    // The closable notice that a failure raised while the late login ran.
+    QPointer<QObject> m_lateNotice;
     bool m_visible = true;
 };
