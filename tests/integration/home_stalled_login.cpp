@@ -1,5 +1,6 @@
 #include "core/Cache.h"
 #include "core/SettingKeys.h"
+#include "elements/home/HomeLogin.h"
 #include "elements/home/HomePageModel.h"
 #include "elements/panels/NoInternetPanel.h"
 #include "elements/panels/SettingsPanel.h"
@@ -75,7 +76,7 @@ TEST_P(StalledLoginTest, TheStoredHomePageShowsAfterThePatienceAndTheLateOutcome
     server.setStalled(true);
 
     home = std::make_unique<HomePanelScreen>(application->home(online, popUps));
-    Timer::advanceManualClock(HomePanelScreen::LoginPatienceMs - 1);
+    Timer::advanceManualClock(HomeLogin::PatienceMs - 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(rows(), 0);
     Timer::advanceManualClock(1);

@@ -1,4 +1,5 @@
 #include "elements/home/ApplicationExit.h"
+#include "elements/home/HomeLogin.h"
 #include "elements/home/HomePageModel.h"
 #include "elements/home/TileListModel.h"
 #include "elements/panels/ChartPanel.h"
@@ -296,7 +297,7 @@ TEST_P(LateLoginTest, TheStoredPageShowsAfterThePatienceAndALateOutcomeKeepsWhat
     addChart(s("c"), 1);
     setting(SettingKey::HomePage, s("c"));
     HomePanelScreen &home = start(true);
-    Timer::advanceManualClock(HomePanelScreen::LoginPatienceMs - 1);
+    Timer::advanceManualClock(HomeLogin::PatienceMs - 1);
     EXPECT_EQ(home.page()->rows()->count(), 0);
     Timer::advanceManualClock(1);
     EXPECT_EQ(home.page()->rows()->count(), 2);
@@ -338,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, LateLoginTest,
 
 TEST_F(HomePage, WithNothingStoredTheScreenWaitsForTheLoginsOutcome) {
     HomePanelScreen &home = start(true);
-    Timer::advanceManualClock(10 * HomePanelScreen::LoginPatienceMs);
+    Timer::advanceManualClock(10 * HomeLogin::PatienceMs);
     EXPECT_EQ(popUps.count(), 0);
     EXPECT_EQ(home.page()->rows()->count(), 0);
     Q_EMIT api.loginFailure();

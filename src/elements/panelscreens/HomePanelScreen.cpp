@@ -6,6 +6,7 @@
 #include "core/SettingKeys.h"
 #include "elements/home/ApplicationExit.h"
 #include "elements/home/HomeDialogs.h"
+#include "elements/home/HomeLogin.h"
 #include "elements/home/HomePage.h"
 #include "elements/home/UpdateOffer.h"
 #include "elements/panels/ChartPanel.h"
@@ -13,17 +14,12 @@
 #include "elements/panels/NoInternetPanel.h"
 #include "elements/panels/UpdatePanel.h"
 #include "elements/panelscreens/ItemFlow.h"
-#include "engine/time/Timer.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/PopUpManager.h"
-#include "platform/NetworkInformation.h"
-#include "utils/Logging.h"
 
 HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
     : QObject(parent)
     , m_db(services.db)
-    , m_api(services.api)
-    , m_network(services.network)
     , m_popUps(services.popUps)
     , m_settings(services.settings)
     // The page is made first, so that it hears of a finished installation before the flow
@@ -40,7 +36,7 @@ HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
                                 this))
     , m_updates(new UpdateOffer(services.db, services.bazaar, services.popUps,
                                 services.runningVersion, this))
-    , m_loginPatience(new Timer(LoginPatienceMs, true, this)) {
+    , m_login(new HomeLogin(services.api, services.db, services.network, this)) {
     BackKey::instance()->install([this] { onBackKey(); });
 
     connect(m_page, &HomePage::itemRequested, this, &HomePanelScreen::itemChosen);
@@ -54,22 +50,13 @@ HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
     connect(m_dialogs, &HomeDialogs::homeVisible, this, &HomePanelScreen::setVisible);
     connect(m_dialogs, &HomeDialogs::itemChosen, this, &HomePanelScreen::itemChosen);
     connect(m_updates, &UpdateOffer::declined, m_page, &HomePage::build);
-    connect(m_loginPatience, &Timer::timeout, this, &HomePanelScreen::buildWithoutOutcome);
+    connect(m_login, &HomeLogin::build, this, &HomePanelScreen::buildHomePage);
+    connect(m_login, &HomeLogin::lateOutcome, this, &HomePanelScreen::catchUp);
 
-    connect(&m_api, &API::noInternet, this, &HomePanelScreen::onNoInternet);
-    connect(&m_api, qOverload<const QString &>(&API::itemInfoSuccess), m_flow,
+    connect(&services.api, &API::noInternet, this, &HomePanelScreen::onNoInternet);
+    connect(&services.api, qOverload<const QString &>(&API::itemInfoSuccess), m_flow,
             &ItemFlow::refreshInfo);
-    connect(&m_api, qOverload<>(&API::loginSuccess), this, [this] { onLoginOutcome(false); });
-    connect(&m_api, &API::loginFailure, this, [this] { onLoginOutcome(true); });
-    connect(&m_api, &API::forceUpdate, this, [this] { onLoginOutcome(false); });
-
-    if (!online()) {
-        buildHomePage();
-        return;
-    }
-    m_api.login();
-    if (m_db.settingValue(QLatin1String(SettingKey::HomePage)))
-        m_loginPatience->start();
+    m_login->start();
 }
 
 HomePanelScreen::~HomePanelScreen() {
@@ -96,10 +83,6 @@ void HomePanelScreen::startSlider() {
     m_page->startSlider();
 }
 
-bool HomePanelScreen::online() const {
-    return !m_network.isSupported() || m_network.isConnected();
-}
-
 void HomePanelScreen::setVisible(bool visible) {
     if (m_visible == visible)
         return;
@@ -115,24 +98,10 @@ void HomePanelScreen::closeAllPopUps() {
     setVisible(true);
 }
 
-void HomePanelScreen::onLoginOutcome(bool failed) {
-    m_loginPatience->stop();
-    if (m_builtBeforeOutcome)
-        catchUp(failed);
-    else
-        buildHomePage();
-}
-
 void HomePanelScreen::onNoInternet() {
     Panel *notice = m_dialogs->openNoInternet(true);
-    if (m_builtBeforeOutcome)
+    if (m_login->late())
         m_lateNotice = notice;
-}
-
-void HomePanelScreen::buildWithoutOutcome() {
-    qCInfo(lcUi) << "no login outcome after" << LoginPatienceMs << "ms: the stored home page";
-    buildHomePage();
-    m_builtBeforeOutcome = true;
 }
 
 void HomePanelScreen::buildHomePage() {
@@ -149,7 +118,6 @@ void HomePanelScreen::buildHomePage() {
 }
 
 void HomePanelScreen::catchUp(bool failed) {
-    m_builtBeforeOutcome = false;
     // A failed login leaves what is stored, as at any outcome: its notice goes again.
     if (failed && m_lateNotice)
         m_popUps.removePopUp(m_lateNotice, true);

@@ -15,20 +15,19 @@ class Bazaar;
 class Database;
 class DownloadManager;
 class HomeDialogs;
+class HomeLogin;
 class ItemFlow;
 class ItemPanel;
 class NetworkInformation;
 class PackageManager;
 class PopUpManager;
-class Timer;
 class Tutor;
 class UpdateOffer;
 
-// The home tab: logs in (or builds from storage when offline), has the home page built on
-// every login outcome, hands the header's buttons and touched items to the dialogs and the item
-// flow, and handles the device's back key. A login that keeps the stored home page waiting
-// longer than LoginPatienceMs has it built without the outcome, and its late outcome brings the
-// rows up to date.
+// The home tab: builds the home page when the login says (HomeLogin), offers an update first,
+// hands the header's buttons and touched items to the dialogs and the item flow, and handles
+// the device's back key. A login outcome that comes after the stored page was built brings the
+// rows up to date and leaves what the user opened meanwhile.
 class HomePanelScreen : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomePanelScreenController)
@@ -37,10 +36,6 @@ class HomePanelScreen : public QObject {
     Q_PROPERTY(HomePage *page READ page CONSTANT)
 
 public:
-    // How long a stored home page waits for the login: about what a parent waits for a screen
-    // that shows nothing, far below the request's own time limit.
-    static constexpr int LoginPatienceMs = 3000;
-
     struct Services {
         Database &db;
         API &api;
@@ -90,12 +85,9 @@ Q_SIGNALS:
     void visibleChanged();
 
 private:
-    bool online() const;
     void setVisible(bool visible);
 
-    void onLoginOutcome(bool failed);
     void onNoInternet();
-    void buildWithoutOutcome();
     void buildHomePage();
     void catchUp(bool failed);
 
@@ -103,8 +95,6 @@ private:
     void onPlayerClosed(const QString &itemid, bool overHomeScreen);
 
     Database &m_db;
-    API &m_api;
-    NetworkInformation &m_network;
     PopUpManager &m_popUps;
     AppSettings &m_settings;
 
@@ -112,9 +102,7 @@ private:
     ItemFlow *m_flow;
     HomeDialogs *m_dialogs;
     UpdateOffer *m_updates;
-    Timer *m_loginPatience;
-    // The home page was built from storage while the login still ran.
-    bool m_builtBeforeOutcome = false;
+    HomeLogin *m_login;
     // The closable notice that a failure raised while the late login ran.
     QPointer<QObject> m_lateNotice;
     bool m_visible = true;
