@@ -283,8 +283,8 @@ void Pelorin::onTexturesLoaded() {
 }
 
 void Pelorin::openPreview(const QString &itemFolder) {
-    auto *preview = new ItemPreview(itemFolder, playerServices(), PopUpManager::instance(),
-                                    LaunchOptions::current().watch, this);
+    auto *preview =
+        new ItemPreview(itemFolder, playerServices(), LaunchOptions::current().watch, this);
     connect(preview, &ItemPreview::closed, qApp, &QCoreApplication::quit);
     connect(preview, &ItemPreview::reloaded, this, [preview](const QStringList &lines) {
         PackageChecker::print(
