@@ -337,6 +337,30 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, LateLoginTest,
                                                   0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(HomePage, ALateOutcomeLeavesAnOpenPlayerAndItsStoppedSlider) {
+    addItem(s("7"), s("song"), s("ready"));
+    db.addChart(s("c"), s("c"), s("7"));
+    addChart(s("slider"), 2);
+    setting(SettingKey::HomePage, s("slider;c"));
+    HomePanelScreen &home = start(true);
+    Timer::advanceManualClock(HomeLogin::PatienceMs);
+    home.page()->itemChosen(s("7"));
+    ASSERT_NE(home.itemPanel(), nullptr);
+    home.itemPanel()->playClicked();
+    ItemPlayer *player = home.getPlayer();
+    ASSERT_NE(player, nullptr);
+    Q_EMIT api.loginSuccess();
+    EXPECT_EQ(home.getPlayer(), player);
+    EXPECT_EQ(popUps.topmost(), player->controller());
+    EXPECT_EQ(home.page()->rows()->count(), 3);
+    ASSERT_NE(home.page()->sliderTimer(), nullptr);
+    EXPECT_FALSE(home.page()->sliderTimer()->isActive());
+    EXPECT_FALSE(home.isVisible());
+    Q_EMIT player->playerBack();
+    EXPECT_TRUE(home.page()->sliderTimer()->isActive());
+    EXPECT_TRUE(home.isVisible());
+}
+
 TEST_F(HomePage, WithNothingStoredTheScreenWaitsForTheLoginsOutcome) {
     HomePanelScreen &home = start(true);
     Timer::advanceManualClock(10 * HomeLogin::PatienceMs);
