@@ -39,8 +39,6 @@ QtObject {
     // Qt's flick slows at a constant rate a and glides v²/2a. Equal glides at a middling flick,
     // half the fastest, give a = v/2τ; faster flicks glide up to twice as far as the rate
     // would carry them, slower ones proportionally less.
-    readonly property real flickDeceleration: {
-        const glideSeconds = -1 / Math.log(decelerationRate) / 1000;
-        return (maximumFlickVelocity / 2) / (2 * glideSeconds);
-    }
+    readonly property real flickDeceleration: (maximumFlickVelocity / 2)
+                                              / (2 * (-1 / Math.log(decelerationRate) / 1000))
 }

@@ -13,18 +13,18 @@ struct DisplayMetrics;
 struct PlayerLayout {
     Q_GADGET
     QML_VALUE_TYPE(playerLayout)
-    Q_PROPERTY(QRectF settingsButton MEMBER settingsButton)
-    Q_PROPERTY(QRectF closeButton MEMBER closeButton)
-    Q_PROPERTY(QRectF playButton MEMBER playButton)
-    Q_PROPERTY(QRectF childlockButton MEMBER childlockButton)
-    Q_PROPERTY(QRectF timerButton MEMBER timerButton)
-    Q_PROPERTY(QRectF trackLine MEMBER trackLine)
-    Q_PROPERTY(QRectF trackButton MEMBER trackButton)
-    Q_PROPERTY(QRectF elapsedTimeLabel MEMBER elapsedTimeLabel)
-    Q_PROPERTY(QRectF totalTimeLabel MEMBER totalTimeLabel)
-    Q_PROPERTY(QRectF waitLabel MEMBER waitLabel)
-    Q_PROPERTY(QRectF countdownLabel MEMBER countdownLabel)
-    Q_PROPERTY(QRectF noticeRow MEMBER noticeRow)
+    Q_PROPERTY(QRectF settingsButton MEMBER settingsButton FINAL)
+    Q_PROPERTY(QRectF closeButton MEMBER closeButton FINAL)
+    Q_PROPERTY(QRectF playButton MEMBER playButton FINAL)
+    Q_PROPERTY(QRectF childlockButton MEMBER childlockButton FINAL)
+    Q_PROPERTY(QRectF timerButton MEMBER timerButton FINAL)
+    Q_PROPERTY(QRectF trackLine MEMBER trackLine FINAL)
+    Q_PROPERTY(QRectF trackButton MEMBER trackButton FINAL)
+    Q_PROPERTY(QRectF elapsedTimeLabel MEMBER elapsedTimeLabel FINAL)
+    Q_PROPERTY(QRectF totalTimeLabel MEMBER totalTimeLabel FINAL)
+    Q_PROPERTY(QRectF waitLabel MEMBER waitLabel FINAL)
+    Q_PROPERTY(QRectF countdownLabel MEMBER countdownLabel FINAL)
+    Q_PROPERTY(QRectF noticeRow MEMBER noticeRow FINAL)
 
 public:
     static constexpr double ButtonSize = 144;

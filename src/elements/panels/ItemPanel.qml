@@ -145,6 +145,7 @@ DialogFrame {
     }
 
     Rectangle {
+        id: progressBar
         objectName: "progressBar"
         visible: panel.controller.downloadMode
         width: parent.width
@@ -157,7 +158,7 @@ DialogFrame {
             anchors.right: parent.right
             width: parent.width * Math.max(0, Math.min(1, panel.controller.progress))
             height: parent.height
-            radius: parent.radius
+            radius: progressBar.radius
             color: Cache.mainColor
         }
     }

@@ -49,12 +49,13 @@ DialogFrame {
     }
 
     Row {
+        id: columns
         width: parent.width
         spacing: DesignMetrics.gap
 
         TimerColumn {
             objectName: "hourColumn"
-            width: (parent.width - parent.spacing) / 2
+            width: (columns.width - columns.spacing) / 2
             caption: qsTr("ساعت")
             model: panel.controller.hourList
             selectedIndex: panel.controller.hourIndex
@@ -64,7 +65,7 @@ DialogFrame {
         }
         TimerColumn {
             objectName: "minuteColumn"
-            width: (parent.width - parent.spacing) / 2
+            width: (columns.width - columns.spacing) / 2
             caption: qsTr("دقیقه")
             model: panel.controller.minuteList
             selectedIndex: panel.controller.minuteIndex

@@ -18,22 +18,24 @@ class UiTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(int scaleFactor READ scaleFactor WRITE setScaleFactor NOTIFY changed)
-    Q_PROPERTY(QString atlas READ atlas WRITE setAtlas NOTIFY changed)
-    Q_PROPERTY(QColor overlayColor READ overlayColor WRITE setOverlayColor NOTIFY changed)
-    Q_PROPERTY(int toastFontSize READ toastFontSize WRITE setToastFontSize NOTIFY changed)
-    Q_PROPERTY(QColor toastTextColor READ toastTextColor WRITE setToastTextColor NOTIFY changed)
-    Q_PROPERTY(QString toastSkin READ toastSkin WRITE setToastSkin NOTIFY changed)
-    Q_PROPERTY(QRectF toastSkinCentre READ toastSkinCentre WRITE setToastSkinCentre NOTIFY changed)
-    Q_PROPERTY(double toastHeight READ toastHeight WRITE setToastHeight NOTIFY changed)
-    Q_PROPERTY(double toastPadding READ toastPadding WRITE setToastPadding NOTIFY changed)
-    Q_PROPERTY(QString calloutSkin READ calloutSkin WRITE setCalloutSkin NOTIFY changed)
+    Q_PROPERTY(int scaleFactor READ scaleFactor WRITE setScaleFactor NOTIFY changed FINAL)
+    Q_PROPERTY(QString atlas READ atlas WRITE setAtlas NOTIFY changed FINAL)
+    Q_PROPERTY(QColor overlayColor READ overlayColor WRITE setOverlayColor NOTIFY changed FINAL)
+    Q_PROPERTY(int toastFontSize READ toastFontSize WRITE setToastFontSize NOTIFY changed FINAL)
     Q_PROPERTY(
-        QRectF calloutSkinCentre READ calloutSkinCentre WRITE setCalloutSkinCentre NOTIFY changed)
+        QColor toastTextColor READ toastTextColor WRITE setToastTextColor NOTIFY changed FINAL)
+    Q_PROPERTY(QString toastSkin READ toastSkin WRITE setToastSkin NOTIFY changed FINAL)
     Q_PROPERTY(
-        QColor calloutArrowColor READ calloutArrowColor WRITE setCalloutArrowColor NOTIFY changed)
+        QRectF toastSkinCentre READ toastSkinCentre WRITE setToastSkinCentre NOTIFY changed FINAL)
+    Q_PROPERTY(double toastHeight READ toastHeight WRITE setToastHeight NOTIFY changed FINAL)
+    Q_PROPERTY(double toastPadding READ toastPadding WRITE setToastPadding NOTIFY changed FINAL)
+    Q_PROPERTY(QString calloutSkin READ calloutSkin WRITE setCalloutSkin NOTIFY changed FINAL)
+    Q_PROPERTY(QRectF calloutSkinCentre READ calloutSkinCentre WRITE setCalloutSkinCentre NOTIFY
+                   changed FINAL)
+    Q_PROPERTY(QColor calloutArrowColor READ calloutArrowColor WRITE setCalloutArrowColor NOTIFY
+                   changed FINAL)
     Q_PROPERTY(QColor calloutOverlayColor READ calloutOverlayColor WRITE setCalloutOverlayColor
-                   NOTIFY changed)
+                   NOTIFY changed FINAL)
 
 public:
     static UiTheme *instance();
