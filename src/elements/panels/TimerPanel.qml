@@ -28,15 +28,15 @@ DialogFrame {
             id: captionLabel
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: Cache.LargeFontSize
-            color: Cache.textColor
+            font.pixelSize: DesignMetrics.largeFontSize
+            color: Display.textColor
         }
         SpinnerList {
             id: list
             width: parent.width
             rowHeight: DesignMetrics.spinnerRowHeight
-            fontSize: Cache.NormalFontSize
-            textColor: Cache.textColor
+            fontSize: DesignMetrics.normalFontSize
+            textColor: Display.textColor
             selectionSkin: "downskin"
             currentIndex: timerColumn.selectedIndex
             onCurrentIndexChanged: timerColumn.selected(currentIndex)

@@ -8,7 +8,7 @@ Rectangle {
 
     required property HomePanelScreenController controller
 
-    color: Cache.insideColor
+    color: Display.insideColor
     visible: controller.visible
 
     // For the show-all hint.
@@ -25,8 +25,8 @@ Rectangle {
         id: page
         objectName: "homePage"
         y: header.height
-        width: Cache.StageWidth
-        height: Cache.StageHeight - header.height
+        width: Display.StageWidth
+        height: Display.StageHeight - header.height
         topMargin: DesignMetrics.stageMargin
         bottomMargin: DesignMetrics.stageMargin
         boundsBehavior: Flickable.StopAtBounds

@@ -6,12 +6,12 @@ import Pelorin.Engine
 Item {
     id: label
 
-    property string iconName
-    property real iconScale: 1
-    property string text
-    property int fontSize: 15
-    property color color: "black"
-    property real spacing: 6
+    required property string iconName
+    required property real iconScale
+    required property string text
+    required property int fontSize
+    required property color color
+    required property real spacing
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight

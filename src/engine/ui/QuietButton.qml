@@ -13,9 +13,9 @@ T.AbstractButton {
     property rect downSkinCentre: Qt.rect(16, 16, 8, 8)
     property color labelColor: "black"
     property color downLabelColor: labelColor
-    property int fontSize: 15
+    property int fontSize: UiTheme.buttonFontSize
 
-    spacing: 6
+    spacing: UiTheme.buttonSpacing
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(implicitContentHeight, 1) + topPadding + bottomPadding
 

@@ -9,12 +9,12 @@
 class QQmlEngine;
 class QJSEngine;
 
-// The display metrics and Cache's colours to QML views, under the name the code uses:
-// Cache. Each engine has one, holding the metrics the application provided to it before its
-// first view loaded.
-class CacheBridge : public QObject {
+// The display to QML views as the singleton Display: the stage, its scale and ratios, and the
+// colours views paint with. Sizes by name are DesignMetrics', made from these. Each engine has
+// one, holding the metrics the application provided to it before its first view loaded.
+class DisplayBridge : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(Cache)
+    QML_NAMED_ELEMENT(Display)
     QML_SINGLETON
     Q_PROPERTY(int ScaleFactor READ scaleFactor CONSTANT FINAL)
     Q_PROPERTY(int StageWidth READ stageWidth CONSTANT FINAL)
@@ -22,9 +22,6 @@ class CacheBridge : public QObject {
     Q_PROPERTY(double PositionRatioX READ positionRatioX CONSTANT FINAL)
     Q_PROPERTY(double PositionRatioY READ positionRatioY CONSTANT FINAL)
     Q_PROPERTY(double ItemRatio READ itemRatio CONSTANT FINAL)
-    Q_PROPERTY(int LargeFontSize READ largeFontSize CONSTANT FINAL)
-    Q_PROPERTY(int NormalFontSize READ normalFontSize CONSTANT FINAL)
-    Q_PROPERTY(int SmallFontSize READ smallFontSize CONSTANT FINAL)
     Q_PROPERTY(QColor insideColor READ insideColor CONSTANT FINAL)
     Q_PROPERTY(QColor textColor READ textColor CONSTANT FINAL)
     Q_PROPERTY(QColor lightColor READ lightColor CONSTANT FINAL)
@@ -36,7 +33,7 @@ public:
     static void provide(QQmlEngine &engine, const DisplayMetrics &metrics);
     // The metrics provided to the engine; without any, the initial ones, with a warning.
     static DisplayMetrics metrics(QQmlEngine *engine);
-    static CacheBridge *create(QQmlEngine *engine, QJSEngine *);
+    static DisplayBridge *create(QQmlEngine *engine, QJSEngine *);
 
     int scaleFactor() const { return m_metrics.scaleFactor; }
     int stageWidth() const { return m_metrics.stageWidth; }
@@ -44,9 +41,6 @@ public:
     double positionRatioX() const { return m_metrics.positionRatioX; }
     double positionRatioY() const { return m_metrics.positionRatioY; }
     double itemRatio() const { return m_metrics.itemRatio; }
-    int largeFontSize() const { return m_metrics.largeFontSize; }
-    int normalFontSize() const { return m_metrics.normalFontSize; }
-    int smallFontSize() const { return m_metrics.smallFontSize; }
     QColor insideColor() const;
     QColor textColor() const;
     QColor lightColor() const;
@@ -54,8 +48,8 @@ public:
     QColor mainColor() const;
 
 private:
-    CacheBridge(const DisplayMetrics &metrics, QObject *engine);
-    static CacheBridge *of(QQmlEngine *engine);
+    DisplayBridge(const DisplayMetrics &metrics, QObject *engine);
+    static DisplayBridge *of(QQmlEngine *engine);
 
     DisplayMetrics m_metrics;
 };
