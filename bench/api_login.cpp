@@ -72,14 +72,14 @@ void BM_StoreLoginAnswer(benchmark::State &state) {
     const QByteArray key = Database::deriveKey(kPassphrase);
     sqlite3_key(other, key.constData(), int(key.size()));
     const API::Data answer = QJsonValue(loginAnswer());
-    api.loginSuccess(answer, QVariant());
+    api.handleLoginAnswer(answer, QVariant());
     for (auto _ : state) {
         if (state.range(0) == Empty) {
             state.PauseTiming();
             emptyTables(other);
             state.ResumeTiming();
         }
-        api.loginSuccess(answer, QVariant());
+        api.handleLoginAnswer(answer, QVariant());
     }
     // A login that failed would look fast: the catalogue must be there.
     sqlite3_stmt *count = nullptr;

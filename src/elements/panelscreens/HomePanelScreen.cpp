@@ -67,12 +67,11 @@ HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
     connect(m_flow, &ItemFlow::failed, this, [this] { openNoInternet(true); });
 
     connect(&m_api, &API::noInternet, this, [this] { openNoInternet(true); });
-    connect(&m_api, qOverload<const QString &>(&API::itemInfoSuccess), m_flow,
-            &ItemFlow::refreshInfo);
-    connect(&m_api, qOverload<>(&API::loginSuccess), this, &HomePanelScreen::buildHomePage);
+    connect(&m_api, &API::itemInfoSuccess, m_flow, &ItemFlow::refreshInfo);
+    connect(&m_api, &API::loginSuccess, this, &HomePanelScreen::buildHomePage);
     connect(&m_api, &API::loginFailure, this, &HomePanelScreen::buildHomePage);
     connect(&m_api, &API::forceUpdate, this, &HomePanelScreen::buildHomePage);
-    connect(&m_api, qOverload<>(&API::chartSuccess), this, [this] {
+    connect(&m_api, &API::chartSuccess, this, [this] {
         if (auto *chartPanel = qobject_cast<ChartPanel *>(m_popUps.topmost()))
             chartPanel->fillChart();
     });
