@@ -4,7 +4,7 @@
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
-#include "core/HttpReply.h"
+#include "extension/HttpReply.h"
 #include "core/Inflater.h"
 #include "core/SettingKeys.h"
 #include "core/events/MyEvent.h"

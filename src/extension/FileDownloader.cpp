@@ -1,6 +1,6 @@
 #include "extension/FileDownloader.h"
 
-#include "core/HttpReply.h"
+#include "extension/HttpReply.h"
 #include "extension/ContentRange.h"
 #include "utils/Configuration.h"
 #include "utils/Logging.h"

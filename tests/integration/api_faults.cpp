@@ -3,7 +3,7 @@
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
-#include "core/HttpReply.h"
+#include "extension/HttpReply.h"
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
 #include "support/DevServer.h"
