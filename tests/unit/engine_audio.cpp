@@ -198,6 +198,38 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenCase{"noise", Damage::Noise}),
     [](const testing::TestParamInfo<BrokenCase> &info) { return std::string(info.param.name); });
 
+// The header's length is taken without a scan when the file holds the bytes its Info tag counts:
+// a tag that undercounts a cut file must still make the load fail, at the end of the frames.
+TEST_F(AudioTest, AFileEndingBeforeItsHeaderFailsEvenWhenItsTagCountsOnlyWhatIsThere) {
+    QFile source(s_tone);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll().left(source.size() / 2);
+    qsizetype tag = bytes.indexOf("Info");
+    if (tag < 0)
+        tag = bytes.indexOf("Xing");
+    ASSERT_GE(tag, 0) << "lame writes an Info tag into its first frame";
+    ASSERT_TRUE(bytes[tag + 7] & 0x2) << "the tag counts the bytes";
+    const qsizetype count = tag + 8 + ((bytes[tag + 7] & 0x1) ? 4 : 0);
+    for (int i = 0; i < 4; ++i)
+        bytes[count + i] = char(quint32(bytes.size()) >> (24 - 8 * i));
+    const QString path = s_dir->path() + u"/cut-with-its-tag-rewritten.mp3";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    auto *output = new NullAudioOutput;
+    AudioEngine engine{std::unique_ptr<AudioOutput>(output)};
+    Sound sound(&engine);
+    QSignalSpy complete(&sound, &Sound::loadComplete);
+    QSignalSpy failed(&sound, &Sound::loadFailed);
+    sound.load(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(failed.wait(DecodeTimeoutMs));
+    EXPECT_EQ(complete.count(), 0);
+    EXPECT_TRUE(sound.hasFailed());
+    EXPECT_EQ(sound.length(), 0.0);
+}
+
 struct PositionCase {
     const char *name;
     double startMs;
