@@ -4,8 +4,8 @@ import Pelorin.Engine
 
 // Gives the UI kit Pelorin's look once the display metrics are fixed: the texture set of the
 // scale factor in the atlas "asset", the screens' toast (normal font size, light text on the
-// 9-slice "bgskinp"), the buttons' label size and icon gap and the hints' callouts (no skin of their own: the hint's dialog frame is
-// the box, and the arrow continues its purple panel).
+// 9-slice "bgskinp"), the buttons' label size and icon gap, and the hints' callouts (no skin of
+// their own: the hint's dialog frame is the box, and the arrow continues its purple panel).
 QtObject {
     Component.onCompleted: {
         UiTheme.scaleFactor = Display.ScaleFactor;
