@@ -1,6 +1,7 @@
 #include "core/Database.h"
 
 #include "core/SettingKeys.h"
+#include "platform/FileSystem.h"
 #include "utils/Logging.h"
 
 #include <QFile>
@@ -274,10 +275,23 @@ void Database::keepUnusable() {
 }
 
 void Database::recreate() {
-    qCWarning(lcDb) << "database is not readable with its key or is damaged; creating it anew";
     closeConnection();
-    QFile::remove(m_path);
-    QFile::remove(m_path + QStringLiteral("-journal"));
+    // One generation is kept, for whatever can still be read from it by hand; the file left in
+    // its place starts empty.
+    const QString kept = m_path + u".damaged"_s;
+    QString error;
+    if (FileSystem::rename(m_path, kept, &error)) {
+        qCWarning(lcDb) << "database is not readable with its key or is damaged; kept it as" << kept
+                        << "and creating it anew";
+        const QString journal = m_path + u"-journal"_s;
+        if (QFile::exists(journal) && !FileSystem::rename(journal, kept + u"-journal"_s, &error))
+            QFile::remove(journal);
+    } else {
+        qCWarning(lcDb) << "database is not readable with its key or is damaged, and cannot be"
+                        << "kept:" << error << "; creating it anew";
+        QFile::remove(m_path);
+        QFile::remove(m_path + u"-journal"_s);
+    }
     m_opening = openConnection() && createSchema() ? Opening::Recreated : Opening::Failed;
 }
 

@@ -420,16 +420,30 @@ TEST_P(LimiterTest, KeepsPeaksBelowTheCeilingAndQuietSignalsUnchanged) {
         stereo[size_t(i) * 2] = v;
         stereo[size_t(i) * 2 + 1] = -v * 0.5f;
     }
+    const std::vector<float> input = stereo;
     limiter.process(stereo.data(), frames);
     float peak = 0.0f;
     float settledPeak = 0.0f;
+    // The gain each sample got, once settled: a limiter's moves slowly, over its release, so a
+    // steady tone keeps its shape; one that follows each sample is a clipper, which flattens
+    // every peak and leaves the rest of the wave alone.
+    double lowestGain = 1.0;
+    double highestGain = 0.0;
     for (size_t i = 0; i < stereo.size(); ++i) {
         peak = std::max(peak, std::abs(stereo[i]));
-        if (i >= stereo.size() / 2)
-            settledPeak = std::max(settledPeak, std::abs(stereo[i]));
+        if (i < stereo.size() / 2)
+            continue;
+        settledPeak = std::max(settledPeak, std::abs(stereo[i]));
+        if (std::abs(input[i]) > 0.05f) {
+            const double gain = double(stereo[i]) / double(input[i]);
+            lowestGain = std::min(lowestGain, gain);
+            highestGain = std::max(highestGain, gain);
+        }
     }
     EXPECT_LE(peak, Limiter::Ceiling + 1e-6f);
     EXPECT_NEAR(settledPeak, c.expectedPeak, 0.03);
+    EXPECT_LT(highestGain / lowestGain, 1.05)
+        << "gain from " << lowestGain << " to " << highestGain;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LimiterTest,
