@@ -10,7 +10,7 @@
 #include "core/PackageChecker.h"
 #include "core/PackageManager.h"
 #include "core/ServiceClients.h"
-#include "elements/CacheBridge.h"
+#include "elements/DisplayBridge.h"
 #include "elements/Game.h"
 #include "elements/ItemPreview.h"
 #include "elements/Root.h"
@@ -215,7 +215,7 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
     m_windowSize = QSize(int(screen.width() * fit), int(screen.height() * fit));
 
     m_assets = std::make_unique<AssetManager>(m_metrics.scaleFactor);
-    CacheBridge::provide(engine, m_metrics);
+    DisplayBridge::provide(engine, m_metrics);
     engine.addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(m_assets.get()));
     engine.addImageProvider(QStringLiteral("icons"), new IconImageProvider);
     trustDevelopmentAuthority();

@@ -36,7 +36,7 @@ protected:
         // The request channel takes the service's settings when it is made.
         application = std::make_unique<TestApplication>();
         // A first start stored the service's home page.
-        QSignalSpy stored(&application->api, qOverload<>(&API::loginSuccess));
+        QSignalSpy stored(&application->api, &API::loginSuccess);
         application->api.login();
         ASSERT_TRUE(stored.wait(20000));
         fullPage = *application->db.settingValue(QLatin1String(SettingKey::HomePage));
@@ -71,7 +71,7 @@ TEST_P(StalledLoginTest, TheStoredHomePageShowsAfterThePatienceAndTheLateOutcome
     // What the last start stored is older than what the service now lists.
     const QString olderPage = fullPage.split(u';').first();
     application->db.addSetting(QLatin1String(SettingKey::HomePage), olderPage);
-    QSignalSpy outcomes(&application->api, qOverload<>(&API::loginSuccess));
+    QSignalSpy outcomes(&application->api, &API::loginSuccess);
     QSignalSpy failures(&application->api, &API::loginFailure);
     server.setStalled(true);
 

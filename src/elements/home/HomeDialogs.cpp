@@ -23,7 +23,7 @@ HomeDialogs::HomeDialogs(const Services &services, QObject *parent)
     , m_settings(services.settings)
     , m_scaleFactor(services.scaleFactor)
     , m_versionLabel(services.versionLabel) {
-    connect(&m_api, qOverload<>(&API::chartSuccess), this, [this] {
+    connect(&m_api, &API::chartSuccess, this, [this] {
         if (auto *chartPanel = qobject_cast<ChartPanel *>(m_popUps.topmost()))
             chartPanel->fillChart();
     });

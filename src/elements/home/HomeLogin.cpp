@@ -14,7 +14,7 @@ HomeLogin::HomeLogin(API &api, Database &db, NetworkInformation &network, QObjec
     , m_network(network)
     , m_patience(new Timer(PatienceMs, true, this)) {
     connect(m_patience, &Timer::timeout, this, &HomeLogin::onPatienceEnded);
-    connect(&m_api, qOverload<>(&API::loginSuccess), this, [this] { onOutcome(false); });
+    connect(&m_api, &API::loginSuccess, this, [this] { onOutcome(false); });
     connect(&m_api, &API::loginFailure, this, [this] { onOutcome(true); });
     connect(&m_api, &API::forceUpdate, this, [this] { onOutcome(false); });
 }

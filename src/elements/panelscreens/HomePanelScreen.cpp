@@ -54,8 +54,7 @@ HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
     connect(m_login, &HomeLogin::lateOutcome, this, &HomePanelScreen::catchUp);
 
     connect(&services.api, &API::noInternet, this, &HomePanelScreen::onNoInternet);
-    connect(&services.api, qOverload<const QString &>(&API::itemInfoSuccess), m_flow,
-            &ItemFlow::refreshInfo);
+    connect(&services.api, &API::itemInfoSuccess, m_flow, &ItemFlow::refreshInfo);
     m_login->start();
 }
 

@@ -32,8 +32,8 @@ class HomePanelScreen : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomePanelScreenController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged)
-    Q_PROPERTY(HomePage *page READ page CONSTANT)
+    Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged FINAL)
+    Q_PROPERTY(HomePage *page READ page CONSTANT FINAL)
 
 public:
     struct Services {
