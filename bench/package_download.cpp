@@ -22,16 +22,12 @@
 #include <benchmark/benchmark.h>
 
 #include "ComparisonReport.h"
+#include "support/BenchService.h"
 
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 PackageSize = 256 * MiB;
-
-QString buildDir() {
-    const QString given = qEnvironmentVariable("PELORIN_BUILD_DIR");
-    return given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : given;
-}
 
 bool writeCatalogue(const QString &folder) {
     QDir().mkpath(folder + QStringLiteral("/packages/1x"));
@@ -50,32 +46,6 @@ bool writeCatalogue(const QString &folder) {
     }
     return true;
 }
-
-class Service {
-public:
-    ~Service() {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
-
-    // The port, or 0 when the service did not start.
-    quint16 start(const QString &catalogue) {
-        m_process.start(buildDir() + QStringLiteral("/bin/pelorin-devserver"),
-                        {QStringLiteral("--port"), QStringLiteral("0"),
-                         QStringLiteral("--catalogue"), catalogue});
-        static const QRegularExpression listening(
-            QStringLiteral("listening on https://127\\.0\\.0\\.1:(\\d+)"));
-        while (m_process.waitForReadyRead(30000)) {
-            const auto match = listening.match(QString::fromUtf8(m_process.readLine()));
-            if (match.hasMatch())
-                return static_cast<quint16>(match.captured(1).toUInt());
-        }
-        return 0;
-    }
-
-private:
-    QProcess m_process;
-};
 
 // The same request as the downloader's; the credential reaches curl on its standard input,
 // never on its command line.
@@ -116,7 +86,7 @@ void BM_DownloadAgainstCurl(benchmark::State &state) {
         state.SkipWithError("cannot write the catalogue");
         return;
     }
-    Service service;
+    BenchService service;
     const quint16 port = service.start(catalogue);
     if (port == 0) {
         state.SkipWithError("the development service did not start");
