@@ -311,6 +311,11 @@ void Content::startTrack(double ms) {
     m_soundChannel = m_sound->play(ms);
 }
 
+bool Content::isStill() const {
+    return (!m_host.worldClock || m_host.worldClock->isStill()) &&
+           (!m_host.juggler || m_host.juggler->count() == 0) && Tweener::instance()->isEmpty();
+}
+
 double Content::getTotalTime() const {
     return m_sound ? m_sound->length() / 1000.0 : 0.0;
 }

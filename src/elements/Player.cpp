@@ -172,6 +172,7 @@ void Player::attachView(DisplayView *view) {
     m_view = view;
     view->root()->addChild(m_display);
     connect(view, &DisplayView::enterFrame, this, &Player::onEnterFrame);
+    view->setFrameDemand([this] { return m_player && !m_player->isStill(); });
     GestureInput::forDisplayView(view);
 }
 
@@ -219,6 +220,8 @@ void Player::showBackground(const QImage &image) {
     background->setHeight(m_metrics.stageHeight);
     m_display->removeChildAt(0, true);
     m_display->addChildAt(background, 0);
+    if (m_view)
+        m_view->update();
 }
 
 void Player::LoadData() {
@@ -331,7 +334,8 @@ bool Player::sceneRuns() const {
 void Player::onEnterFrame(double seconds) {
     if (!sceneRuns())
         return;
-    m_worldClock.advanceTime(FrameStep);
+    if (m_view->stepsThisFrame())
+        m_worldClock.advanceTime(FrameStep);
     m_effects.advanceTime(seconds);
 }
 
