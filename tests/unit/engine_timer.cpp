@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FrameRateCase{"Hz30", 30, 0, 0.5}, FrameRateCase{"Hz50", 50, 0, 50.0 / 60},
                     FrameRateCase{"Hz60", 60, 0, 1}, FrameRateCase{"Hz60Jitter3ms", 60, 0.003, 1},
                     FrameRateCase{"Hz75", 75, 0, 1}, FrameRateCase{"Hz90", 90, 0, 1},
-                    FrameRateCase{"Hz120", 120, 0, 1}, FrameRateCase{"Hz120Jitter2ms", 120, 0.002, 1},
+                    FrameRateCase{"Hz120", 120, 0, 1},
+                    FrameRateCase{"Hz120Jitter2ms", 120, 0.002, 1},
                     FrameRateCase{"Hz144", 144, 0, 1}, FrameRateCase{"Hz180", 180, 0, 1},
                     FrameRateCase{"Hz240", 240, 0, 1}),
     [](const testing::TestParamInfo<FrameRateCase> &info) { return info.param.name; });

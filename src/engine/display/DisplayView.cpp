@@ -138,7 +138,8 @@ void DisplayView::onPace() {
 void DisplayView::onAfterAnimating() {
     if (!std::exchange(m_frameAsked, false))
         return;
-    const double sinceLast = m_frameTimer.isValid() ? double(m_frameTimer.nsecsElapsed()) / 1e9 : 0.0;
+    const double sinceLast =
+        m_frameTimer.isValid() ? double(m_frameTimer.nsecsElapsed()) / 1e9 : 0.0;
     pace(std::max(0.0, m_fixedStep.untilDue() - sinceLast));
 }
 

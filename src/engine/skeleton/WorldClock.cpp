@@ -61,8 +61,7 @@ void WorldClock::advanceTime(double seconds) {
 }
 
 bool WorldClock::isStill() const {
-    return std::all_of(m_armatures.begin(), m_armatures.end(),
-                       [](const QPointer<Armature> &armature) {
-                           return !armature || armature->isStill();
-                       });
+    return std::all_of(
+        m_armatures.begin(), m_armatures.end(),
+        [](const QPointer<Armature> &armature) { return !armature || armature->isStill(); });
 }
