@@ -197,7 +197,9 @@ bool Content::updateAnimation(Armature *armature, const QString &name) {
     const AnimationState *last = animation->lastAnimationState();
     if (last && animation->lastAnimationName() == name && !last->isCompleted())
         return false;
-    return animation->gotoAndPlayByFrame(name, 0.0, 1) != nullptr;
+    // Only the figure named: a swipe on the scene must not set off every figure in it that
+    // has a swipe of its own.
+    return animation->gotoAndPlayByFrame(name, 0.0, 1, Animation::Nested::Keep) != nullptr;
 }
 
 void Content::onFrameEvent(const QString &name, Armature *armature) {

@@ -9,6 +9,10 @@
 #include "engine/assets/AssetManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/display/DisplayView.h"
+#include "engine/gestures/GestureManager.h"
+#include "engine/gestures/ManualGestureClock.h"
+#include "engine/gestures/SteadyGestureClock.h"
+#include "engine/skeleton/Armature.h"
 #include "engine/ui/PopUpManager.h"
 #include "support/TestServices.h"
 #include "support/TestStorage.h"
@@ -27,6 +31,8 @@
 
 #include <algorithm>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -202,5 +208,102 @@ TEST_F(PlayerViewTest, TheSceneStandsStillInTheBackgroundAndGoesOnAfter) {
     EXPECT_NEAR(player->worldClock().time(), clockBefore + framesAfter * Player::FrameStep, 1e-9);
     window->hide();
 }
+
+// A gesture with real pointer events on the sample scene, where figures overlap: the bird sits
+// on the bunny ("hero"), both inside the scene, and the sun, the cloud and the bunny inside the
+// scene. It starts on the middle of `figure`; a tap, or a swipe of 100 pixels by (dx, dy).
+struct PointerCase {
+    const char *name;
+    const char *figure;
+    bool touch;
+    int dx, dy;
+    // The animations the gesture starts, as "armature.animation".
+    QStringList started;
+};
+
+void PrintTo(const PointerCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class PlayerPointerTest : public PlayerViewTest, public testing::WithParamInterface<PointerCase> {
+protected:
+    void TearDown() override {
+        PlayerViewTest::TearDown();
+        GestureManager::instance()->setClock(new SteadyGestureClock);
+    }
+
+    void frames(DisplayView *view, int count) {
+        for (int i = 0; i < count; ++i)
+            view->advanceFrame(1.0 / 60);
+    }
+};
+
+// The gesture reaches the topmost figure under the point where it began and the recognisers of
+// the figures around it, never a figure beside or under it, and does the same every time.
+TEST_P(PlayerPointerTest, ReachesTheTouchedFigureAndNoOther) {
+    const PointerCase &c = GetParam();
+    auto *clock = new ManualGestureClock;
+    GestureManager::instance()->setClock(clock);
+    openPlaying();
+    DisplayView *view = displayView();
+    ASSERT_NE(view, nullptr);
+    view->setRunning(false);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QStringList started;
+    for (auto it = player->content()->armatures().cbegin();
+         it != player->content()->armatures().cend(); ++it) {
+        const QString name = it.key();
+        QObject::connect(
+            it.value(), &Armature::animationStart, it.value(),
+            [&started, name](const QString &animation) { started << name + u'.' + animation; });
+    }
+    Armature *figure = player->content()->armature(QString::fromLatin1(c.figure));
+    ASSERT_NE(figure, nullptr);
+    // Past the intro and the animations it commands.
+    frames(view, 240);
+    static QPointingDevice *const screen = QTest::createTouchDevice();
+    for (int round = 0; round < 3; ++round) {
+        const QPointF stage = figure->display()->globalBounds().center();
+        const QPoint from = view->mapToScene(view->mapFromStage(stage)).toPoint();
+        const QPoint to = from + QPoint(c.dx, c.dy);
+        started.clear();
+        if (c.touch) {
+            QTest::touchEvent(window.get(), screen).press(0, from);
+            for (int step = 1; step <= 4; ++step)
+                QTest::touchEvent(window.get(), screen).move(0, from + (to - from) * step / 4);
+            QTest::touchEvent(window.get(), screen).release(0, to);
+        } else {
+            QTest::mousePress(window.get(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(window.get(), from + (to - from) * step / 4);
+            QTest::mouseRelease(window.get(), Qt::LeftButton, {}, to);
+        }
+        // A single tap on a figure that also takes double taps waits for the second one.
+        clock->advance(400);
+        // Started animations show their first pose on the next step: nothing more is started
+        // by the gesture itself after it.
+        frames(view, 1);
+        EXPECT_EQ(started, c.started) << "round " << round;
+        // Long enough for every gesture animation of the sample to end.
+        frames(view, 120);
+    }
+    window->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sample, PlayerPointerTest,
+    testing::Values(
+        PointerCase{"tapOnTheBirdOverTheBunny", "bird", false, 0, 0, {u"bird.tap"_s}},
+        PointerCase{"tapOnTheBunny", "hero", true, 0, 0, {u"hero.tap"_s}},
+        PointerCase{"tapOnTheSun", "sun", false, 0, 0, {u"sun.tap"_s}},
+        // The scene takes the swipe; the bunny, which has swipes of the same names, stays.
+        PointerCase{"swipeDownFromTheSun", "sun", false, 0, 100, {u"scene.swipe_down"_s}},
+        PointerCase{"swipeUpFromTheSun", "sun", true, 0, -100, {u"scene.swipe_up"_s}},
+        PointerCase{"swipeLeftOnTheCloud", "cloud", false, -100, 0, {u"cloud.swipe_left"_s}},
+        // The bird has no swipe: the bunny around it takes it, and the scene around both none.
+        PointerCase{"swipeRightFromTheBird", "bird", true, 100, 0, {u"hero.swipe_right"_s}},
+        PointerCase{"swipeDownOnTheBunny", "hero", false, 0, 100, {u"hero.swipe_down"_s}}),
+    [](const testing::TestParamInfo<PointerCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -839,6 +839,26 @@ TEST(NestedArmature, KeepsASameNamedAnimationItAlreadyHas) {
     EXPECT_NEAR(nested->getBone(u"r"_s)->globalTransform().dx(), 100, 1e-9);
 }
 
+// Started for this armature alone, an animation leaves the nested armatures to what they play,
+// even those with an animation of the same name.
+TEST(NestedArmature, StartedAloneLeavesSameNamedNestedAnimationsAlone) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b"}],
+         "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"}]}]}],
+         "animation":[{"name":"x","duration":10}]},
+        {"name":"c","bone":[{"name":"r"}],"animation":[{"name":"idle","duration":4},
+          {"name":"x","duration":2}]}]})");
+    Armature *nested = built.slot("host")->childArmature();
+    ASSERT_TRUE(nested);
+    nested->animation()->play(u"idle"_s);
+    built.armature->animation()->gotoAndPlayByFrame(u"x"_s, 0.0, 1, Animation::Nested::Keep);
+    built.armature->advanceTime(0.1);
+    EXPECT_EQ(nested->animation()->lastAnimationName(), u"idle"_s);
+    built.armature->animation()->gotoAndPlayByFrame(u"x"_s, 0.0, 1);
+    built.armature->advanceTime(0.1);
+    EXPECT_EQ(nested->animation()->lastAnimationName(), u"x"_s);
+}
+
 // A display key that hides a nested armature resets its animation in the reference, and one
 // that shows it again starts its default animation afresh: with nothing left to fade from, at
 // once, although the animation asks for a 1 s fade. The host shows the armature on frames
