@@ -12,7 +12,9 @@
 #include "engine/gestures/GestureManager.h"
 #include "engine/gestures/ManualGestureClock.h"
 #include "engine/gestures/SteadyGestureClock.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/skeleton/Armature.h"
+#include "engine/tween/Tweener.h"
 #include "engine/ui/PopUpManager.h"
 #include "support/TestServices.h"
 #include "support/TestStorage.h"
@@ -206,6 +208,66 @@ TEST_F(PlayerViewTest, TheSceneStandsStillInTheBackgroundAndGoesOnAfter) {
     EXPECT_DOUBLE_EQ(frames.at(framesBefore).at(0).toDouble(), 0.0);
     const qsizetype framesAfter = frames.count() - framesBefore;
     EXPECT_NEAR(player->worldClock().time(), clockBefore + framesAfter * Player::FrameStep, 1e-9);
+    window->hide();
+}
+
+// An effect that a nested figure starts stands on that figure: the stars of the bunny's tap,
+// drawn alone (the pictures before and after the effect differ only where its particles are),
+// gather round the middle of the bunny's bounds.
+TEST_F(PlayerViewTest, AnEffectOfANestedFigureIsCentredOnIt) {
+    if (QGuiApplication::platformName() == u"offscreen")
+        GTEST_SKIP() << "particles are drawn only with a real scene graph (run under Xvfb)";
+    openPlaying();
+    DisplayView *view = displayView();
+    ASSERT_NE(view, nullptr);
+    view->setRunning(false);
+    for (int frame = 0; frame < 240; ++frame)
+        view->advanceFrame(1.0 / 60);
+    // The blink would change the figures between the two pictures.
+    for (Armature *armature : player->content()->armatures())
+        Tweener::instance()->completeTweens(armature->display());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QImage before = window->grabWindow();
+
+    Armature *hero = player->content()->armature(u"hero"_s);
+    ASSERT_NE(hero, nullptr);
+    Q_EMIT hero->frameEvent(u"show(star)"_s, hero, {}, {}, u"tap"_s);
+    DisplayObjectContainer *display = hero->display();
+    auto *stars = qobject_cast<ParticleSystem *>(display->childAt(display->numChildren() - 1));
+    ASSERT_NE(stars, nullptr);
+    for (int frame = 0; frame < 12; ++frame)
+        stars->advanceTime(1.0 / 60);
+    view->update();
+    const QImage after = window->grabWindow();
+    ASSERT_EQ(after.size(), before.size());
+    QDir().mkpath(QStringLiteral(PELORIN_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(
+        after.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/player_nested_effect.png")));
+
+    QPointF sum;
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            const QColor a = before.pixelColor(x, y), b = after.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                    std::abs(a.blue() - b.blue()) >
+                60) {
+                sum += QPointF(x, y);
+                ++changed;
+            }
+        }
+    }
+    ASSERT_GT(changed, 50) << "no stars on screen";
+    const QPointF centroid = sum / changed;
+    const QRectF bounds = display->globalBounds();
+    const qreal ratio = window->devicePixelRatio();
+    const QPointF centre = view->mapToScene(view->mapFromStage(bounds.center())) * ratio;
+    const QPointF extent =
+        (view->mapFromStage(bounds.bottomRight()) - view->mapFromStage(bounds.topLeft())) * ratio;
+    const QSizeF size(extent.x(), extent.y());
+    EXPECT_NEAR(centroid.x(), centre.x(), size.width() / 4);
+    EXPECT_NEAR(centroid.y(), centre.y(), size.height() / 4);
     window->hide();
 }
 
