@@ -172,7 +172,9 @@ void Player::attachView(DisplayView *view) {
     m_view = view;
     view->root()->addChild(m_display);
     connect(view, &DisplayView::enterFrame, this, &Player::onEnterFrame);
-    view->setFrameDemand([this] { return m_player && !m_player->isStill(); });
+    view->setFrameDemand([self = QPointer<Player>(this)] {
+        return self && self->m_player && !self->m_player->isStill();
+    });
     GestureInput::forDisplayView(view);
 }
 
