@@ -65,7 +65,7 @@ public:
     enum class Transport { Paused, Playing, Seeking };
     Q_ENUM(Transport)
 
-    // The world clock's step per displayed frame, whatever the frame took.
+    // The world clock's step on each displayed frame that takes the view's fixed step.
     static constexpr double FrameStep = 0.01667;
 
     enum class ItemFile { Skeleton, Atlas, Texture, Background };
