@@ -236,7 +236,8 @@ TEST_F(PlayerViewTest, AnEffectOfANestedFigureIsCentredOnIt) {
     DisplayObjectContainer *display = hero->display();
     auto *stars = qobject_cast<ParticleSystem *>(display->childAt(display->numChildren() - 1));
     ASSERT_NE(stars, nullptr);
-    for (int frame = 0; frame < 12; ++frame)
+    // Half a second of stars: enough of them that their middle is the emitter's.
+    for (int frame = 0; frame < 30; ++frame)
         stars->advanceTime(1.0 / 60);
     view->update();
     const QImage after = window->grabWindow();
@@ -263,9 +264,12 @@ TEST_F(PlayerViewTest, AnEffectOfANestedFigureIsCentredOnIt) {
     const QRectF bounds = display->globalBounds();
     const qreal ratio = window->devicePixelRatio();
     const QPointF centre = view->mapToScene(view->mapFromStage(bounds.center())) * ratio;
-    const QPointF extent =
-        (view->mapFromStage(bounds.bottomRight()) - view->mapFromStage(bounds.topLeft())) * ratio;
+    const QPointF extent = (view->mapToScene(view->mapFromStage(bounds.bottomRight())) -
+                            view->mapToScene(view->mapFromStage(bounds.topLeft()))) *
+                           ratio;
     const QSizeF size(extent.x(), extent.y());
+    // Stars spread over the bunny's size; placed at its place in the scene a second time, they
+    // stood more than its height lower.
     EXPECT_NEAR(centroid.x(), centre.x(), size.width() / 4);
     EXPECT_NEAR(centroid.y(), centre.y(), size.height() / 4);
     window->hide();
