@@ -32,6 +32,8 @@ QtObject {
     readonly property real chartRowGap: 30
     // Pictures' rounded corners.
     readonly property real cornerRadius: 8
+    // The bar beside a text that scrolls within its box.
+    readonly property real scrollBarWidth: 3
 
     // A flick keeps this fraction of its speed each millisecond: it glides v·τ, τ = −1/ln r.
     readonly property real decelerationRate: 0.994

@@ -2,6 +2,7 @@
 
 #include "core/DisplayMetrics.h"
 #include "elements/CacheBridge.h"
+#include "elements/home/IconImageProvider.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AtlasImageProvider.h"
 #include "platform/FileStorage.h"
@@ -44,6 +45,7 @@ std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError
     // Qt 6.4 does not look for modules at the root of the resources by itself.
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(assets));
+    engine->addImageProvider(QStringLiteral("icons"), new IconImageProvider);
     collectWarnings(*engine, warnings);
     return engine;
 }

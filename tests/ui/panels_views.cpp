@@ -4,6 +4,8 @@
 #include "core/DisplayMetrics.h"
 #include "core/SettingKeys.h"
 #include "elements/Tutor.h"
+#include "elements/home/ItemTile.h"
+#include "elements/panels/ItemPanel.h"
 #include "elements/panels/MessagePanel.h"
 #include "elements/panels/SettingsPanel.h"
 #include "elements/panels/TimerPanel.h"
@@ -12,12 +14,14 @@
 #include "engine/ui/Callout.h"
 #include "engine/ui/PopUpManager.h"
 #include "engine/ui/Toast.h"
+#include "platform/FileStorage.h"
 #include "support/EventLog.h"
 #include "support/TestServices.h"
 #include "support/TestStorage.h"
 #include "support/ViewTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
@@ -125,7 +129,7 @@ protected:
 
     static inline const DisplayMetrics metrics = DisplayMetrics::compute(Phone);
     static inline AssetManager *assets = nullptr;
-    TestServices services{metrics};
+    TestApplication services{metrics};
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
     QQuickItem *stage = nullptr;
@@ -383,6 +387,149 @@ TEST_F(PanelViewTest, AToastIsCentredOnTheStage) {
         GTEST_SKIP() << "no scene graph to draw with";
     shoot(QStringLiteral("toast"));
 }
+
+// A description of `length` characters: Persian words, or Persian mixed with Latin words and
+// digits, with a paragraph break every few sentences.
+QString descriptionOf(int length, bool mixed) {
+    const QStringList persian{QStringLiteral("قصه\u200cی"), QStringLiteral("خرگوش"),
+                              QStringLiteral("کوچولو"),     QStringLiteral("در"),
+                              QStringLiteral("جنگل"),       QStringLiteral("سبز،"),
+                              QStringLiteral("با"),         QStringLiteral("دوستانش.")};
+    const QStringList latin{QStringLiteral("Pelorin"), QStringLiteral("MP3"),
+                            QStringLiteral("2027"), QStringLiteral("v1.2.3")};
+    QString text;
+    for (int word = 0; text.size() < length; ++word) {
+        if (!text.isEmpty())
+            text += word % 40 == 0 ? QStringLiteral("\n") : QStringLiteral(" ");
+        text += mixed && word % 3 == 1 ? latin[word / 3 % latin.size()]
+                                       : persian[word % persian.size()];
+    }
+    return text.left(length);
+}
+
+struct DescriptionCase {
+    const char *name;
+    int length;
+    bool mixed;
+    // Longer than the panel has room for: it scrolls.
+    bool scrolls;
+};
+
+class ItemPanelViewTest : public PanelViewTest,
+                          public testing::WithParamInterface<DescriptionCase> {
+protected:
+    void SetUp() override {
+        PanelViewTest::SetUp();
+        // The flags' textures.
+        Cache::assets = assets;
+        // No hint over the panel to take the touches.
+        services.settings.disableTutor(QStringLiteral("play"));
+        ASSERT_TRUE(services.db.addItem(QStringLiteral("7"), QStringLiteral("خرگوش کوچولو"), 0,
+                                        QStringLiteral("story"), QStringLiteral("free"), 0, 0,
+                                        QStringLiteral("download"), 0));
+        ASSERT_TRUE(services.db.addItemInfo(
+            QStringLiteral("7"), descriptionOf(GetParam().length, GetParam().mixed),
+            QStringLiteral("استودیو پلورین"), 0, 1, 0, {}, QStringLiteral("a|b"), 0));
+        // The item's thumbnail, stored as a seen picture is.
+        QImage picture(288, 512, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixelColor(x, y, QColor::fromHsv(y * 300 / picture.height(), 120, 230));
+        }
+        const QString path = FileStorage::storagePath(
+            ItemTile::thumbnailPath(QStringLiteral("7"), metrics.scaleFactor));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        ASSERT_TRUE(picture.save(path, "JPG"));
+    }
+    void TearDown() override {
+        PanelViewTest::TearDown();
+        Cache::assets = nullptr;
+    }
+};
+
+// Whatever the description's length, the frame stays within the panel's greatest height and
+// the play button within the frame and the stage; a description too long for its room scrolls
+// to its end under a finger.
+TEST_P(ItemPanelViewTest, KeepsThePlayButtonInTheFrameAndScrollsALongDescription) {
+    ItemPanel panel(QStringLiteral("7"), services.db, services.api, services.tutor,
+                    metrics.scaleFactor);
+    QSignalSpy played(&panel, &ItemPanel::itemPlay);
+    QQuickItem *view = open(&panel, ItemPanel::view());
+    ASSERT_NE(view, nullptr);
+    auto *play = findItem(view, QStringLiteral("playButton"));
+    auto *scroller = findItem(view, QStringLiteral("descriptionView"));
+    auto *description = findItem(view, QStringLiteral("description"));
+    auto *bar = findItem(view, QStringLiteral("descriptionScrollBar"));
+    ASSERT_TRUE(play && scroller && description && bar);
+
+    const QRectF frame = inStage(view, stage);
+    EXPECT_LE(frame.height(), std::round(1440 * metrics.positionRatioY));
+    EXPECT_GE(frame.top(), 0);
+    EXPECT_LE(frame.bottom(), metrics.stageHeight);
+    const auto withinFrame = [&](QQuickItem *item) {
+        const QRectF box = inStage(item, stage);
+        return item->isVisible() && box.height() > 0 && box.top() >= frame.top() - 0.5 &&
+               box.bottom() <= frame.bottom() + 0.5 && box.left() >= frame.left() - 0.5 &&
+               box.right() <= frame.right() + 0.5;
+    };
+    EXPECT_TRUE(withinFrame(play));
+    EXPECT_LT(inStage(scroller, stage).bottom(), inStage(play, stage).top());
+    // Every line is there to be read: the scrolled content is the whole text.
+    EXPECT_EQ(description->property("text").toString().remove(QChar(0x200F)),
+              descriptionOf(GetParam().length, GetParam().mixed));
+    EXPECT_DOUBLE_EQ(scroller->property("contentHeight").toDouble(),
+                     description->property("implicitHeight").toDouble());
+    EXPECT_EQ(scroller->property("interactive").toBool(), GetParam().scrolls);
+    EXPECT_EQ(bar->isVisible(), GetParam().scrolls);
+    if (!GetParam().scrolls) {
+        EXPECT_DOUBLE_EQ(scroller->height(), description->property("implicitHeight").toDouble());
+    }
+
+    panel.gotoDownloadMode();
+    auto *progress = findItem(view, QStringLiteral("progressBar"));
+    auto *waiting = findItem(view, QStringLiteral("downloadHint"));
+    ASSERT_TRUE(progress && waiting);
+    EXPECT_TRUE(withinFrame(progress));
+    EXPECT_TRUE(withinFrame(waiting));
+    EXPECT_LE(inStage(view, stage).height(), std::round(1440 * metrics.positionRatioY));
+    panel.exitDownloadMode();
+
+    if (!canRender())
+        GTEST_SKIP() << "no scene graph to draw with";
+    shoot(QStringLiteral("item_panel_") + QLatin1String(GetParam().name));
+    if (GetParam().scrolls) {
+        const QRectF box = inStage(scroller, stage);
+        const double scale = window->width() / double(metrics.stageWidth);
+        const auto at = [&](double y) {
+            return QPointF(box.center().x() * scale, y * scale).toPoint();
+        };
+
+        const double maxY = scroller->property("contentHeight").toDouble() - scroller->height();
+        for (int stroke = 0; stroke < 40 && scroller->property("contentY").toDouble() < maxY - 1;
+             ++stroke) {
+            QTest::mousePress(window.get(), Qt::LeftButton, {}, at(box.bottom() - 5));
+            for (double y = box.bottom() - 15; y > box.top() + 5; y -= 10)
+                QTest::mouseMove(window.get(), at(y), 16);
+            QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at(box.top() + 5), 16);
+        }
+        EXPECT_NEAR(scroller->property("contentY").toDouble(), maxY, 1);
+        EXPECT_TRUE(withinFrame(play));
+        shoot(QStringLiteral("item_panel_") + QLatin1String(GetParam().name) +
+              QStringLiteral("_end"));
+    }
+    const QPointF centre = play->mapToScene(QPointF(play->width() / 2, play->height() / 2));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(played.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, ItemPanelViewTest,
+                         testing::Values(DescriptionCase{"Empty", 0, false, false},
+                                         DescriptionCase{"OneLine", 30, false, false},
+                                         DescriptionCase{"Persian300", 300, false, true},
+                                         DescriptionCase{"Persian3000", 3000, false, true},
+                                         DescriptionCase{"Mixed300", 300, true, true},
+                                         DescriptionCase{"Mixed3000", 3000, true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct ControlCase {
     const char *name;

@@ -46,14 +46,22 @@ Item {
         onClicked: titleBar.controller.openChartPanel(titleBar.chartid)
     }
 
+    // A long name gives way to "همه": it ends in an ellipsis, as the chart panel's title does.
     QuietButton {
         objectName: "titleButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.bottomMargin: DesignMetrics.gap
+        width: Math.min(implicitWidth, titleBar.width - showAll.width - DesignMetrics.gap)
         text: titleBar.title
-        fontSize: Cache.LargeFontSize
-        labelColor: Cache.textColor
+        contentItem: UiLabel {
+            objectName: "titleLabel"
+            label: titleBar.title
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
+            font.pixelSize: Cache.LargeFontSize
+            color: Cache.textColor
+        }
         onClicked: titleBar.controller.openChartPanel(titleBar.chartid)
     }
 }
