@@ -4,7 +4,9 @@
 #include "core/DisplayMetrics.h"
 #include "core/SettingKeys.h"
 #include "elements/Tutor.h"
+#include "elements/home/HomePage.h"
 #include "elements/home/ItemTile.h"
+#include "elements/panels/ChartPanel.h"
 #include "elements/panels/ItemPanel.h"
 #include "elements/panels/MessagePanel.h"
 #include "elements/panels/SettingsPanel.h"
@@ -530,6 +532,71 @@ INSTANTIATE_TEST_SUITE_P(Descriptions, ItemPanelViewTest,
                                          DescriptionCase{"Mixed300", 300, true, true},
                                          DescriptionCase{"Mixed3000", 3000, true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct ChartNameCase {
+    const char *name;
+    const char *chartName;
+    bool elided;
+};
+
+class ChartNameViewTest : public PanelViewTest, public testing::WithParamInterface<ChartNameCase> {
+};
+
+// The home page's title bar keeps a long chart name off "همه" and the chart panel's header off
+// its close button; both end it in the same ellipsis, and a short name stays whole.
+TEST_P(ChartNameViewTest, ALongChartNameEndsInTheSameEllipsisOnTheTitleBarAndThePanel) {
+    const QString name = QString::fromUtf8(GetParam().chartName);
+    ASSERT_TRUE(services.db.addChart(QStringLiteral("c"), name, QStringLiteral("1;2")));
+    HomePage page(services.db, services.installer, services.tutor, services.settings,
+                  metrics.scaleFactor);
+    QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/Pelorin/home/TitleBar.qml")));
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{QStringLiteral("controller"), QVariant::fromValue(&page)},
+         {QStringLiteral("chartid"), QStringLiteral("c")},
+         {QStringLiteral("title"), name}}));
+    auto *bar = qobject_cast<QQuickItem *>(object.get());
+    ASSERT_NE(bar, nullptr) << component.errorString().toStdString();
+    bar->setParentItem(stage);
+    bar->setX(15);
+    bar->setY(100);
+    auto *showAll = findItem(bar, QStringLiteral("showAllButton"));
+    auto *title = findItem(bar, QStringLiteral("titleButton"));
+    auto *barLabel = findItem(bar, QStringLiteral("titleLabel"));
+    ASSERT_TRUE(showAll && title && barLabel);
+    EXPECT_NEAR(inStage(title, stage).right(), inStage(bar, stage).right(), 0.5);
+    EXPECT_GE(inStage(title, stage).left(), inStage(showAll, stage).right());
+    EXPECT_LE(barLabel->property("contentWidth").toDouble(), barLabel->width() + 0.5);
+    EXPECT_EQ(barLabel->property("truncated").toBool(), GetParam().elided);
+    if (canRender())
+        shoot(QStringLiteral("title_bar_") + QLatin1String(GetParam().name));
+
+    ChartPanel panel(QStringLiteral("c"), services.db, metrics.scaleFactor);
+    QQuickItem *view = open(&panel, ChartPanel::view());
+    ASSERT_NE(view, nullptr);
+    auto *panelLabel = findItem(view, QStringLiteral("dialogTitle"));
+    auto *close = findItem(view, QStringLiteral("closeButton"));
+    ASSERT_TRUE(panelLabel && close);
+    EXPECT_LE(inStage(panelLabel, stage).right(), inStage(close, stage).left() + 0.5);
+    EXPECT_EQ(panelLabel->property("truncated").toBool(), GetParam().elided);
+    for (const char *property : {"elide", "wrapMode", "font"})
+        EXPECT_EQ(panelLabel->property(property), barLabel->property(property)) << property;
+    if (!canRender())
+        GTEST_SKIP() << "no scene graph to draw with";
+    shoot(QStringLiteral("chart_panel_title_") + QLatin1String(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ChartNameViewTest,
+    testing::Values(ChartNameCase{"Short", "قصه‌ها", false},
+                    ChartNameCase{"Long",
+                                  "قصه‌های شب برای کوچولوهایی که دیر می‌خوابند و صبح زود بیدار "
+                                  "می‌شوند",
+                                  true},
+                    ChartNameCase{"Mixed",
+                                  "ترانه‌های MP3 سال 2027 برای بچه‌ها، Pelorin Kids Top 100 "
+                                  "و بیشتر",
+                                  true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct ControlCase {
     const char *name;
