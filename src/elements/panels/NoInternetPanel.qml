@@ -25,7 +25,9 @@ DialogFrame {
                 id: message
                 objectName: "message"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, panel.contentWidth - picture.width - DesignMetrics.gap)
+                // Two even lines rather than a full one and a stray word.
+                width: LineBalance.width(text, font,
+                                         panel.contentWidth - picture.width - DesignMetrics.gap)
                 label: qsTr("اتصال اینترنت رو بررسی کنین!")
                 font.pixelSize: Cache.LargeFontSize
                 color: Cache.textColor
