@@ -25,7 +25,7 @@ int DisplayMetrics::scaleFactorFor(int widthPixels) {
     return 3;
 }
 
-DisplayMetrics DisplayMetrics::compute(QSize screenPixels) {
+DisplayMetrics DisplayMetrics::compute(QSize screenPixels, int dpi) {
     DisplayMetrics metrics;
     metrics.scaleFactor = scaleFactorFor(screenPixels.width());
     metrics.stageWidth = screenPixels.width() / metrics.scaleFactor;
@@ -38,5 +38,7 @@ DisplayMetrics DisplayMetrics::compute(QSize screenPixels) {
     metrics.largeFontSize = int(45.0 * metrics.stageWidth / 1080.0);
     metrics.normalFontSize = int(35.0 * metrics.stageWidth / 1080.0);
     metrics.smallFontSize = int(30.0 * metrics.stageWidth / 1080.0);
+    metrics.touchSize =
+        FingerMillimetres / 25.4 * (dpi > 0 ? dpi : BaselineDpi) / metrics.scaleFactor;
     return metrics;
 }

@@ -25,6 +25,7 @@ class CacheBridge : public QObject {
     Q_PROPERTY(int LargeFontSize READ largeFontSize CONSTANT)
     Q_PROPERTY(int NormalFontSize READ normalFontSize CONSTANT)
     Q_PROPERTY(int SmallFontSize READ smallFontSize CONSTANT)
+    Q_PROPERTY(double TouchSize READ touchSize CONSTANT)
     Q_PROPERTY(QColor insideColor READ insideColor CONSTANT)
     Q_PROPERTY(QColor textColor READ textColor CONSTANT)
     Q_PROPERTY(QColor lightColor READ lightColor CONSTANT)
@@ -47,6 +48,7 @@ public:
     int largeFontSize() const { return m_metrics.largeFontSize; }
     int normalFontSize() const { return m_metrics.normalFontSize; }
     int smallFontSize() const { return m_metrics.smallFontSize; }
+    double touchSize() const { return m_metrics.touchSize; }
     QColor insideColor() const;
     QColor textColor() const;
     QColor lightColor() const;

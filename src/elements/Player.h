@@ -47,6 +47,7 @@ class Player : public QObject {
     QML_UNCREATABLE("made by C++")
     Q_PROPERTY(PlayerLayout layout READ layout CONSTANT)
     Q_PROPERTY(QRectF trackButtonRect READ trackButtonRect NOTIFY trackButtonChanged)
+    Q_PROPERTY(QRectF trackButtonTouch READ trackButtonTouch NOTIFY trackButtonChanged)
     Q_PROPERTY(bool playState READ playState NOTIFY playStateChanged)
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
     Q_PROPERTY(QString waitText READ waitText CONSTANT)
@@ -139,6 +140,7 @@ public:
 
     const PlayerLayout &layout() const { return m_layout; }
     QRectF trackButtonRect() const { return m_trackButton; }
+    QRectF trackButtonTouch() const { return m_layout.knobTouch(m_trackButton); }
     double trackingWidth() const { return m_layout.trackLine.width(); }
     bool playState() const;
     bool isTracking() const { return m_transport == Transport::Seeking; }

@@ -138,7 +138,7 @@ TEST_F(PlayerViewTest, ShowsTheSceneWithItsControlsInTheirCorners) {
     EXPECT_NE(middle, QColor(Cache::mainColor));
 }
 
-// The knob rests on both times at the ends of the line; the times are drawn above it.
+// The times are drawn above the knob, and stand out of its reach wherever it goes.
 TEST_F(PlayerViewTest, TheTrackBarStacksLineKnobThenTimes) {
     openPlaying();
     const QStringList bottomToTop{QStringLiteral("trackLine"), QStringLiteral("trackButton"),
@@ -153,8 +153,22 @@ TEST_F(PlayerViewTest, TheTrackBarStacksLineKnobThenTimes) {
         if (bottomToTop.contains(child->objectName()))
             order.append(child->objectName());
     EXPECT_EQ(order.join(u' ').toStdString(), bottomToTop.join(u' ').toStdString());
-    // At rest the knob does cover part of the elapsed time, so the order matters.
-    EXPECT_TRUE(place("trackButton").intersects(place("elapsedTimeLabel")));
+    // Wherever a tap puts the knob, from the start to the end, both times stay clear of it.
+    const QRectF line = place("trackLine");
+    for (int percent = 0; percent <= 100; ++percent) {
+        player->trackLineTapped(line.left() + line.width() * percent / 100);
+        SCOPED_TRACE(percent);
+        EXPECT_FALSE(place("trackButton").intersects(place("elapsedTimeLabel")));
+        EXPECT_FALSE(place("trackButton").intersects(place("totalTimeLabel")));
+    }
+    player->trackLineTapped(line.left() + line.width() * 0.85);
+    if (QGuiApplication::platformName() == u"offscreen")
+        GTEST_SKIP() << "drawn only with a real scene graph (run under Xvfb)";
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QString folder = QStringLiteral(PELORIN_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grabWindow().save(folder + QStringLiteral("/player_track_85.png")));
 }
 
 // In the background the display view stands still: no frame advances the scene and the tree

@@ -37,6 +37,10 @@ Item {
         topPadding: 4
         bottomPadding: 4
         text: qsTr("همه")
+        // A finger's square around the skin, kept within the bar.
+        touchArea: DesignMetrics.touchArea(width, height, 0,
+                                           Math.min(0, DesignMetrics.gap
+                                                    - Math.max(0, DesignMetrics.touchSize - height) / 2))
         fontSize: Cache.NormalFontSize
         labelColor: Cache.insideColor
         background: NineSlice {
@@ -52,7 +56,9 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.bottomMargin: DesignMetrics.gap
-        width: Math.min(implicitWidth, titleBar.width - showAll.width - DesignMetrics.gap)
+        width: Math.min(implicitWidth,
+                        titleBar.width - Math.max(showAll.width + DesignMetrics.gap,
+                                                  showAll.touchArea.x + showAll.touchArea.width))
         text: titleBar.title
         contentItem: UiLabel {
             objectName: "titleLabel"
