@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -59,7 +60,8 @@ protected:
         closeStageWindow(window, engine, warnings);
     }
 
-    static inline const DisplayMetrics metrics = DisplayMetrics::compute(QSize(1080, 1920));
+    // The emulated phone's density.
+    static inline const DisplayMetrics metrics = DisplayMetrics::compute(QSize(1080, 1920), 480);
     static inline AssetManager *assets = nullptr;
     TestServices services{metrics};
     std::unique_ptr<QQmlEngine> engine;
@@ -136,6 +138,72 @@ TEST_F(PlayerViewTest, ShowsTheSceneWithItsControlsInTheirCorners) {
     // in the middle.
     const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
     EXPECT_NE(middle, QColor(Cache::mainColor));
+}
+
+// A finger anywhere in a control's touch area presses it, up to each of the area's edges, and
+// just beyond an edge it does not: the six buttons, the line and the knob.
+TEST_F(PlayerViewTest, EveryControlAnswersAFingerUpToTheEdgesOfItsTouchArea) {
+    openPlaying();
+    if (QGuiApplication::platformName() == u"offscreen")
+        GTEST_SKIP() << "touches need a shown window (run under Xvfb)";
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const PlayerLayout &layout = player->layout();
+    // The knob in the middle of the line, away from the buttons.
+    player->trackLineTapped(layout.trackLine.center().x());
+    const double scale = window->width() / double(metrics.stageWidth);
+    // A window pixel in stage units: the step inside or outside an edge.
+    const double pixel = 1 / scale;
+    const QRectF stageRect(0, 0, metrics.stageWidth, metrics.stageHeight);
+    struct Control {
+        const char *name;
+        QRectF touch;
+        // Where along the top and bottom edges to touch: the knob stands in the line's middle.
+        double across;
+    };
+    const QRectF band = layout.trackTouch;
+    const QList<Control> controls{
+        {"settingsButton", layout.settingsTouch, layout.settingsTouch.center().x()},
+        {"closeButton", layout.closeTouch, layout.closeTouch.center().x()},
+        {"pauseButton", layout.playTouch, layout.playTouch.center().x()},
+        {"childlockButton", layout.childlockTouch, layout.childlockTouch.center().x()},
+        {"timerButton", layout.timerTouch, layout.timerTouch.center().x()},
+        {"trackLineTouch", band, band.left() + band.width() / 4},
+        {"trackButtonTouch", player->trackButtonTouch(), player->trackButtonTouch().center().x()}};
+    for (const Control &control : controls) {
+        SCOPED_TRACE(control.name);
+        QQuickItem *item = findItem(stage, QString::fromLatin1(control.name));
+        ASSERT_NE(item, nullptr);
+        const QRectF r = control.touch;
+        const double middle = r.center().y();
+        const QList<std::pair<QPointF, QPointF>> edges{
+            {{r.left() + pixel, middle}, {r.left() - pixel, middle}},
+            {{r.right() - pixel, middle}, {r.right() + pixel, middle}},
+            {{control.across, r.top() + pixel}, {control.across, r.top() - pixel}},
+            {{control.across, r.bottom() - pixel}, {control.across, r.bottom() + pixel}}};
+        for (const auto &[inside, outside] : edges) {
+            for (const auto &[point, pressed] : {std::pair{inside, true}, {outside, false}}) {
+                if (!stageRect.contains(point))
+                    continue;
+                const QPoint at = (point * scale).toPoint();
+                // A touch on the line or the knob moves the knob: back to the middle.
+                player->trackLineTapped(layout.trackLine.center().x());
+                QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
+                EXPECT_EQ(item->property("pressed").toBool(), pressed)
+                    << point.x() << "," << point.y();
+                // Released far from every control, which touches nothing.
+                const QPoint away = (stageRect.center() * scale).toPoint();
+                QTest::mouseMove(window.get(), away);
+                QTest::mouseRelease(window.get(), Qt::LeftButton, {}, away);
+            }
+        }
+        // The area is a finger's square, 9 mm on the 480 dpi phone.
+        if (std::string_view(control.name) != "trackButtonTouch") {
+            EXPECT_GE(r.width(), metrics.touchSize - 1e-9);
+            EXPECT_GE(r.height(), metrics.touchSize - 1e-9);
+        }
+    }
+    EXPECT_EQ(player->openDialog(), nullptr);
 }
 
 // The times are drawn above the knob, and stand out of its reach wherever it goes.
