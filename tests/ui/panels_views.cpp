@@ -332,6 +332,78 @@ TEST_F(PanelViewTest, TimerPanelOpensAtZeroAndConfirmsTheIndexes) {
     EXPECT_EQ(answers.events().front().args, (QVariantList{0, 0}));
 }
 
+struct SpinnerTapCase {
+    const char *name;
+    const char *column;
+    // Rows from the selection's: 1 below it, -1 above it.
+    int rows;
+    int hour;
+    int minute;
+};
+
+class TimerTapTest : public PanelViewTest, public testing::WithParamInterface<SpinnerTapCase> {};
+
+// A tap on a neighbouring value selects it, as a drag onto the selection does; the lists wrap,
+// so the value above 00 is the last one.
+TEST_P(TimerTapTest, ATapOnANeighbouringValueSelectsIt) {
+    if (!canRender())
+        GTEST_SKIP() << "touches need a shown window";
+    TimerPanel panel;
+    QQuickItem *view = open(&panel, TimerPanel::view());
+    ASSERT_NE(view, nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QQuickItem *column = findItem(view, QString::fromLatin1(GetParam().column));
+    ASSERT_NE(column, nullptr);
+    QQuickItem *list = nullptr;
+    for (QQuickItem *item : column->childItems()) {
+        if (item->property("visibleItemCount").isValid())
+            list = item;
+    }
+    ASSERT_NE(list, nullptr);
+    const double rowHeight = list->height() / list->property("visibleItemCount").toInt();
+    const QPointF centre = list->mapToScene(
+        QPointF(list->width() / 2, list->height() / 2 + GetParam().rows * rowHeight));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return panel.hourIndex() == GetParam().hour && panel.minuteIndex() == GetParam().minute;
+    }));
+    // It comes to rest in the selection's row, and a tap there keeps it.
+    const int selected = list->property("currentIndex").toInt();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QQuickItem *row : visualDescendants(list)) {
+            if (row->property("modelData").isValid() && row->property("index").toInt() == selected)
+                return std::abs(row->mapToItem(list, QPointF(0, row->height() / 2)).y() -
+                                list->height() / 2) < 0.5;
+        }
+        return false;
+    }));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                      list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint());
+    EXPECT_EQ(panel.hourIndex(), GetParam().hour);
+    EXPECT_EQ(panel.minuteIndex(), GetParam().minute);
+    shoot(QStringLiteral("timer_tap_") + QLatin1String(GetParam().name));
+
+    // Dragging still turns the list: a row up selects the next value.
+    const QPointF start = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    const QPointF rowUp =
+        list->mapToScene(QPointF(list->width() / 2, list->height() / 2 - rowHeight));
+    QTest::mousePress(window.get(), Qt::LeftButton, {}, start.toPoint());
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window.get(), (start + (rowUp - start) * step / 10).toPoint(), 16);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, rowUp.toPoint(), 16);
+    const int count = list->property("count").toInt();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return list->property("currentIndex").toInt() == (selected + 1) % count; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TimerTapTest,
+                         testing::Values(SpinnerTapCase{"HourBelow", "hourColumn", 1, 1, 0},
+                                         SpinnerTapCase{"HourAbove", "hourColumn", -1, 23, 0},
+                                         SpinnerTapCase{"MinuteBelow", "minuteColumn", 1, 0, 1},
+                                         SpinnerTapCase{"MinuteAbove", "minuteColumn", -1, 0, 59}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(PanelViewTest, AHintCalloutPointsAtItsControlFromTheSideWithRoom) {
     QQuickItem *controlItem = findItem(stage, QStringLiteral("control"));
     ASSERT_NE(controlItem, nullptr);
@@ -539,8 +611,8 @@ struct ChartNameCase {
     bool elided;
 };
 
-class ChartNameViewTest : public PanelViewTest, public testing::WithParamInterface<ChartNameCase> {
-};
+class ChartNameViewTest : public PanelViewTest,
+                          public testing::WithParamInterface<ChartNameCase> {};
 
 // The home page's title bar keeps a long chart name off "همه" and the chart panel's header off
 // its close button; both end it in the same ellipsis, and a short name stays whole.
@@ -587,15 +659,21 @@ TEST_P(ChartNameViewTest, ALongChartNameEndsInTheSameEllipsisOnTheTitleBarAndThe
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ChartNameViewTest,
-    testing::Values(ChartNameCase{"Short", "قصه‌ها", false},
-                    ChartNameCase{"Long",
-                                  "قصه‌های شب برای کوچولوهایی که دیر می‌خوابند و صبح زود بیدار "
-                                  "می‌شوند",
-                                  true},
-                    ChartNameCase{"Mixed",
-                                  "ترانه‌های MP3 سال 2027 برای بچه‌ها، Pelorin Kids Top 100 "
-                                  "و بیشتر",
-                                  true}),
+    testing::Values(
+        ChartNameCase{"Short", "قصه‌ها", false},
+        ChartNameCase{
+            "Long",
+            "قصه‌های شب برای کوچولوهایی که دیر می‌خوابند و "
+            "صبح "
+            "زود "
+            "بیدار "
+            "می‌شوند",
+            true},
+        ChartNameCase{
+            "Mixed",
+            "ترانه‌های MP3 سال 2027 برای بچه‌ها، Pelorin Kids Top 100 "
+            "و بیشتر",
+            true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct ControlCase {
