@@ -9,11 +9,13 @@
 #include "elements/panels/ChartPanel.h"
 #include "elements/panels/ItemPanel.h"
 #include "elements/panels/MessagePanel.h"
+#include "elements/panels/NoInternetPanel.h"
 #include "elements/panels/SettingsPanel.h"
 #include "elements/panels/TimerPanel.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/ui/Callout.h"
+#include "engine/ui/LineBalance.h"
 #include "engine/ui/PopUpManager.h"
 #include "engine/ui/Toast.h"
 #include "platform/FileStorage.h"
@@ -403,6 +405,49 @@ INSTANTIATE_TEST_SUITE_P(Rows, TimerTapTest,
                                          SpinnerTapCase{"MinuteBelow", "minuteColumn", 1, 0, 1},
                                          SpinnerTapCase{"MinuteAbove", "minuteColumn", -1, 0, 59}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The blocking notice's retry, touched, dims its button and says it tries; the notice shown
+// after a failed retry says so, with the button back. The message keeps two even lines.
+TEST_F(PanelViewTest, TheBlockingNoticeShowsItsRetryTryingAndFailed) {
+    NoInternetPanel trying(false, services.db, services.api);
+    QQuickItem *view = open(&trying, NoInternetPanel::view());
+    ASSERT_NE(view, nullptr);
+    auto *button = findItem(view, QStringLiteral("retryButton"));
+    auto *status = findItem(view, QStringLiteral("retryStatus"));
+    auto *message = findItem(view, QStringLiteral("message"));
+    ASSERT_TRUE(button && status && message);
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_TRUE(button->isEnabled());
+    // Two lines of about the same length, not a full one and a stray word.
+    EXPECT_EQ(message->property("lineCount").toInt(), 2);
+    const QString text = message->property("text").toString();
+    const QFont font = message->property("font").value<QFont>();
+    EXPECT_EQ(LineBalance::lineCount(text, font, message->width()), 2);
+    EXPECT_EQ(LineBalance::lineCount(text, font, message->width() * 0.9), 3);
+    if (!canRender())
+        GTEST_SKIP() << "touches need a shown window";
+    shoot(QStringLiteral("nointernet_offered"));
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(trying.retry(), NoInternetPanel::Retry::Trying);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->property("label").toString(), trying.retryStatus());
+    EXPECT_FALSE(button->isEnabled());
+    shoot(QStringLiteral("nointernet_trying"));
+    PopUpManager::instance()->removePopUp(&trying);
+
+    NoInternetPanel failed(false, services.db, services.api);
+    failed.showRetryFailed();
+    view = open(&failed, NoInternetPanel::view());
+    ASSERT_NE(view, nullptr);
+    status = findItem(view, QStringLiteral("retryStatus"));
+    button = findItem(view, QStringLiteral("retryButton"));
+    ASSERT_TRUE(status && button);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->property("label").toString(), failed.retryStatus());
+    EXPECT_TRUE(button->isEnabled());
+    shoot(QStringLiteral("nointernet_failed"));
+}
 
 TEST_F(PanelViewTest, AHintCalloutPointsAtItsControlFromTheSideWithRoom) {
     QQuickItem *controlItem = findItem(stage, QStringLiteral("control"));

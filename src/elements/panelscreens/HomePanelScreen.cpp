@@ -22,6 +22,8 @@
 #include "engine/ui/Toast.h"
 #include "platform/NetworkInformation.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -127,13 +129,16 @@ void HomePanelScreen::closeAllPopUps() {
 }
 
 void HomePanelScreen::buildHomePage() {
+    const bool retried = std::exchange(m_loginRetried, false);
     m_page->clear();
     closeAllPopUps();
 
     if (offerUpdate())
         return;
     if (!m_db.settingValue(QLatin1String(SettingKey::HomePage))) {
-        openNoInternet(false);
+        auto *notice = openNoInternet(false);
+        if (retried)
+            notice->showRetryFailed();
         return;
     }
     m_page->build();
@@ -190,8 +195,11 @@ void HomePanelScreen::instagramClicked() {
     openDialog(new InstagramPanel(m_settings, this), InstagramPanel::view());
 }
 
-void HomePanelScreen::openNoInternet(bool canClose) {
-    openDialog(new NoInternetPanel(canClose, m_db, m_api, this), NoInternetPanel::view());
+NoInternetPanel *HomePanelScreen::openNoInternet(bool canClose) {
+    auto *notice = new NoInternetPanel(canClose, m_db, m_api, this);
+    connect(notice, &NoInternetPanel::retrying, this, [this] { m_loginRetried = true; });
+    openDialog(notice, NoInternetPanel::view());
+    return notice;
 }
 
 void HomePanelScreen::openUpdatePanel(bool forceUpdate) {

@@ -16,6 +16,7 @@ class DownloadManager;
 class ItemFlow;
 class ItemPanel;
 class NetworkInformation;
+class NoInternetPanel;
 class PackageManager;
 class Panel;
 class PopUpManager;
@@ -91,7 +92,7 @@ private:
     void closeDialog(QObject *dialog);
     void showThanks(QObject *likePanel);
     void openLikePanel(const QString &itemid, const QString &type);
-    void openNoInternet(bool canClose);
+    NoInternetPanel *openNoInternet(bool canClose);
     void openUpdatePanel(bool forceUpdate);
     void declineUpdate(QObject *updatePanel);
     void openExitPanel();
@@ -113,4 +114,6 @@ private:
     HomePage *m_page;
     ItemFlow *m_flow;
     bool m_visible = true;
+    // The blocking notice's retry asked for the login whose outcome comes next.
+    bool m_loginRetried = false;
 };
