@@ -131,3 +131,12 @@ QList<QQuickItem *> shownItems(QQuickItem *root, const QString &objectName) {
     }
     return found;
 }
+
+QList<EdgePoints> edgePoints(const QRectF &area, double step, std::optional<double> across) {
+    const double middle = area.center().y();
+    const double x = across.value_or(area.center().x());
+    return {{{area.left() + step, middle}, {area.left() - step, middle}},
+            {{area.right() - step, middle}, {area.right() + step, middle}},
+            {{x, area.top() + step}, {x, area.top() - step}},
+            {{x, area.bottom() - step}, {x, area.bottom() + step}}};
+}

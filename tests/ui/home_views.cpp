@@ -409,13 +409,7 @@ TEST_F(HomeViews, HeaderButtonsAndShowAllAnswerAFingerUpToTheEdgesOfTheirTouchAr
         EXPECT_TRUE(area.contains(drawing));
         EXPECT_GE(area.width(), nineMillimetres - 0.01);
         EXPECT_GE(area.height(), nineMillimetres - 0.01);
-        const QPointF middle = area.center();
-        const QList<std::pair<QPointF, QPointF>> edges{
-            {{area.left() + 1, middle.y()}, {area.left() - 1, middle.y()}},
-            {{area.right() - 1, middle.y()}, {area.right() + 1, middle.y()}},
-            {{middle.x(), area.top() + 1}, {middle.x(), area.top() - 1}},
-            {{middle.x(), area.bottom() - 1}, {middle.x(), area.bottom() + 1}}};
-        for (const auto &[inside, outside] : edges) {
+        for (const auto &[inside, outside] : edgePoints(area, 1)) {
             for (const auto &[point, pressed] : {std::pair{inside, true}, {outside, false}}) {
                 if (!QRectF(QPointF(0, 0), window->size()).contains(point))
                     continue;

@@ -42,7 +42,8 @@
 
 namespace {
 
-// A 1080 × 1920 phone: a 360 × 640 stage drawn with the 3x textures, scaled three times.
+// A 1080 × 1920 phone of 480 dpi: a 360 × 640 stage drawn with the 3x textures, scaled three
+// times.
 constexpr QSize Phone(1080, 1920);
 
 // What lies below the pop-ups: a plain screen with a touch counter, and a control in the
@@ -131,7 +132,7 @@ protected:
         return item->mapRectToItem(stageItem, QRectF(0, 0, item->width(), item->height()));
     }
 
-    static inline const DisplayMetrics metrics = DisplayMetrics::compute(Phone);
+    static inline const DisplayMetrics metrics = DisplayMetrics::compute(Phone, 480);
     static inline AssetManager *assets = nullptr;
     TestApplication services{metrics};
     std::unique_ptr<QQmlEngine> engine;
@@ -447,6 +448,49 @@ TEST_F(PanelViewTest, TheBlockingNoticeShowsItsRetryTryingAndFailed) {
     EXPECT_EQ(status->property("label").toString(), failed.retryStatus());
     EXPECT_TRUE(button->isEnabled());
     shoot(QStringLiteral("nointernet_failed"));
+}
+
+// The close buttons of a dialog's header and of the chart panel, at the stage's corner, answer
+// a finger up to the edges of a 9 mm square around their drawing on the stage, and not beyond.
+TEST_F(PanelViewTest, CloseButtonsAnswerAFingerUpToTheEdgesOfTheirTouchAreas) {
+    if (!canRender())
+        GTEST_SKIP() << "touches need a shown window";
+    ASSERT_TRUE(services.db.addChart(QStringLiteral("c"), QStringLiteral("قصه‌ها"), {}));
+    MessagePanel message(QStringLiteral("عنوان"), QStringLiteral("متن"));
+    ChartPanel chart(QStringLiteral("c"), services.db, metrics.scaleFactor);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QRectF windowRect(QPointF(0, 0), window->size());
+    const double nineMillimetres = 9 / 25.4 * 480;
+    for (const std::pair<QObject *, QUrl> &dialog :
+         {std::pair<QObject *, QUrl>{&message, MessagePanel::view()},
+          {&chart, ChartPanel::view()}}) {
+        QQuickItem *view = open(dialog.first, dialog.second);
+        ASSERT_NE(view, nullptr);
+        QQuickItem *close = findItem(view, QStringLiteral("closeButton"));
+        ASSERT_NE(close, nullptr);
+        const QRectF drawing = close->mapRectToScene(close->boundingRect());
+        const QRectF area = close->mapRectToScene(close->property("touchArea").toRectF());
+        SCOPED_TRACE(dialog.second.toString().toStdString());
+        EXPECT_TRUE(area.contains(drawing));
+        EXPECT_TRUE(windowRect.contains(area));
+        EXPECT_GE(area.width(), nineMillimetres - 0.01);
+        EXPECT_GE(area.height(), nineMillimetres - 0.01);
+        for (const auto &[inside, outside] : edgePoints(area, 1)) {
+            for (const auto &[point, pressed] : {std::pair{inside, true}, {outside, false}}) {
+                if (!windowRect.contains(point))
+                    continue;
+                QTest::mousePress(window.get(), Qt::LeftButton, {}, point.toPoint());
+                EXPECT_EQ(close->property("pressed").toBool(), pressed)
+                    << point.x() << "," << point.y();
+                // Let go elsewhere: nothing closes.
+                QTest::mouseMove(window.get(), drawing.center().toPoint() + QPoint(0, 400));
+                QTest::mouseRelease(window.get(), Qt::LeftButton, {},
+                                    drawing.center().toPoint() + QPoint(0, 400));
+            }
+        }
+        PopUpManager::instance()->removePopUp(dialog.first);
+    }
 }
 
 TEST_F(PanelViewTest, AHintCalloutPointsAtItsControlFromTheSideWithRoom) {

@@ -175,13 +175,7 @@ TEST_F(PlayerViewTest, EveryControlAnswersAFingerUpToTheEdgesOfItsTouchArea) {
         QQuickItem *item = findItem(stage, QString::fromLatin1(control.name));
         ASSERT_NE(item, nullptr);
         const QRectF r = control.touch;
-        const double middle = r.center().y();
-        const QList<std::pair<QPointF, QPointF>> edges{
-            {{r.left() + pixel, middle}, {r.left() - pixel, middle}},
-            {{r.right() - pixel, middle}, {r.right() + pixel, middle}},
-            {{control.across, r.top() + pixel}, {control.across, r.top() - pixel}},
-            {{control.across, r.bottom() - pixel}, {control.across, r.bottom() + pixel}}};
-        for (const auto &[inside, outside] : edges) {
+        for (const auto &[inside, outside] : edgePoints(r, pixel, control.across)) {
             for (const auto &[point, pressed] : {std::pair{inside, true}, {outside, false}}) {
                 if (!stageRect.contains(point))
                     continue;
