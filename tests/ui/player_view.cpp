@@ -200,6 +200,40 @@ TEST_F(PlayerViewTest, EveryControlAnswersAFingerUpToTheEdgesOfItsTouchArea) {
     EXPECT_EQ(player->openDialog(), nullptr);
 }
 
+// The lock notice lets the scene show through its skin, never through its message: the text
+// is drawn solid, so that it stays legible over the flowers.
+TEST_F(PlayerViewTest, TheLockNoticeKeepsItsMessageSolidOverTheScene) {
+    openPlaying();
+    player->showChildLockToast();
+    QQuickItem *notice = nullptr;
+    for (QQuickItem *item : shownItems(stage, QStringLiteral("toast")))
+        notice = item;
+    ASSERT_NE(notice, nullptr);
+    const auto drawnOpacity = [&](QQuickItem *item) {
+        double opacity = 1;
+        for (; item; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity;
+    };
+    int texts = 0;
+    for (QQuickItem *part : notice->childItems()) {
+        if (part->property("text").isValid()) {
+            ++texts;
+            EXPECT_DOUBLE_EQ(drawnOpacity(part), 1.0);
+        } else if (part->property("skin").isValid()) {
+            EXPECT_DOUBLE_EQ(drawnOpacity(part), 0.8);
+        }
+    }
+    EXPECT_EQ(texts, 1);
+    if (QGuiApplication::platformName() == u"offscreen")
+        GTEST_SKIP() << "drawn only with a real scene graph (run under Xvfb)";
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QString folder = QStringLiteral(PELORIN_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grabWindow().save(folder + QStringLiteral("/player_lock_notice.png")));
+}
+
 // The times are drawn above the knob, and stand out of its reach wherever it goes.
 TEST_F(PlayerViewTest, TheTrackBarStacksLineKnobThenTimes) {
     openPlaying();
