@@ -395,12 +395,14 @@ TEST_F(HomeViews, ListsGlideAsFarAsTheRateOf0994PerMillisecondCarriesAMiddlingFl
     closeAll();
 }
 
-// The header's three buttons and a title bar's "همه" each answer a finger up to the edges of
-// a 9 mm square around their drawing (the phone has 480 dpi), and not beyond.
+// The header's three buttons and a title bar's "همه" and title each answer a finger up to the
+// edges of a touch area of at least 9 mm both ways around their drawing (the phone has 480 dpi),
+// and not beyond.
 TEST_F(HomeViews, HeaderButtonsAndShowAllAnswerAFingerUpToTheEdgesOfTheirTouchAreas) {
     settle({}, "home_touch.png");
     const double nineMillimetres = 9 / 25.4 * 480;
-    for (const char *name : {"settingsButton", "likeButton", "instagramButton", "showAllButton"}) {
+    for (const char *name :
+         {"settingsButton", "likeButton", "instagramButton", "showAllButton", "titleButton"}) {
         SCOPED_TRACE(name);
         QQuickItem *button = shownItems(stage(), s(name)).value(0);
         ASSERT_NE(button, nullptr);

@@ -26,6 +26,13 @@ Item {
     width: DesignMetrics.rowWidth
     height: DesignMetrics.titleBarHeight
 
+    // A button's touch area grows up from the bar's bottom edge, which it does not cross: the
+    // row below is another control.
+    function touchAround(width: real, height: real): rect {
+        const below = Math.max(0, DesignMetrics.touchSize - height) / 2;
+        return DesignMetrics.touchArea(width, height, 0, Math.min(0, DesignMetrics.gap - below));
+    }
+
     QuietButton {
         id: showAll
         objectName: "showAllButton"
@@ -38,9 +45,7 @@ Item {
         bottomPadding: 4
         text: qsTr("همه")
         // A finger's square around the skin, kept within the bar.
-        touchArea: DesignMetrics.touchArea(width, height, 0,
-                                           Math.min(0, DesignMetrics.gap
-                                                    - Math.max(0, DesignMetrics.touchSize - height) / 2))
+        touchArea: titleBar.touchAround(width, height)
         fontSize: Cache.NormalFontSize
         labelColor: Cache.insideColor
         background: NineSlice {
@@ -60,6 +65,7 @@ Item {
                         titleBar.width - Math.max(showAll.width + DesignMetrics.gap,
                                                   showAll.touchArea.x + showAll.touchArea.width))
         text: titleBar.title
+        touchArea: titleBar.touchAround(width, height)
         contentItem: UiLabel {
             objectName: "titleLabel"
             label: titleBar.title
