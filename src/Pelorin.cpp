@@ -21,6 +21,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/ui/PopUpManager.h"
 #include "platform/AndroidUtilities.h"
+#include "platform/DataFolderLock.h"
 #include "platform/FileStorage.h"
 #include "platform/LaunchOptions.h"
 #include "platform/MemoryPolicy.h"
@@ -33,7 +34,6 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QQmlApplicationEngine>
@@ -162,21 +162,9 @@ Player::Services Pelorin::playerServices() const {
 bool Pelorin::claimDataFolder(QString *error) {
     if (!FileStorage::checkStorageDirectory(error))
         return false;
-    // Held until the process ends; a lock left by a process that died is taken over.
-    static QLockFile lock(FileStorage::storagePath(QStringLiteral("db.lock")));
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0))
-        return true;
-    qint64 pid = 0;
-    QString host, application;
-    lock.getLockInfo(&pid, &host, &application);
-    *error = lock.error() == QLockFile::LockFailedError
-                 ? QStringLiteral("the data folder %1 is in use by another Pelorin (process %2)")
-                       .arg(FileStorage::applicationStorageDirectory())
-                       .arg(pid)
-                 : QStringLiteral("the data folder %1 cannot be locked")
-                       .arg(FileStorage::applicationStorageDirectory());
-    return false;
+    // Held until the process ends.
+    static DataFolderLock lock(FileStorage::applicationStorageDirectory());
+    return lock.tryLock(error);
 }
 
 bool Pelorin::loadFont() {

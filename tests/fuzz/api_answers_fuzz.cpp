@@ -2,6 +2,7 @@
 // decodes it, then stored by each handler. No handler may crash or leave a transaction open.
 #include "FuzzQuiet.h"
 #include "core/API.h"
+#include "core/AppSettings.h"
 #include "core/Bazaar.h"
 #include "core/Database.h"
 #include "platform/StoreBackend.h"
@@ -21,7 +22,8 @@ struct Store {
     Database database{dir.filePath(QStringLiteral("db")), QStringLiteral("FuzzPassphrase"),
                       1004002};
     Bazaar bazaar{database, StoreBackend::instance(), QStringLiteral("android")};
-    API api{database, bazaar, 1004002};
+    AppSettings settings{database};
+    API api{database, bazaar, settings, 1004002};
 };
 
 Store *store = nullptr;
