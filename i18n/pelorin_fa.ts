@@ -62,6 +62,13 @@
     </message>
 </context>
 <context>
+    <name>HomeDialogs</name>
+    <message>
+        <source>از ثبت نظر شما سپاسگزاریم</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>HomePage</name>
     <message>
         <source>راهنما</source>
@@ -69,13 +76,6 @@
     </message>
     <message>
         <source>برای دیدن لیست کامل &quot;%1&quot;، این گزینه را انتخاب کنید!</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>HomePanelScreen</name>
-    <message>
-        <source>از ثبت نظر شما سپاسگزاریم</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -235,6 +235,9 @@
         <source>لطفا صبر کنید...</source>
         <translation type="unfinished"></translation>
     </message>
+</context>
+<context>
+    <name>PlayerHint</name>
     <message>
         <source>اشیایی که چشمک می‌زنند را انتخاب کنید تا واکنش جذاب آن‌ها را ببینید!</source>
         <translation type="unfinished"></translation>

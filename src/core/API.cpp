@@ -4,10 +4,10 @@
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
-#include "core/HttpReply.h"
 #include "core/Inflater.h"
 #include "core/SettingKeys.h"
 #include "core/events/MyEvent.h"
+#include "extension/HttpReply.h"
 #include "platform/Analytics.h"
 #include "platform/AndroidUtilities.h"
 #include "utils/Base64Encoder.h"
@@ -265,7 +265,7 @@ void API::login() {
          {QStringLiteral("clientversion"), QString::number(version)},
          {QStringLiteral("sdkversion"), QString::number(sdkVersion)},
          {QStringLiteral("clientmarket"), Cache::ClientMarket}},
-        [this](const Data &data, const QVariant &params) { loginSuccess(data, params); },
+        [this](const Data &data, const QVariant &params) { handleLoginAnswer(data, params); },
         [this](const Data &data, const QVariant &params) {
             failure(data, params);
             Q_EMIT loginFailure();
@@ -273,7 +273,7 @@ void API::login() {
         QStringLiteral("GET"), false, QVariant());
 }
 
-void API::loginSuccess(const Data &data, const QVariant &) {
+void API::handleLoginAnswer(const Data &data, const QVariant &) {
     // The home screen waits for one outcome: an answer it cannot use ends the login as a
     // failure, so it builds the home page from what is stored.
     if (!data || !data->isObject()) {
@@ -418,12 +418,12 @@ bool API::storeItem(const QJsonValue &value) {
 void API::itemInfo(const QString &itemid) {
     request(
         QStringLiteral("items/info"), {{QStringLiteral("itemid"), itemid}},
-        [this](const Data &data, const QVariant &params) { itemInfoSuccess(data, params); },
+        [this](const Data &data, const QVariant &params) { handleItemInfoAnswer(data, params); },
         [this](const Data &data, const QVariant &params) { failure(data, params); },
         QStringLiteral("GET"), true, QVariantMap{{QStringLiteral("itemid"), itemid}});
 }
 
-void API::itemInfoSuccess(const Data &data, const QVariant &params) {
+void API::handleItemInfoAnswer(const Data &data, const QVariant &params) {
     const QString itemid = params.toMap().value(QStringLiteral("itemid")).toString();
     const QJsonObject info = data ? data->toObject() : QJsonObject();
     if (info.contains(u"creationtime")) {
@@ -446,12 +446,12 @@ void API::getChart(const QString &chartid) {
         {{QStringLiteral("chartid"), chartid},
          {QStringLiteral("offset"), QStringLiteral("0")},
          {QStringLiteral("limit"), QStringLiteral("10000")}},
-        [this](const Data &data, const QVariant &params) { chartSuccess(data, params); },
+        [this](const Data &data, const QVariant &params) { handleChartAnswer(data, params); },
         [this](const Data &data, const QVariant &params) { failure(data, params); },
         QStringLiteral("GET"), true, QVariant());
 }
 
-void API::chartSuccess(const Data &data, const QVariant &) {
+void API::handleChartAnswer(const Data &data, const QVariant &) {
     if (!data)
         return;
     // Only a list of items is a chart answer; anything else is treated like no answer.

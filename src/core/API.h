@@ -22,9 +22,8 @@ class QNetworkReply;
 // as the guest or as the device, JSON answers. Outcomes are announced as signals named after
 // their MyEvent types; every failed request first announces noInternet().
 //
-// The response handlers carry the names of their operations (loginSuccess, itemInfoSuccess,
-// chartSuccess), and the signals the names of their events, so a connection to one of these
-// three signals names it with qOverload<>.
+// The signals carry the names of their events; the response handlers are named apart
+// (handle...Answer), so a connection names a signal without qOverload<>.
 class API : public QObject {
     Q_OBJECT
 public:
@@ -58,9 +57,9 @@ public:
     void setToken(const QString &notifid);
 
     // Response handlers, each run by its request's success callback.
-    void loginSuccess(const Data &data, const QVariant &params);
-    void itemInfoSuccess(const Data &data, const QVariant &params);
-    void chartSuccess(const Data &data, const QVariant &params);
+    void handleLoginAnswer(const Data &data, const QVariant &params);
+    void handleItemInfoAnswer(const Data &data, const QVariant &params);
+    void handleChartAnswer(const Data &data, const QVariant &params);
     // The generic failure callback: logs the "message" of an error body.
     void failure(const Data &data, const QVariant &params);
 

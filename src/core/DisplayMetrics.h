@@ -18,9 +18,6 @@ struct DisplayMetrics {
     double positionRatioX = 1.0 / 3.0;
     double positionRatioY = 1.0 / 3.0;
     double itemRatio = 1.0;
-    int largeFontSize = 15;
-    int normalFontSize = 11;
-    int smallFontSize = 10;
     // FingerMillimetres on the screen, in stage units.
     double touchSize = FingerMillimetres / 25.4 * BaselineDpi;
 

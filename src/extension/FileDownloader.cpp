@@ -1,7 +1,7 @@
 #include "extension/FileDownloader.h"
 
-#include "core/HttpReply.h"
 #include "extension/ContentRange.h"
+#include "extension/HttpReply.h"
 #include "utils/Configuration.h"
 #include "utils/Logging.h"
 

@@ -146,6 +146,10 @@ TEST(PlayerTouchAreas, AreAFingersSquareOnTheEmulatedPhone) {
     EXPECT_GE(touch.height(), nineMillimetres - 1e-9);
 }
 
+TEST_P(PlayerLayoutTest, TheLockNoticeSitsOnTheChildLockButtonsLine) {
+    EXPECT_DOUBLE_EQ(layout.noticeCentreY, layout.childlockButton.center().y());
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, PlayerLayoutTest,
                          testing::Values(Phone{{1080, 1920}, 480}, Phone{{720, 1280}, 320},
                                          Phone{{480, 854}, 240}, Phone{{1440, 3120}, 560},

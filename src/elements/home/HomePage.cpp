@@ -42,11 +42,11 @@ HomePage::HomePage(Database &db, PackageManager &installer, Tutor &tutor, AppSet
 
 HomePage::~HomePage() = default;
 
-QStringList HomePage::likeFrames() const {
+QList<QUrl> HomePage::likeFrames() const {
     return AtlasFrames::sources(u"like"_s);
 }
 
-QStringList HomePage::instagramFrames() const {
+QList<QUrl> HomePage::instagramFrames() const {
     return AtlasFrames::sources(u"instagram"_s);
 }
 

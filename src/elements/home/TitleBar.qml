@@ -41,13 +41,13 @@ Item {
         anchors.bottomMargin: DesignMetrics.gap
         leftPadding: DesignMetrics.gap
         rightPadding: DesignMetrics.gap
-        topPadding: 4
-        bottomPadding: 4
+        topPadding: DesignMetrics.pillPadding
+        bottomPadding: DesignMetrics.pillPadding
         text: qsTr("همه")
         // A finger's square around the skin, kept within the bar.
         touchArea: titleBar.touchAround(width, height)
-        fontSize: Cache.NormalFontSize
-        labelColor: Cache.insideColor
+        fontSize: DesignMetrics.normalFontSize
+        labelColor: Display.insideColor
         background: NineSlice {
             skin: "bgskinp"
             centre: Qt.rect(16, 4, 8, 1)
@@ -71,8 +71,8 @@ Item {
             label: titleBar.title
             wrapMode: Text.NoWrap
             elide: Text.ElideRight
-            font.pixelSize: Cache.LargeFontSize
-            color: Cache.textColor
+            font.pixelSize: DesignMetrics.largeFontSize
+            color: Display.textColor
         }
         onClicked: titleBar.controller.openChartPanel(titleBar.chartid)
     }

@@ -31,22 +31,22 @@ DialogFrame {
                 topPadding: DesignMetrics.smallGap
                 bottomPadding: DesignMetrics.smallGap
                 label: panel.controller.typeLabel
-                font.pixelSize: Cache.LargeFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.largeFontSize
+                color: Display.textColor
             }
             UiLabel {
                 objectName: "developer"
                 width: parent.width - 2 * DesignMetrics.gap
                 label: panel.controller.developer
-                font.pixelSize: Cache.NormalFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.normalFontSize
+                color: Display.textColor
             }
             UiLabel {
                 objectName: "copyright"
                 width: parent.width - 2 * DesignMetrics.gap
                 label: panel.controller.copyright
-                font.pixelSize: Cache.NormalFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.normalFontSize
+                color: Display.textColor
             }
         }
 
@@ -73,7 +73,7 @@ DialogFrame {
                 width: DesignMetrics.flagWidth
                 height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
                 anchors.right: parent.right
-                anchors.rightMargin: -3
+                anchors.rightMargin: -DesignMetrics.flagOverhang
                 y: panel.controller.flagAtTop ? DesignMetrics.smallGap
                                               : thumbnail.height - height - DesignMetrics.smallGap
                 smooth: true
@@ -83,7 +83,7 @@ DialogFrame {
 
     FontMetrics {
         id: descriptionMetrics
-        font.pixelSize: Cache.SmallFontSize
+        font.pixelSize: DesignMetrics.smallFontSize
     }
 
     // The description takes the height the panel's greatest height leaves it and scrolls
@@ -120,24 +120,25 @@ DialogFrame {
                 objectName: "description"
                 width: descriptionView.width
                 label: panel.controller.description
-                font.pixelSize: Cache.SmallFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.smallFontSize
+                color: Display.textColor
                 horizontalAlignment: Text.AlignJustify
                 lineHeightMode: Text.FixedHeight
                 lineHeight: descriptionMetrics.height + DesignMetrics.gap
             }
         }
 
-        // Where the text stands in the whole, at the edge where its lines end.
+        // Where the text stands in the whole, at the edge where its lines end. The view's
+        // content starts at its top, so the shown part is contentY and height of contentHeight.
         Rectangle {
             objectName: "descriptionScrollBar"
             visible: descriptionView.interactive
             x: 0
-            y: descriptionView.visibleArea.yPosition * parent.height
+            y: descriptionView.contentY / descriptionView.contentHeight * parent.height
             width: DesignMetrics.scrollBarWidth
-            height: descriptionView.visibleArea.heightRatio * parent.height
+            height: descriptionView.height / descriptionView.contentHeight * parent.height
             radius: width / 2
-            color: Cache.lightColor
+            color: Display.lightColor
         }
     }
 
@@ -177,8 +178,8 @@ DialogFrame {
         width: Math.min(parent.width, panel.width - 2 * DesignMetrics.gap)
         horizontalAlignment: Text.AlignHCenter
         label: panel.controller.downloadHint
-        font.pixelSize: Cache.NormalFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.normalFontSize
+        color: Display.textColor
     }
 
     Rectangle {
@@ -186,17 +187,17 @@ DialogFrame {
         objectName: "progressBar"
         visible: panel.controller.downloadMode
         width: parent.width
-        height: 8
-        radius: 4
-        color: Qt.lighter(Cache.mainColor, 1.8)
+        height: DesignMetrics.progressBarHeight
+        radius: height / 2
+        color: Qt.lighter(Display.mainColor, 1.8)
 
         Rectangle {
             // The bar fills from the right, where a right-to-left reader starts.
             anchors.right: parent.right
             width: parent.width * Math.max(0, Math.min(1, panel.controller.progress))
             height: parent.height
-            radius: parent.radius
-            color: Cache.mainColor
+            radius: progressBar.radius
+            color: Display.mainColor
         }
     }
 }

@@ -16,9 +16,9 @@ class NoInternetPanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(NoInternetPanelController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(bool canClose READ closable CONSTANT)
-    Q_PROPERTY(Retry retry READ retry NOTIFY retryChanged)
-    Q_PROPERTY(QString retryStatus READ retryStatus NOTIFY retryChanged)
+    Q_PROPERTY(bool canClose READ closable CONSTANT FINAL)
+    Q_PROPERTY(Retry retry READ retry NOTIFY retryChanged FINAL)
+    Q_PROPERTY(QString retryStatus READ retryStatus NOTIFY retryChanged FINAL)
 
 public:
     enum class Retry { Offered, Trying, Failed };

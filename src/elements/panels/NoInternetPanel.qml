@@ -30,8 +30,8 @@ DialogFrame {
                 width: LineBalance.width(text, font,
                                          panel.contentWidth - picture.width - DesignMetrics.gap)
                 label: qsTr("اتصال اینترنت رو بررسی کنین!")
-                font.pixelSize: Cache.LargeFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.largeFontSize
+                color: Display.textColor
             }
             Image {
                 id: picture
@@ -51,9 +51,9 @@ DialogFrame {
         width: LineBalance.width(text, font, parent.width)
         horizontalAlignment: Text.AlignHCenter
         label: panel.controller.retryStatus
-        font.pixelSize: Cache.NormalFontSize
-        color: panel.controller.retry === NoInternetPanelController.Failed ? Cache.mainColor
-                                                                            : Cache.lightColor
+        font.pixelSize: DesignMetrics.normalFontSize
+        color: panel.controller.retry === NoInternetPanelController.Failed ? Display.mainColor
+                                                                            : Display.lightColor
     }
 
     // Waits, dimmed, while the retry's login is under way.

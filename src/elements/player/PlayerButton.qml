@@ -14,6 +14,6 @@ QuietButton {
     height: area.height
     downSkin: "downskin"
     downSkinCentre: Qt.rect(16, 16, 8, 8)
-    iconScale: Cache.ItemRatio
+    iconScale: Display.ItemRatio
     touchArea: Qt.rect(touch.x - area.x, touch.y - area.y, touch.width, touch.height)
 }
