@@ -111,6 +111,17 @@
     </message>
 </context>
 <context>
+    <name>ItemFlow</name>
+    <message>
+        <source>این مورد باز نمی‌شه!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>جای خالی گوشی کافی نیست!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ItemPanel</name>
     <message>
         <source>لطفا صبر کنید تا دانلود کامل شود.</source>
@@ -218,6 +229,14 @@
     </message>
     <message>
         <source>بررسی مجدد</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>در حال بررسی اتصال...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>هنوز وصل نشد؛ دوباره امتحان کنین.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -80,9 +80,15 @@ Q_SIGNALS:
     void chartSuccess();
     // An item-info answer has been handled (stored, or found unusable).
     void itemInfoSuccess(const QString &itemid);
+    // The service refused a push token as from a device it does not know (401): it has not
+    // seen this device log in yet. Announced instead of noInternet().
+    void tokenUnauthorized(const QString &notifid);
 
 private:
     enum class Stored { Catalogue, ForceUpdate, Failed };
+
+    // The ids of one answer that are not plain catalogue ids.
+    class RefusedIds;
 
     void request(const QString &action, const Variables &variables, Callback successCallback,
                  Callback failureCallback, const QString &requestMethod, bool userAuth,
@@ -94,6 +100,8 @@ private:
         Callback failureCallback;
         QVariant params;
         int redirects = 0;
+        // Run instead of the failure path when the answer is 401, if set.
+        std::function<void()> unauthorized = nullptr;
     };
     void send(Exchange exchange);
     void complete(QNetworkReply *reply, bool oversized, Exchange &exchange);
@@ -104,7 +112,7 @@ private:
     bool storeUpdate(const QJsonValue &update, bool *forceUpdate);
     bool storeCharts(const QJsonValue &charts);
     // Stores one catalogue item object; false only when a well-formed item cannot be written.
-    bool storeItem(const QJsonValue &item);
+    bool storeItem(const QJsonValue &item, RefusedIds &refused);
 
     Database &m_database;
     Bazaar &m_bazaar;
