@@ -155,7 +155,7 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
 
     AndroidUtilities &device = AndroidUtilities::instance();
     const QSize screen = DisplayMetrics::measureScreen(device);
-    m_metrics = DisplayMetrics::compute(screen);
+    m_metrics = DisplayMetrics::compute(screen, device.screenDpi());
     if (!m_downloads)
         m_downloads = std::make_unique<DownloadManager>(*m_installer, m_metrics.scaleFactor);
     device.setKeepAwake(true);

@@ -62,7 +62,7 @@ void HomeDialogs::openInstagram() {
     open(new InstagramPanel(m_settings, this), InstagramPanel::view());
 }
 
-Panel *HomeDialogs::openNoInternet(bool canClose) {
+NoInternetPanel *HomeDialogs::openNoInternet(bool canClose) {
     auto *panel = new NoInternetPanel(canClose, m_db, m_api, this);
     open(panel, NoInternetPanel::view());
     return panel;

@@ -9,6 +9,7 @@ class AppSettings;
 class Bazaar;
 class Database;
 class NetworkInformation;
+class NoInternetPanel;
 class PackageManager;
 class Panel;
 class PopUpManager;
@@ -39,7 +40,7 @@ public:
     void openLike(const QString &itemid = {}, const QString &type = {});
     void openInstagram();
     // The closable form, or the blocking one that only a login or leaving ends.
-    Panel *openNoInternet(bool canClose);
+    NoInternetPanel *openNoInternet(bool canClose);
     void openExit();
     // Asks for the chart when online; offline the panel shows what is stored.
     void openChart(const QString &chartid);
