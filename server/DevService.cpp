@@ -156,8 +156,10 @@ void DevService::route() {
         const_cast<httplib::Request &>(request).ranges.clear();
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    m_server->set_logger(
-        [this](const httplib::Request &request, const httplib::Response &response) {
+    // Logged once the answer is decided and before its first byte is written, so a client that
+    // holds an answer always finds its line in the log.
+    m_server->set_post_routing_handler(
+        [this](const httplib::Request &request, httplib::Response &response) {
             if (answerDelay(request) == 0)
                 logAnswer(request, response);
         });
