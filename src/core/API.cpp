@@ -2,7 +2,6 @@
 
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/HttpReply.h"
 #include "core/Inflater.h"
@@ -96,12 +95,15 @@ QSslConfiguration sslConfiguration() {
 
 } // namespace
 
-API::API(Database &database, Bazaar &bazaar, AppSettings &settings, int runningVersion,
+API::API(Database &database, Bazaar &bazaar, AppSettings &settings,
+         const ServiceConfiguration &config, Analytics &analytics, int runningVersion,
          QObject *parent)
     : QObject(parent)
     , m_database(database)
     , m_bazaar(bazaar)
     , m_settings(settings)
+    , m_config(config)
+    , m_analytics(analytics)
     , m_runningVersion(runningVersion)
     , m_network(new QNetworkAccessManager(this))
     , m_ssl(sslConfiguration()) {}
@@ -120,7 +122,7 @@ API::Header API::getUserAuthHeader() {
 
 API::Header API::getGuestAuthHeader() const {
     Base64Encoder encoder;
-    encoder.encode(Cache::GuestClientKey + QLatin1Char(':'));
+    encoder.encode(m_config.GuestClientKey + QLatin1Char(':'));
     return {QByteArrayLiteral("Authorization"), "Basic " + encoder.toString().toLatin1()};
 }
 
@@ -136,7 +138,7 @@ QByteArray API::encodeQuery(const Variables &variables) {
 
 QNetworkRequest API::buildRequest(const QString &action, const Variables &variables,
                                   bool userAuth) {
-    QUrl url(Cache::ServerURL + QLatin1Char('/') + action);
+    QUrl url(m_config.ServerURL + QLatin1Char('/') + action);
     if (!variables.isEmpty())
         url.setQuery(QString::fromLatin1(encodeQuery(variables)), QUrl::StrictMode);
     QNetworkRequest request(url);
@@ -248,8 +250,7 @@ void API::failure(const Data &data, const QVariant &) {
 }
 
 void API::login() {
-    if (Cache::analytics)
-        Cache::analytics->logEvent(QStringLiteral("login"));
+    m_analytics.logEvent(QStringLiteral("login"));
     const QString clientKey = encodedClientKey();
     const QString notifid =
         m_database.settingValue(QLatin1String(SettingKey::NotifId)).value_or(QString());
@@ -264,7 +265,7 @@ void API::login() {
          {QStringLiteral("clienttype"), QStringLiteral("android")},
          {QStringLiteral("clientversion"), QString::number(version)},
          {QStringLiteral("sdkversion"), QString::number(sdkVersion)},
-         {QStringLiteral("clientmarket"), Cache::ClientMarket}},
+         {QStringLiteral("clientmarket"), m_config.ClientMarket}},
         [this](const Data &data, const QVariant &params) { loginSuccess(data, params); },
         [this](const Data &data, const QVariant &params) {
             failure(data, params);
@@ -325,7 +326,7 @@ API::Stored API::storeLogin(const QJsonObject &answer) {
         return Stored::Failed;
     if (answer.contains(u"lastlogintime")) {
         if (const auto lastLogin = scalarText(answer.value(u"lastlogintime"))) {
-            m_settings.setNow(Cache::serverTimeFrom(*lastLogin));
+            m_settings.setNow(AppSettings::serverTimeFrom(*lastLogin));
             if (!m_database.addSetting(QLatin1String(SettingKey::LastLoginTime),
                                        nonNull(*lastLogin)))
                 return Stored::Failed;

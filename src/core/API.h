@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ServiceConfiguration.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -12,15 +14,16 @@
 #include <optional>
 #include <utility>
 
+class Analytics;
 class AppSettings;
 class Bazaar;
 class Database;
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// The client of the web service: HTTPS GET below Cache::ServerURL with Basic authentication
-// as the guest or as the device, JSON answers. Outcomes are announced as signals named after
-// their MyEvent types; every failed request first announces noInternet().
+// The client of the web service: HTTPS GET below the configuration's ServerURL with Basic
+// authentication as the guest or as the device, JSON answers. Outcomes are announced as signals
+// named after their MyEvent types; every failed request first announces noInternet().
 //
 // The response handlers carry the names of their operations (loginSuccess, itemInfoSuccess,
 // chartSuccess), and the signals the names of their events, so a connection to one of these
@@ -44,8 +47,9 @@ public:
     static constexpr int TransferTimeoutMs = 30000;
 
     // runningVersion is the version code sent at login and compared with a release's; a login
-    // hands the server's time to `settings`.
-    API(Database &database, Bazaar &bazaar, AppSettings &settings, int runningVersion,
+    // hands the server's time to `settings` and is logged to `analytics`.
+    API(Database &database, Bazaar &bazaar, AppSettings &settings,
+        const ServiceConfiguration &config, Analytics &analytics, int runningVersion,
         QObject *parent = nullptr);
 
     Header getUserAuthHeader();
@@ -110,6 +114,8 @@ private:
     Database &m_database;
     Bazaar &m_bazaar;
     AppSettings &m_settings;
+    const ServiceConfiguration m_config;
+    Analytics &m_analytics;
     int m_runningVersion;
     QNetworkAccessManager *m_network;
     QSslConfiguration m_ssl;

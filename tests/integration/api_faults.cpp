@@ -1,12 +1,13 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/HttpReply.h"
+#include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
 #include "support/DevServer.h"
+#include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
 #include "utils/Configuration.h"
 
@@ -104,14 +105,16 @@ TEST_P(BrokenAnswerTest, LoginEndsWithOneFailureAndStoresNothing) {
     BrokenService service;
     ASSERT_TRUE(service.listening());
     service.answerWith(GetParam().answer(service.port()));
-    Cache::ClientKey = QStringLiteral("device-17");
-    Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(service.port());
+    const ServiceConfiguration config{
+        .ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(service.port())};
     QTemporaryDir dir;
     Database db(dir.filePath(QStringLiteral("db")), kPassphrase, kRunning);
+    db.addSetting(QLatin1String(SettingKey::ClientKey), QStringLiteral("device-17"));
     AppSettings settings(db);
-    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
+    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"), config);
+    RecordingAnalytics analytics;
     Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-    API api(db, bazaar, settings, kRunning);
+    API api(db, bazaar, settings, config, analytics, kRunning);
     Configuration::instance().setValue(ConfigKey::CaFile, QString());
 
     EventRecorder events(api,
@@ -177,10 +180,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(first.listening());
         ASSERT_TRUE(second.listening());
-        Cache::ClientKey = QStringLiteral("device-17");
-        Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(first.port());
+        db.addSetting(QLatin1String(SettingKey::ClientKey), QStringLiteral("device-17"));
+        config.ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(first.port());
+        bazaar = std::make_unique<Bazaar>(db, StoreBackend::instance(), QStringLiteral("android"),
+                                          config);
         Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-        api = std::make_unique<API>(db, bazaar, settings, kRunning);
+        api = std::make_unique<API>(db, *bazaar, settings, config, analytics, kRunning);
         Configuration::instance().setValue(ConfigKey::CaFile, QString());
     }
 
@@ -196,7 +201,9 @@ protected:
     QTemporaryDir dir;
     Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning};
     AppSettings settings{db};
-    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
+    ServiceConfiguration config;
+    RecordingAnalytics analytics;
+    std::unique_ptr<Bazaar> bazaar;
     std::unique_ptr<API> api;
 };
 

@@ -5,10 +5,11 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
+#include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
+#include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
 
 #include <QFile>
@@ -134,7 +135,6 @@ private:
 class LoginCommitTest : public testing::Test {
 public:
     void SetUp() override {
-        Cache::ClientKey = QStringLiteral("device-17");
         ASSERT_TRUE(db.addItem(QStringLiteral("x"), QStringLiteral("old name"), 0,
                                QStringLiteral("story"), QStringLiteral("free"), 1, 4.5,
                                QStringLiteral("download"), 1400000000));
@@ -166,8 +166,10 @@ public:
     // No waiting on locks: a lock held by the other connection fails at once.
     Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning, 0};
     AppSettings settings{db};
-    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
-    API api{db, bazaar, settings, kRunning};
+    const ServiceConfiguration config;
+    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android"), config};
+    RecordingAnalytics analytics;
+    API api{db, bazaar, settings, config, analytics, kRunning};
 };
 
 TEST_F(LoginCommitTest, SuccessIsAnnouncedOnceTheAnswerIsOnDisk) {

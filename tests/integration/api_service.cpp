@@ -1,12 +1,13 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/Inflater.h"
+#include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "integration/api_TestCatalogue.h"
 #include "platform/StoreBackend.h"
+#include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
 #include "utils/Configuration.h"
 #include "utils/Utility.h"
@@ -62,15 +63,18 @@ protected:
                                            QStringLiteral("127.0.0.1:%1").arg(s_server->port()));
         Configuration::instance().setValue(ConfigKey::CaFile,
                                            trustDevelopmentCa() ? DevServer::caFile() : QString());
-        Cache::loadConfiguration();
         const auto *test = testing::UnitTest::GetInstance()->current_test_info();
         // A device of its own per test, as the service remembers which devices logged in.
-        Cache::ClientKey = QString::fromLatin1(test->name()).left(40);
         db = std::make_unique<Database>(dir.filePath(QStringLiteral("db")), kPassphrase,
                                         utility.getVersion());
+        db->addSetting(QLatin1String(SettingKey::ClientKey),
+                       QString::fromLatin1(test->name()).left(40));
         settings = std::make_unique<AppSettings>(*db);
-        bazaar = std::make_unique<Bazaar>(*db, StoreBackend::instance(), QStringLiteral("android"));
-        api = std::make_unique<API>(*db, *bazaar, *settings, utility.getVersion());
+        config = ServiceConfiguration::fromBuild(Configuration::instance());
+        bazaar = std::make_unique<Bazaar>(*db, StoreBackend::instance(), QStringLiteral("android"),
+                                          config);
+        api =
+            std::make_unique<API>(*db, *bazaar, *settings, config, analytics, utility.getVersion());
         Configuration::instance().setValue(ConfigKey::CaFile, QString());
     }
 
@@ -104,6 +108,8 @@ protected:
     const Utility utility;
     std::unique_ptr<Database> db;
     std::unique_ptr<AppSettings> settings;
+    ServiceConfiguration config;
+    RecordingAnalytics analytics;
     std::unique_ptr<Bazaar> bazaar;
     std::unique_ptr<API> api;
 };
@@ -137,7 +143,7 @@ TEST_F(ServiceTest, LoginStoresTheCatalogueAndTheServiceClock) {
     EXPECT_EQ(sent.value(u"clienttype").toString(), QStringLiteral("android"));
     EXPECT_EQ(sent.value(u"clientversion").toString(), QString::number(utility.getVersion()));
     EXPECT_EQ(sent.value(u"sdkversion").toString(), QStringLiteral("30"));
-    EXPECT_EQ(sent.value(u"clientmarket").toString(), Cache::ClientMarket);
+    EXPECT_EQ(sent.value(u"clientmarket").toString(), config.ClientMarket);
     EXPECT_EQ(sent.value(u"notifid").toString(), QString());
 }
 

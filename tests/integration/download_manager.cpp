@@ -2,7 +2,6 @@
 // service: offsets from the partial file, one transfer at a time, last in first out, stop and
 // resume, errors that leave the partial file alone, and the whole road to an installed item.
 
-#include "core/Cache.h"
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
 #include "download_events.h"
@@ -73,11 +72,11 @@ protected:
 
     void SetUp() override {
         Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-        Cache::ServerIP = s_service->server().localhostUrl().toString();
         for (const QString &itemid : Ids)
             ASSERT_TRUE(m_store.addItem(itemid));
         m_installer = std::make_unique<PackageManager>(m_store.database());
-        m_queue = std::make_unique<DownloadManager>(*m_installer, 1);
+        m_queue = std::make_unique<DownloadManager>(
+            *m_installer, s_service->server().localhostUrl().toString(), 1);
         m_queueEvents = std::make_unique<EventRecorder>(*m_queue, QList{Progress, IoError});
         m_installs = std::make_unique<EventRecorder>(*m_installer, QList{Complete, IoError});
     }

@@ -32,7 +32,6 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
     server.configureApplication();
-    Cache::loadConfiguration();
 
     TestApplication app;
     Database &db = app.db;

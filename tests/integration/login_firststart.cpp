@@ -1,7 +1,8 @@
+#include "AppServices.h"
 #include "Pelorin.h"
 #include "core/API.h"
-#include "core/Cache.h"
 #include "core/Database.h"
+#include "core/ServiceClients.h"
 #include "core/SettingKeys.h"
 #include "integration/api_TestCatalogue.h"
 #include "platform/CrashReporter.h"
@@ -39,12 +40,12 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
     LaunchOptions::setCurrent(options);
     Configuration::instance().setValue(ConfigKey::Domain, server->domain());
     Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-    Cache::loadConfiguration();
 
-    Pelorin::instance()->createServices();
-    Database &db = *Pelorin::instance()->database();
+    AppServices &services = Pelorin::instance()->services();
+    Database &db = services.database();
     EXPECT_EQ(db.opening(), Database::Opening::Created);
-    EXPECT_FALSE(Cache::ClientKey.isEmpty());
+    EXPECT_FALSE(
+        db.settingValue(QLatin1String(SettingKey::ClientKey)).value_or(QString()).isEmpty());
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::NotifId)), QStringLiteral("push-token-1"));
 
     API &api = *Pelorin::instance()->api();
@@ -72,9 +73,10 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
     const QByteArray analytics = readFile(storage.file(QStringLiteral("analytics.jsonl")));
     const QJsonObject login = QJsonDocument::fromJson(analytics.split('\n').first()).object();
     EXPECT_EQ(login.value(u"event").toString(), QStringLiteral("login"));
-    EXPECT_EQ(login.value(u"userId").toString(), Cache::crashReporter->userIdentifier());
+    EXPECT_EQ(login.value(u"userId").toString(),
+              services.clients().crashReporter().userIdentifier());
     EXPECT_EQ(login.value(u"userProperties").toObject().value(u"client_market").toString(),
-              Cache::ClientMarket);
+              services.config().ClientMarket);
 
     DiagnosticLog::uninstall();
     const QByteArray diagnostic = readFile(storage.file(QStringLiteral("pelorin.log")));

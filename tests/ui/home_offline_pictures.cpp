@@ -3,6 +3,7 @@
 // content host gone. It shows what the first one saw, and the placeholder where a picture is
 // missing.
 
+#include "AppText.h"
 #include "Pelorin.h"
 #include "core/Cache.h"
 #include "elements/Game.h"
@@ -47,8 +48,7 @@ constexpr int ImageError = 3;
 class Application {
 public:
     Application() {
-        Cache::loadConfiguration();
-        EXPECT_TRUE(Pelorin::loadFont());
+        EXPECT_TRUE(AppText::loadFont());
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->setOutputWarningsToStandardError(false);
         QObject::connect(m_engine.get(), &QQmlEngine::warnings,

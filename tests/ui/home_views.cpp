@@ -1,3 +1,4 @@
+#include "AppText.h"
 #include "Pelorin.h"
 #include "core/API.h"
 #include "core/AppSettings.h"
@@ -47,8 +48,7 @@ public:
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
         server->configureApplication();
-        Cache::loadConfiguration();
-        ASSERT_TRUE(Pelorin::loadFont());
+        ASSERT_TRUE(AppText::loadFont());
 
         engine = new QQmlApplicationEngine;
         collectWarnings(*engine, warnings);

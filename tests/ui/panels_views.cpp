@@ -1,3 +1,4 @@
+#include "AppText.h"
 #include "Pelorin.h"
 #include "core/Cache.h"
 #include "core/Database.h"
@@ -66,7 +67,7 @@ protected:
     static void SetUpTestSuite() {
         // The storage folder lasts as long as the program.
         static TestStorage storage;
-        ASSERT_TRUE(Pelorin::loadFont());
+        ASSERT_TRUE(AppText::loadFont());
         assets = loadStageTextures(metrics.scaleFactor).release();
         ASSERT_NE(assets, nullptr);
         ASSERT_TRUE(assets->atlasNames().contains(u"asset"));

@@ -1,3 +1,4 @@
+#include "AppText.h"
 #include "Pelorin.h"
 #include "core/Cache.h"
 #include "core/DisplayMetrics.h"
@@ -38,11 +39,11 @@ struct LanguageCase {
 
 class TranslationFileTest : public testing::TestWithParam<LanguageCase> {
 protected:
-    void TearDown() override { Pelorin::loadTranslation(Persian); }
+    void TearDown() override { AppText::loadTranslation(Persian); }
 };
 
 TEST_P(TranslationFileTest, TheStartFindsTheTranslationOfItsLanguageInTheResources) {
-    EXPECT_EQ(Pelorin::loadTranslation(GetParam().locale), GetParam().found);
+    EXPECT_EQ(AppText::loadTranslation(GetParam().locale), GetParam().found);
 }
 
 // Persian, the language of the texts, has nothing to translate.
@@ -60,7 +61,7 @@ class TranslatedTextTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         static TestStorage storage;
-        ASSERT_TRUE(Pelorin::loadFont());
+        ASSERT_TRUE(AppText::loadFont());
         assets = loadStageTextures(metrics.scaleFactor).release();
         ASSERT_NE(assets, nullptr);
     }
@@ -79,7 +80,7 @@ protected:
     void TearDown() override {
         PopUpManager::instance()->removeAllPopUps();
         closeStageWindow(window, engine, warnings);
-        Pelorin::loadTranslation(Persian);
+        AppText::loadTranslation(Persian);
     }
 
     // The exit dialog's title and body as its view shows them.
@@ -104,7 +105,7 @@ protected:
 };
 
 TEST_F(TranslatedTextTest, ViewsAndControllersShowTheInstalledTranslation) {
-    ASSERT_TRUE(Pelorin::loadTranslation(Marked));
+    ASSERT_TRUE(AppText::loadTranslation(Marked));
     const auto [title, body] = exitDialogTexts();
     EXPECT_EQ(title, u"marker: goodbye");
     // A text the translation leaves out stays as written.
@@ -115,8 +116,8 @@ TEST_F(TranslatedTextTest, ViewsAndControllersShowTheInstalledTranslation) {
 }
 
 TEST_F(TranslatedTextTest, PersianShowsTheTextsAsWritten) {
-    ASSERT_TRUE(Pelorin::loadTranslation(Marked));
-    Pelorin::loadTranslation(Persian);
+    ASSERT_TRUE(AppText::loadTranslation(Marked));
+    AppText::loadTranslation(Persian);
     EXPECT_EQ(exitDialogTexts().first, s("خدانگهدار"));
     EXPECT_EQ(UpdatePanel(false).title(), s("بروزرسانی"));
     EXPECT_EQ(MyEvent::typeLabel(QStringLiteral("story")), s("قصه"));

@@ -1,10 +1,11 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
+#include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
+#include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
 
 #include <QTemporaryDir>
@@ -26,7 +27,6 @@ const QList<MyEvent::Type> kOutcomes = {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_F
 class StoredCatalogueTest : public testing::Test {
 protected:
     void SetUp() override {
-        Cache::ClientKey = QStringLiteral("device-17");
         ASSERT_TRUE(db.addItem(QStringLiteral("x"), QStringLiteral("old name"), 0,
                                QStringLiteral("story"), QStringLiteral("free"), 1, 4.5,
                                QStringLiteral("download"), 1400000000));
@@ -80,8 +80,10 @@ protected:
     QTemporaryDir dir;
     Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning};
     AppSettings settings{db};
-    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
-    API api{db, bazaar, settings, kRunning};
+    const ServiceConfiguration config;
+    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android"), config};
+    RecordingAnalytics analytics;
+    API api{db, bazaar, settings, config, analytics, kRunning};
 };
 
 struct LoginCase {
@@ -291,12 +293,13 @@ TEST_F(StoredCatalogueTest, ListenersReadTheNewCatalogueOnceItIsCommitted) {
 
 TEST(LoginStorage, UnusableDatabaseEndsTheLoginAsAFailure) {
     QTemporaryDir dir;
-    Cache::ClientKey = QStringLiteral("device-17");
     Database db(dir.filePath(QStringLiteral("missing/folder/db")), kPassphrase, kRunning);
     ASSERT_FALSE(db.isOpen());
     AppSettings settings(db);
-    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
-    API api(db, bazaar, settings, kRunning);
+    const ServiceConfiguration config;
+    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"), config);
+    RecordingAnalytics analytics;
+    API api(db, bazaar, settings, config, analytics, kRunning);
     EventRecorder events(api, kOutcomes);
     api.loginSuccess(API::parseBody("{" CHARTS "}"), QVariant());
     EXPECT_EQ(events.types(), QList{kFailure});

@@ -32,7 +32,7 @@ QList<MyEvent::Type> eventTypes(QObject &panel, const QList<MyEvent::Type> &type
 TEST_F(Dialogs, ItemPanelShowsTheStoredItemAndBreaksTheCopyrightIntoLines) {
     addItem(s("5"), s("lullaby"), s("ready"), ServerNow);
     setting(SettingKey::LastLoginTime, QString::number(ServerNow) + s(";1"));
-    ItemPanel panel(s("5"), db, api, tutor, metrics.scaleFactor);
+    ItemPanel panel(s("5"), db, api, tutor, analytics, config, metrics.scaleFactor);
     EXPECT_TRUE(panel.stored());
     EXPECT_EQ(panel.title(), s("نام 5"));
     EXPECT_EQ(panel.typeLabel(), s("لالایی"));
@@ -48,8 +48,8 @@ TEST_F(Dialogs, ItemPanelAsksForDetailsOnlyWhenTheyWereNeverFetched) {
     addItem(s("1"));
     db.addItem(s("2"), s("بی‌جزئیات"), 0, s("game"), s("free"), 0, 0, s("download"), 0);
     EventRecorder failures(api, {MyEvent::NO_INTERNET});
-    ItemPanel withDetails(s("1"), db, api, tutor, metrics.scaleFactor);
-    ItemPanel withoutDetails(s("2"), db, api, tutor, metrics.scaleFactor);
+    ItemPanel withDetails(s("1"), db, api, tutor, analytics, config, metrics.scaleFactor);
+    ItemPanel withoutDetails(s("2"), db, api, tutor, analytics, config, metrics.scaleFactor);
     // The request to no service fails on its own, which shows that it was sent.
     ASSERT_TRUE(failures.waitFor(MyEvent::NO_INTERNET));
     QCoreApplication::processEvents();
@@ -61,10 +61,10 @@ TEST_F(Dialogs, OnlyTheFirstItemPanelCarriesTheDownloadNoteAndThePlayHint) {
     const int calloutsBefore = PopUpManager::instance()->count();
     QQuickWindow window;
     QQuickItem button(window.contentItem());
-    ItemPanel first(s("1"), db, api, tutor, metrics.scaleFactor);
+    ItemPanel first(s("1"), db, api, tutor, analytics, config, metrics.scaleFactor);
     first.playButtonAdded(&button);
     first.playButtonAdded(&button);
-    ItemPanel second(s("1"), db, api, tutor, metrics.scaleFactor);
+    ItemPanel second(s("1"), db, api, tutor, analytics, config, metrics.scaleFactor);
     second.playButtonAdded(&button);
     EXPECT_TRUE(first.downloadHint().contains(s("نیم بها")));
     EXPECT_EQ(second.downloadHint(), s("لطفا صبر کنید تا دانلود کامل شود."));
@@ -77,7 +77,7 @@ TEST_F(Dialogs, OnlyTheFirstItemPanelCarriesTheDownloadNoteAndThePlayHint) {
 
 TEST_F(Dialogs, ItemPanelLeavesDownloadModeWithThePlayButtonBack) {
     addItem(s("1"));
-    ItemPanel panel(s("1"), db, api, tutor, metrics.scaleFactor);
+    ItemPanel panel(s("1"), db, api, tutor, analytics, config, metrics.scaleFactor);
     panel.gotoDownloadMode();
     EXPECT_TRUE(panel.downloadMode());
     panel.setProgress(0.5);
@@ -89,7 +89,7 @@ TEST_F(Dialogs, ItemPanelLeavesDownloadModeWithThePlayButtonBack) {
 
 TEST_F(Dialogs, ItemPanelRefreshesItsCreditsFromTheStore) {
     addItem(s("1"));
-    ItemPanel panel(s("1"), db, api, tutor, metrics.scaleFactor);
+    ItemPanel panel(s("1"), db, api, tutor, analytics, config, metrics.scaleFactor);
     db.addItemInfo(s("1"), s("تازه"), s("دیگری"), 0, 2, 1, QString(), s("x|y|z"), 0);
     panel.refreshInfo();
     EXPECT_EQ(panel.description(), s("تازه"));
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ChartGridTest,
 
 TEST_F(Dialogs, ChartPanelWaitsThenFillsItsGridAndLogsTheListOnce) {
     addChart(s("c"), 5, s("همه چیز"));
-    ChartPanel panel(s("c"), db, metrics.scaleFactor);
+    ChartPanel panel(s("c"), db, analytics, config, metrics.scaleFactor);
     EXPECT_EQ(analytics.count(s("view_item_list")), 1);
     EXPECT_EQ(analytics.events.last().second, (QVariantMap{{s("item_category"), s("c")}}));
     EXPECT_EQ(panel.title(), s("همه چیز"));
@@ -137,7 +137,7 @@ TEST_F(Dialogs, ChartPanelWithoutLastLoginMarksEveryRecentItemNew) {
     addItem(s("1"), s("story"), s("download"), 1);
     db.addChart(s("c"), s("c"), s("1"));
     settings.setNow(ServerNow);
-    ChartPanel panel(s("c"), db, metrics.scaleFactor);
+    ChartPanel panel(s("c"), db, analytics, config, metrics.scaleFactor);
     panel.fillChart();
     const QModelIndex tile = panel.entries()->index(0);
     EXPECT_EQ(tile.data(TileListModel::FlagRole).toString(), s("newflag"));
@@ -146,7 +146,7 @@ TEST_F(Dialogs, ChartPanelWithoutLastLoginMarksEveryRecentItemNew) {
 
 TEST_F(Dialogs, ChartPanelIgnoresEmptyEntriesAndUnknownCharts) {
     db.addChart(s("empty"), s("خالی"), QString());
-    ChartPanel empty(s("empty"), db, metrics.scaleFactor);
+    ChartPanel empty(s("empty"), db, analytics, config, metrics.scaleFactor);
     empty.fillChart();
     ASSERT_EQ(empty.entries()->count(), 1);
     EXPECT_FALSE(empty.entries()->index(0).data(TileListModel::StoredRole).toBool());
@@ -154,7 +154,7 @@ TEST_F(Dialogs, ChartPanelIgnoresEmptyEntriesAndUnknownCharts) {
                     empty.itemTriggered(empty.entries()->itemids().at(0));
                 }).isEmpty());
 
-    ChartPanel unknown(s("none"), db, metrics.scaleFactor);
+    ChartPanel unknown(s("none"), db, analytics, config, metrics.scaleFactor);
     unknown.fillChart();
     EXPECT_FALSE(unknown.stored());
     EXPECT_FALSE(unknown.filled());
@@ -179,7 +179,7 @@ TEST_P(LikeGroupTest, EitherAnswerLogsTheGroupOnceAndStoresRated) {
     for (const bool yes : {true, false}) {
         settings.setOfferRate(true);
         analytics.events.clear();
-        LikePanel panel(s("1"), type, settings, api, bazaar);
+        LikePanel panel(s("1"), type, settings, api, bazaar, analytics, config.ClientMarket);
         EXPECT_EQ(settings.offerRate(), !GetParam().clearsOfferOnOpening);
         const auto events = eventTypes(panel, {MyEvent::close, MyEvent::YES_DOIT}, [&] {
             if (yes) {
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Types, LikeGroupTest,
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Dialogs, ClosingTheLikePanelRecordsNothing) {
-    LikePanel panel(QString(), QString(), settings, api, bazaar);
+    LikePanel panel(QString(), QString(), settings, api, bazaar, analytics, config.ClientMarket);
     EXPECT_EQ(panel.question(), s("پلورین شما رو خیلی دوست داره، شما هم پلورین رو دوست دارین؟"));
     EXPECT_EQ(eventTypes(panel, {MyEvent::close}, [&] { panel.backButtonClicked(); }),
               QList{MyEvent::close});
@@ -218,7 +218,7 @@ TEST_F(Dialogs, ClosingTheLikePanelRecordsNothing) {
 }
 
 TEST_F(Dialogs, AnEmptyCommentIsSentAsNoComment) {
-    LikePanel panel(QString(), QString(), settings, api, bazaar);
+    LikePanel panel(QString(), QString(), settings, api, bazaar, analytics, config.ClientMarket);
     panel.noClicked();
     // The comment goes to no service here; its failure shows the request was made.
     EventRecorder failures(api, {MyEvent::NO_INTERNET});
@@ -287,9 +287,9 @@ TEST_F(Dialogs, ExitConfirmationEndsTheApplication) {
 }
 
 TEST_F(Dialogs, InstagramButtonRecordsTheFollowClosesAndOpensThePage) {
-    Cache::Instagram = s("https://instagram.example/pelorin");
+    const QString page = s("https://instagram.example/pelorin");
     for (int use = 0; use < 2; ++use) {
-        InstagramPanel panel(settings);
+        InstagramPanel panel(settings, page, analytics, assets);
         EXPECT_EQ(panel.animated(), use == 0);
         EXPECT_EQ(eventTypes(panel, {MyEvent::close}, [&] { panel.goClicked(); }),
                   QList{MyEvent::close});
@@ -299,13 +299,13 @@ TEST_F(Dialogs, InstagramButtonRecordsTheFollowClosesAndOpensThePage) {
               (QVariantMap{{s("group_id"), s("instagram_viewer")}}));
     EXPECT_FALSE(settings.offerInstagram());
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Followed)), s("true"));
-    EXPECT_EQ(opened, (QStringList{Cache::Instagram, Cache::Instagram}));
+    EXPECT_EQ(opened, (QStringList{page, page}));
 }
 
 TEST_F(Dialogs, InstagramSentencesAllComeUp) {
     QSet<QString> seen;
     for (int i = 0; i < 400 && seen.size() < 5; ++i)
-        seen.insert(InstagramPanel(settings).message());
+        seen.insert(InstagramPanel(settings, config.Instagram, analytics, assets).message());
     EXPECT_EQ(seen.size(), 5);
     for (const QString &message : std::as_const(seen))
         EXPECT_TRUE(InstagramPanel::messages().contains(message));

@@ -2,11 +2,13 @@
 
 #include <QStringList>
 
+class AssetManager;
+
 // The pictures of an animated icon: every texture of an atlas, in the order of their names.
 class AtlasFrames {
 public:
     AtlasFrames() = delete;
 
     // "image://atlas/<atlas>/<texture>" addresses; empty when the textures are not loaded.
-    static QStringList sources(const QString &atlas);
+    static QStringList sources(const AssetManager &assets, const QString &atlas);
 };

@@ -45,15 +45,19 @@ HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
     , m_network(services.network)
     , m_popUps(services.popUps)
     , m_settings(services.settings)
+    , m_analytics(services.analytics)
+    , m_config(services.config)
+    , m_assets(services.assets)
     , m_scaleFactor(services.metrics.scaleFactor)
     , m_runningVersion(services.runningVersion)
     , m_versionLabel(services.versionLabel)
     // The page is made first, so that it hears of a finished installation before the flow
     // plays the item: the screen below the player already shows the item ready.
     , m_page(new HomePage(services.db, services.installer, services.tutor, services.settings,
-                          m_scaleFactor, this))
+                          services.config, services.assets, m_scaleFactor, this))
     , m_flow(new ItemFlow({services.db, services.api, services.downloads, services.installer,
-                           services.popUps, services.tutor, services.settings, m_scaleFactor},
+                           services.popUps, services.tutor, services.settings, services.analytics,
+                           services.config, m_scaleFactor},
                           this)) {
     BackKey::instance()->install([this] { onBackKey(); });
 
@@ -176,7 +180,8 @@ void HomePanelScreen::likeClicked() {
 }
 
 void HomePanelScreen::openLikePanel(const QString &itemid, const QString &type) {
-    auto *panel = new LikePanel(itemid, type, m_settings, m_api, m_bazaar, this);
+    auto *panel = new LikePanel(itemid, type, m_settings, m_api, m_bazaar, m_analytics,
+                                m_config.ClientMarket, this);
     connect(panel, &LikePanel::yesDoit, this, [this, panel] { showThanks(panel); });
     openDialog(panel, LikePanel::view());
 }
@@ -187,7 +192,8 @@ void HomePanelScreen::showThanks(QObject *likePanel) {
 }
 
 void HomePanelScreen::instagramClicked() {
-    openDialog(new InstagramPanel(m_settings, this), InstagramPanel::view());
+    openDialog(new InstagramPanel(m_settings, m_config.Instagram, m_analytics, m_assets, this),
+               InstagramPanel::view());
 }
 
 void HomePanelScreen::openNoInternet(bool canClose) {
@@ -217,7 +223,7 @@ void HomePanelScreen::openExitPanel() {
 
 void HomePanelScreen::openChartPanel(const QString &chartid) {
     setVisible(false);
-    auto *panel = new ChartPanel(chartid, m_db, m_scaleFactor, this);
+    auto *panel = new ChartPanel(chartid, m_db, m_analytics, m_config, m_scaleFactor, this);
     connect(panel, &Panel::close, this, [this, panel] { closeDialog(panel); });
     connect(panel, &ChartPanel::triggered, this, &HomePanelScreen::itemChosen);
     connect(&m_installer, &PackageManager::complete, panel, &ChartPanel::itemReady);

@@ -9,7 +9,9 @@
 #include <QtQml/qqmlregistration.h>
 
 class API;
+class Analytics;
 class AppSettings;
+class AssetManager;
 class Bazaar;
 class Database;
 class DownloadManager;
@@ -42,6 +44,10 @@ public:
         PopUpManager &popUps;
         Tutor &tutor;
         AppSettings &settings;
+        Analytics &analytics;
+        const ServiceConfiguration &config;
+        // The loaded textures: the animated icons of the header and dialogs.
+        const AssetManager &assets;
         DisplayMetrics metrics;
         // The application's version code, for the update check, and its label.
         int runningVersion;
@@ -106,6 +112,9 @@ private:
     NetworkInformation &m_network;
     PopUpManager &m_popUps;
     AppSettings &m_settings;
+    Analytics &m_analytics;
+    const ServiceConfiguration m_config;
+    const AssetManager &m_assets;
     int m_scaleFactor;
     int m_runningVersion;
     QString m_versionLabel;

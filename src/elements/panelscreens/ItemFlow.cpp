@@ -1,7 +1,6 @@
 #include "elements/panelscreens/ItemFlow.h"
 
 #include "core/AppSettings.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
@@ -32,6 +31,8 @@ ItemFlow::ItemFlow(const Services &services, QObject *parent)
     , m_popUps(services.popUps)
     , m_tutor(services.tutor)
     , m_settings(services.settings)
+    , m_analytics(services.analytics)
+    , m_config(services.config)
     , m_scaleFactor(services.scaleFactor) {
     connect(&m_downloads, &DownloadManager::progress, this, &ItemFlow::onDownloadProgress);
     connect(&m_downloads, &DownloadManager::ioError, this, [this](const QString &message) {
@@ -62,7 +63,8 @@ void ItemFlow::setState(State state) {
 void ItemFlow::choose(const QString &itemid) {
     if (itemid.isEmpty() || m_itemPanel || m_player)
         return;
-    auto *panel = new ItemPanel(itemid, m_db, m_api, m_tutor, m_scaleFactor, this);
+    auto *panel =
+        new ItemPanel(itemid, m_db, m_api, m_tutor, m_analytics, m_config, m_scaleFactor, this);
     m_itemPanel = panel;
     connect(panel, &Panel::close, this, &ItemFlow::closeItemPanel);
     connect(panel, &ItemPanel::itemPlay, this, &ItemFlow::play);
@@ -114,9 +116,7 @@ void ItemFlow::fetch(const QString &itemid) {
 }
 
 void ItemFlow::openPlayer(const QString &itemid, const QString &type) {
-    if (Cache::analytics)
-        Cache::analytics->logEvent(u"select_content"_s,
-                                   {{u"item_id"_s, itemid}, {u"content_type"_s, type}});
+    m_analytics.logEvent(u"select_content"_s, {{u"item_id"_s, itemid}, {u"content_type"_s, type}});
     m_player = m_playerFactory(itemid);
     if (m_itemPanel) {
         m_popUps.removePopUp(m_itemPanel, true);
