@@ -5,8 +5,8 @@
 #include "core/Database.h"
 #include "core/HttpReply.h"
 #include "core/Inflater.h"
+#include "core/ItemTraits.h"
 #include "core/SettingKeys.h"
-#include "core/events/MyEvent.h"
 #include "platform/Analytics.h"
 #include "platform/AndroidUtilities.h"
 #include "utils/Base64Encoder.h"
@@ -28,7 +28,7 @@ namespace {
 
 constexpr qsizetype kLoggedBodyChars = 2000;
 
-const QString kStatusDownload = MyEvent::statusName(MyEvent::Status::download);
+const QString kStatusDownload = ItemTraits::statusName(ItemTraits::Status::download);
 
 // Text of a JSON string or number; none for anything else (null, missing, object...).
 std::optional<QString> scalarText(const QJsonValue &value) {

@@ -23,7 +23,7 @@ class QNetworkReply;
 
 // The client of the web service: HTTPS GET below the configuration's ServerURL with Basic
 // authentication as the guest or as the device, JSON answers. Outcomes are announced as signals
-// named after their MyEvent types; every failed request first announces noInternet().
+// named after their events; every failed request first announces noInternet().
 //
 // The response handlers carry the names of their operations (loginSuccess, itemInfoSuccess,
 // chartSuccess), and the signals the names of their events, so a connection to one of these

@@ -1,7 +1,7 @@
 #include "core/PackageManager.h"
 
 #include "core/Database.h"
-#include "core/events/MyEvent.h"
+#include "core/ItemTraits.h"
 #include "platform/FileStorage.h"
 #include "platform/FileSystem.h"
 #include "utils/Logging.h"
@@ -14,8 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString StatusInstall = MyEvent::statusName(MyEvent::Status::install);
-const QString StatusReady = MyEvent::statusName(MyEvent::Status::ready);
+const QString StatusInstall = ItemTraits::statusName(ItemTraits::Status::install);
+const QString StatusReady = ItemTraits::statusName(ItemTraits::Status::ready);
 
 // The archive is moved to a name of the installer's own while it is read, so that a newer
 // download of the same item, renamed into "cache/" meanwhile, is neither read half-way nor

@@ -6,6 +6,7 @@
 #include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
+#include "support/ApiEvents.h"
 #include "support/DevServer.h"
 #include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
@@ -93,11 +94,11 @@ struct FaultCase {
     const char *name;
     friend std::ostream &operator<<(std::ostream &out, const FaultCase &c) { return out << c.name; }
     std::function<QByteArray(quint16 port)> answer;
-    QList<MyEvent::Type> events;
+    QList<Event> events;
 };
 
-const MyEvent::Type kNoInternet = MyEvent::NO_INTERNET;
-const MyEvent::Type kFailure = MyEvent::LOGIN_FAILURE;
+const Event kNoInternet = NoInternet;
+const Event kFailure = LoginFailure;
 
 class BrokenAnswerTest : public testing::TestWithParam<FaultCase> {};
 
@@ -117,10 +118,9 @@ TEST_P(BrokenAnswerTest, LoginEndsWithOneFailureAndStoresNothing) {
     API api(db, bazaar, settings, config, analytics, kRunning);
     Configuration::instance().setValue(ConfigKey::CaFile, QString());
 
-    EventRecorder events(api,
-                         {kNoInternet, kFailure, MyEvent::LOGIN_SUCCESS, MyEvent::FORCE_UPDATE});
+    EventRecorder events(api, {kNoInternet, kFailure, LoginSuccess, ForceUpdate});
     api.login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE)) << events.names().toStdString();
+    ASSERT_TRUE(events.waitFor(LoginFailure)) << events.names().toStdString();
     EXPECT_EQ(events.types(), GetParam().events);
     EXPECT_EQ(service.requests(), 1);
     EXPECT_FALSE(db.inTransaction());
@@ -210,9 +210,9 @@ protected:
 TEST_F(RedirectedLoginTest, FollowsHttpsToAnotherHostWithoutTheCredential) {
     first.answerWith(redirectTo("localhost", second.port()));
     second.answerWith(answer("HTTP/1.1 200 OK", withLength(kCatalogue), kCatalogue));
-    EventRecorder events(*api, {kNoInternet, kFailure, MyEvent::LOGIN_SUCCESS});
+    EventRecorder events(*api, {kNoInternet, kFailure, LoginSuccess});
     api->login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS)) << events.names().toStdString();
+    ASSERT_TRUE(events.waitFor(LoginSuccess)) << events.names().toStdString();
     EXPECT_EQ(first.requests(), 1);
     EXPECT_TRUE(first.lastRequest().contains("Authorization: Basic "));
     EXPECT_EQ(second.requests(), 1);
@@ -221,10 +221,10 @@ TEST_F(RedirectedLoginTest, FollowsHttpsToAnotherHostWithoutTheCredential) {
 
 TEST_F(RedirectedLoginTest, SameOriginRedirectsKeepTheCredentialUpToALimit) {
     first.answerWith(redirectTo("127.0.0.1", first.port()));
-    EventRecorder events(*api, {kNoInternet, kFailure, MyEvent::LOGIN_SUCCESS});
+    EventRecorder events(*api, {kNoInternet, kFailure, LoginSuccess});
     api->login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE)) << events.names().toStdString();
-    EXPECT_EQ(events.types(), (QList<MyEvent::Type>{kNoInternet, kFailure}));
+    ASSERT_TRUE(events.waitFor(LoginFailure)) << events.names().toStdString();
+    EXPECT_EQ(events.types(), (QList<Event>{kNoInternet, kFailure}));
     EXPECT_EQ(first.requests(), 1 + HttpReply::MaxRedirects);
     EXPECT_TRUE(first.lastRequest().contains("Authorization: Basic "));
 }

@@ -9,6 +9,7 @@
 #include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
+#include "support/ApiEvents.h"
 #include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
 
@@ -31,8 +32,7 @@ namespace {
 constexpr int kRunning = 1004002;
 const QString kPassphrase = QStringLiteral("TestPassphr4se");
 
-const QList<MyEvent::Type> kOutcomes = {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE,
-                                        MyEvent::FORCE_UPDATE, MyEvent::NO_INTERNET};
+const QList<Event> kOutcomes = {LoginSuccess, LoginFailure, ForceUpdate, NoInternet};
 
 // A login answer with one chart "new" of count items, and a clock.
 QByteArray loginAnswer(int count) {
@@ -183,7 +183,7 @@ TEST_F(LoginCommitTest, SuccessIsAnnouncedOnceTheAnswerIsOnDisk) {
     });
     EventRecorder events(api, kOutcomes);
     api.loginSuccess(API::parseBody(loginAnswer(20)), QVariant());
-    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
+    EXPECT_EQ(events.types(), QList{LoginSuccess});
     EXPECT_FALSE(transactionOpen);
     EXPECT_EQ(homepageOnDisk, u"new");
 }
@@ -214,14 +214,14 @@ TEST_P(LoginStoreFaultTest, EndsAsFailureAndKeepsTheStoredCatalogue) {
                      db.settingValue(QLatin1String(SettingKey::HomePage)) == u"old";
         });
         api.loginSuccess(API::parseBody(loginAnswer(fault.items)), QVariant());
-        EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_FAILURE});
+        EXPECT_EQ(events.types(), QList{LoginFailure});
         EXPECT_TRUE(sawOld) << "the failure was announced with the answer half-stored";
         expectOldCatalogue();
     }
     // Once the disk has room again, the same connection stores the next login.
     EventRecorder events(api, kOutcomes);
     api.loginSuccess(API::parseBody(loginAnswer(fault.items)), QVariant());
-    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
+    EXPECT_EQ(events.types(), QList{LoginSuccess});
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::HomePage)), QStringLiteral("new"));
 }
 
@@ -286,7 +286,7 @@ TEST_F(LoginCommitTest, UpdateObjectCannotOverwriteTheDevicesOwnSettings) {
         API::parseBody(R"({"update":{"clientkey":"X","dbversion":"1","version":"1004002",)"
                        R"("channel":"beta"}})"),
         QVariant());
-    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
+    EXPECT_EQ(events.types(), QList{LoginSuccess});
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::ClientKey)), QStringLiteral("device"));
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::DbVersion)), QString::number(kRunning));
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Version)), QStringLiteral("1004002"));

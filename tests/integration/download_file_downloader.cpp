@@ -23,8 +23,9 @@ namespace {
 
 constexpr qsizetype PackageSize = 300000;
 const QString ItemId = u"7"_s;
-const QList<MyEvent::Type> AllEvents{MyEvent::progress, MyEvent::complete, MyEvent::ioError};
-const QList<MyEvent::Type> Outcomes{MyEvent::complete, MyEvent::ioError};
+const QList<Event> AllEvents{Event(&FileDownloader::progress), Event(&FileDownloader::complete),
+                             Event(&FileDownloader::ioError)};
+const QList<Event> Outcomes{Event(&FileDownloader::complete), Event(&FileDownloader::ioError)};
 
 QByteArray package() {
     static const QByteArray bytes = patternBytes(PackageSize, 7);
@@ -97,8 +98,8 @@ TEST_P(TransferTest, EndsAsTheCaseSays) {
         m_downloader.startDownloading(remote(c.query), localFile(), c.offset, date);
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
 
-    const MyEvent::Type expected =
-        c.outcome == Outcome::Complete ? MyEvent::complete : MyEvent::ioError;
+    const Event expected = c.outcome == Outcome::Complete ? Event(&FileDownloader::complete)
+                                                          : Event(&FileDownloader::ioError);
     EXPECT_EQ(recorder.events().back().type, expected);
     EXPECT_EQ(recorder.count(expected), 1);
     EXPECT_EQ(sha256(readAll(localFile())), sha256(c.after));
@@ -108,8 +109,8 @@ TEST_P(TransferTest, EndsAsTheCaseSays) {
         EXPECT_EQ(m_downloader.bytesTotal(), 0);
         EXPECT_EQ(m_downloader.state(), FileDownloader::State::Idle);
     } else {
-        EXPECT_EQ(recorder.count(MyEvent::progress), 0);
-        EXPECT_FALSE(recorder.last(MyEvent::ioError)->text(0).isEmpty());
+        EXPECT_EQ(recorder.count(Event(&FileDownloader::progress)), 0);
+        EXPECT_FALSE(recorder.last(Event(&FileDownloader::ioError))->text(0).isEmpty());
     }
 }
 
@@ -222,7 +223,7 @@ TEST_F(DownloaderTest, ReportsWholeFileCountsThinnedToHundredthsOnResume) {
     qint64 previous = 0;
     int progress = 0;
     for (const RecordedEvent &event : recorder.events()) {
-        if (event.type != MyEvent::progress)
+        if (event.type != Event(&FileDownloader::progress))
             continue;
         ++progress;
         const qint64 loaded = event.number(0);
@@ -234,15 +235,15 @@ TEST_F(DownloaderTest, ReportsWholeFileCountsThinnedToHundredthsOnResume) {
     }
     EXPECT_LE(progress, 101);
     EXPECT_EQ(previous, PackageSize);
-    EXPECT_EQ(recorder.count(MyEvent::complete), 1);
+    EXPECT_EQ(recorder.count(Event(&FileDownloader::complete)), 1);
 }
 
 TEST_F(DownloaderTest, CutTransferIsAnErrorAndTheRetryResumesOnTheSameInstance) {
     EventRecorder recorder(m_downloader, AllEvents);
     m_downloader.resumeDownloading(remote(u"?fault=cut:50000"_s), localFile(), 0, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
-    EXPECT_EQ(recorder.count(MyEvent::complete), 0);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
+    EXPECT_EQ(recorder.count(Event(&FileDownloader::complete)), 0);
     const QByteArray kept = readAll(localFile());
     EXPECT_LE(kept.size(), 50000);
     EXPECT_EQ(kept, package().left(kept.size()));
@@ -250,7 +251,7 @@ TEST_F(DownloaderTest, CutTransferIsAnErrorAndTheRetryResumesOnTheSameInstance) 
     recorder.clear();
     m_downloader.resumeDownloading(remote(), localFile(), static_cast<qint32>(kept.size()), {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::complete);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::complete));
     EXPECT_EQ(sha256(readAll(localFile())), sha256(package()));
 }
 
@@ -267,7 +268,7 @@ TEST_F(DownloaderTest, ResumesAfterCutsAtRandomPoints) {
         recorder.clear();
         m_downloader.resumeDownloading(remote(query), localFile(), static_cast<qint32>(size), {});
         ASSERT_TRUE(recorder.waitForAny(Outcomes));
-        if (recorder.events().back().type == MyEvent::complete)
+        if (recorder.events().back().type == Event(&FileDownloader::complete))
             break;
     }
     EXPECT_EQ(sha256(readAll(localFile())), sha256(package()));
@@ -280,7 +281,7 @@ TEST_F(DownloaderTest, StoppedTransferSendsNothingMore) {
             m_downloader.stopDownloading();
     });
     m_downloader.resumeDownloading(remote(), localFile(), 0, {});
-    ASSERT_TRUE(recorder.waitForAny({MyEvent::progress}));
+    ASSERT_TRUE(recorder.waitForAny({Event(&FileDownloader::progress)}));
     EXPECT_EQ(m_downloader.state(), FileDownloader::State::Idle);
     // On a fast loopback the first chunk may already hold the whole package; what matters is
     // that nothing more is reported or written after the stop.
@@ -302,7 +303,7 @@ TEST_F(DownloaderTest, UntrustedCertificateIsAnError) {
     EventRecorder recorder(m_downloader, AllEvents);
     m_downloader.resumeDownloading(remote(), localFile(), 1000, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
     EXPECT_EQ(readAll(localFile()), Prefix);
 }
 
@@ -317,7 +318,7 @@ TEST_F(DownloaderTest, RefusedConnectionIsAnError) {
     m_downloader.resumeDownloading(u"https://127.0.0.1:%1/items/1x/7"_s.arg(port), localFile(),
                                    1000, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
     EXPECT_EQ(readAll(localFile()), Prefix);
 }
 
@@ -354,7 +355,7 @@ TEST_F(DownloaderTest, FailedTransfersAreEndedWithoutASecondErrorFromQt) {
         EventRecorder recorder(m_downloader, AllEvents);
         m_downloader.resumeDownloading(address, localFile(), 0, {});
         ASSERT_TRUE(recorder.waitForAny(Outcomes));
-        EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+        EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
         m_downloader.stopDownloading();
     }
     EXPECT_TRUE(LogCatcher::contains(u"download failed"_s));
@@ -366,7 +367,7 @@ TEST_F(DownloaderTest, UnwritableFileIsAnError) {
     m_downloader.resumeDownloading(remote(), m_dir.filePath(u"missing/folder/7.part"_s), 0, {});
     EXPECT_EQ(recorder.events().size(), 0u);
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
 }
 
 } // namespace
@@ -397,7 +398,7 @@ TEST_F(ChangingPackageTest, AResumeAfterTheChangeFetchesTheNewFileWhole) {
     EventRecorder recorder(m_downloader, AllEvents);
     m_downloader.resumeDownloading(remote(u"?fault=cut:50000"_s), localFile(), 0, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    ASSERT_EQ(recorder.events().back().type, MyEvent::ioError);
+    ASSERT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
     const qint64 kept = QFileInfo(localFile()).size();
     ASSERT_GT(kept, 0);
     EXPECT_TRUE(QFileInfo::exists(FileDownloader::validatorPath(localFile())));
@@ -406,7 +407,7 @@ TEST_F(ChangingPackageTest, AResumeAfterTheChangeFetchesTheNewFileWhole) {
     recorder.clear();
     m_downloader.resumeDownloading(remote(), localFile(), static_cast<qint32>(kept), {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::complete);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::complete));
     EXPECT_EQ(sha256(readAll(localFile())), sha256(m_second));
     EXPECT_FALSE(QFileInfo::exists(FileDownloader::validatorPath(localFile())));
 }
@@ -419,11 +420,11 @@ TEST_F(ChangingPackageTest, AnUnchangedPackageResumesWhereItStopped) {
     recorder.clear();
     m_downloader.resumeDownloading(remote(), localFile(), static_cast<qint32>(kept), {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::complete);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::complete));
     // Every count of the resumed transfer starts above the kept bytes: nothing was fetched again.
     const RecordedEvent *first = nullptr;
     for (const RecordedEvent &event : recorder.events())
-        if (!first && event.type == MyEvent::progress)
+        if (!first && event.type == Event(&FileDownloader::progress))
             first = &event;
     ASSERT_NE(first, nullptr);
     EXPECT_GT(first->number(0), kept);
@@ -464,11 +465,11 @@ TEST_P(RedirectTest, FollowsHttpsToAnotherHostWithoutTheCredential) {
     downloader.resumeDownloading(service.url(u"/items/1x/"_s + ItemId), local, 0, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
     if (c.completes) {
-        EXPECT_EQ(recorder.events().back().type, MyEvent::complete)
+        EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::complete))
             << recorder.events().back().text(0).toStdString();
         EXPECT_EQ(sha256(readAll(local)), sha256(bytes));
     } else {
-        EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+        EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
         EXPECT_EQ(QFileInfo(local).size(), 0);
     }
 }

@@ -20,9 +20,10 @@ namespace {
 
 const QString Destination = u"cache/"_s;
 const QStringList Ids{u"10"_s, u"11"_s, u"12"_s, u"13"_s};
-constexpr MyEvent::Type Progress = MyEvent::progress;
-constexpr MyEvent::Type Complete = MyEvent::complete;
-constexpr MyEvent::Type IoError = MyEvent::ioError;
+const Event Progress = &DownloadManager::progress;
+const Event QueueError = &DownloadManager::ioError;
+const Event Installed = &PackageManager::complete;
+const Event InstallError = &PackageManager::ioError;
 
 // Each item's package: a real zip of files "1" to "5" with bytes of its own. The package that
 // is stopped mid-way is large enough that, however late the event loop runs on a loaded machine,
@@ -77,8 +78,8 @@ protected:
         m_installer = std::make_unique<PackageManager>(m_store.database());
         m_queue = std::make_unique<DownloadManager>(
             *m_installer, s_service->server().localhostUrl().toString(), 1);
-        m_queueEvents = std::make_unique<EventRecorder>(*m_queue, QList{Progress, IoError});
-        m_installs = std::make_unique<EventRecorder>(*m_installer, QList{Complete, IoError});
+        m_queueEvents = std::make_unique<EventRecorder>(*m_queue, QList{Progress, QueueError});
+        m_installs = std::make_unique<EventRecorder>(*m_installer, QList{Installed, InstallError});
     }
 
     void TearDown() override {
@@ -125,8 +126,8 @@ TEST_F(HealthyQueueTest, DownloadsRenamesAndInstalls) {
     ASSERT_TRUE(writeBytes(m_store.path(Destination + Ids[0]), "an older package"));
     m_queue->download(Ids[0], Destination, {});
     EXPECT_TRUE(m_queue->isDownloading());
-    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type, Complete);
+    ASSERT_TRUE(m_installs->waitForAny({Installed, InstallError}));
+    EXPECT_EQ(m_installs->events().back().type, Installed);
     EXPECT_EQ(m_installs->events().back().text(0), Ids[0]);
     EXPECT_FALSE(m_queue->isDownloading());
     expectInstalled(Ids[0]);
@@ -139,8 +140,8 @@ TEST_F(HealthyQueueTest, DownloadsRenamesAndInstalls) {
 TEST_F(HealthyQueueTest, ResumesFromThePartialFile) {
     ASSERT_TRUE(writeBytes(partial(Ids[1]), s_packages[Ids[1]].left(1000)));
     m_queue->download(Ids[1], Destination, {});
-    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type, Complete);
+    ASSERT_TRUE(m_installs->waitForAny({Installed, InstallError}));
+    EXPECT_EQ(m_installs->events().back().type, Installed);
     ASSERT_FALSE(m_queueEvents->events().empty());
     const RecordedEvent &first = m_queueEvents->events().front();
     EXPECT_GT(first.number(0), 1000);
@@ -155,8 +156,8 @@ TEST_F(HealthyQueueTest, WaitingRequestsStartLastInFirstOut) {
     m_queue->download(Ids[2], Destination, {});
     m_queue->download(Ids[3], Destination, {});
     EXPECT_EQ(m_queue->waitingCount(), 3);
-    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}, 4));
-    EXPECT_EQ(m_installs->count(Complete), 4);
+    ASSERT_TRUE(m_installs->waitForAny({Installed, InstallError}, 4));
+    EXPECT_EQ(m_installs->count(Installed), 4);
     EXPECT_EQ(answeredPackages(s_service->server()).mid(before),
               (QStringList{Ids[0], Ids[3], Ids[2], Ids[1]}));
     for (const QString &itemid : Ids)
@@ -182,8 +183,8 @@ TEST_F(HealthyQueueTest, StopKeepsThePartialFileAndTheNextRequestResumes) {
 
     m_queueEvents->clear();
     m_queue->download(itemid, Destination, {});
-    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type, Complete);
+    ASSERT_TRUE(m_installs->waitForAny({Installed, InstallError}));
+    EXPECT_EQ(m_installs->events().back().type, Installed);
     EXPECT_GT(m_queueEvents->events().front().number(0), kept);
     expectInstalled(itemid);
 }
@@ -210,8 +211,8 @@ TEST_F(HealthyQueueTest, StopAtTheLastByteStillInstallsOnTheNextRequest) {
     EXPECT_EQ(m_installs->events().size(), 0u);
 
     m_queue->download(itemid, Destination, {});
-    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type, Complete);
+    ASSERT_TRUE(m_installs->waitForAny({Installed, InstallError}));
+    EXPECT_EQ(m_installs->events().back().type, Installed);
     EXPECT_TRUE(readAll(s_service->server().logFile()).trimmed().endsWith(" 416 0"));
     expectInstalled(itemid);
 }
@@ -219,7 +220,7 @@ TEST_F(HealthyQueueTest, StopAtTheLastByteStillInstallsOnTheNextRequest) {
 TEST_F(HealthyQueueTest, RefusesAnIdThatIsNoFileName) {
     m_queue->download(u"../escape"_s, Destination, {});
     EXPECT_FALSE(m_queue->isDownloading());
-    ASSERT_NE(m_queueEvents->last(IoError), nullptr);
+    ASSERT_NE(m_queueEvents->last(QueueError), nullptr);
     EXPECT_FALSE(QFileInfo::exists(m_store.path(u"escape.part"_s)));
 }
 
@@ -233,7 +234,7 @@ TEST_F(FailingQueueTest, ErrorKeepsThePartialFileAndDoesNotAdvanceTheQueue) {
     ASSERT_TRUE(writeBytes(partial(Ids[0]), prefix));
     m_queue->download(Ids[0], Destination, {});
     m_queue->download(Ids[1], Destination, {});
-    ASSERT_TRUE(m_queueEvents->waitForAny({IoError}));
+    ASSERT_TRUE(m_queueEvents->waitForAny({QueueError}));
     EXPECT_FALSE(m_queue->isDownloading());
     EXPECT_EQ(m_queue->waitingCount(), 1);
     EXPECT_EQ(readAll(partial(Ids[0])), prefix);
@@ -242,7 +243,7 @@ TEST_F(FailingQueueTest, ErrorKeepsThePartialFileAndDoesNotAdvanceTheQueue) {
     // Nothing started by itself; the next request starts at once.
     m_queue->download(Ids[2], Destination, {});
     EXPECT_TRUE(m_queue->isDownloading());
-    ASSERT_TRUE(m_queueEvents->waitForAny({IoError}, 2));
+    ASSERT_TRUE(m_queueEvents->waitForAny({QueueError}, 2));
     EXPECT_EQ(m_installs->events().size(), 0u);
 }
 
@@ -258,14 +259,14 @@ TEST_F(CuttingQueueTest, RetriesResumeUntilTheItemIsInstalled) {
     int attempts = 0;
     while (m_installs->events().empty()) {
         ASSERT_LT(++attempts, 100);
-        const int errors = m_queueEvents->count(IoError);
+        const int errors = m_queueEvents->count(QueueError);
         m_queue->download(itemid, Destination, {});
         ASSERT_TRUE(EventRecorder::waitUntil([&] {
-            return m_queueEvents->count(IoError) > errors || !m_installs->events().empty();
+            return m_queueEvents->count(QueueError) > errors || !m_installs->events().empty();
         }));
     }
     EXPECT_GT(attempts, 2);
-    EXPECT_EQ(m_installs->events().back().type, Complete);
+    EXPECT_EQ(m_installs->events().back().type, Installed);
     expectInstalled(itemid);
 }
 

@@ -7,6 +7,7 @@
 #include "integration/api_TestCatalogue.h"
 #include "platform/CrashReporter.h"
 #include "platform/LaunchOptions.h"
+#include "support/ApiEvents.h"
 #include "support/TestStorage.h"
 #include "unit/api_EventRecorder.h"
 #include "utils/Configuration.h"
@@ -49,11 +50,10 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::NotifId)), QStringLiteral("push-token-1"));
 
     API &api = *Pelorin::instance()->api();
-    EventRecorder events(api,
-                         {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE, MyEvent::FORCE_UPDATE});
+    EventRecorder events(api, {LoginSuccess, LoginFailure, ForceUpdate});
     api.login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS));
-    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
+    ASSERT_TRUE(events.waitFor(LoginSuccess));
+    EXPECT_EQ(events.types(), QList{LoginSuccess});
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::HomePage)), QStringLiteral("slider;sleep"));
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::LastLoginTime)),
               QStringLiteral("1500000000;1500000000"));

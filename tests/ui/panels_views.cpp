@@ -206,7 +206,7 @@ TEST_F(PanelViewTest, MessagePanelButtonsSendTheirEvents) {
     if (!canRender())
         GTEST_SKIP() << "touches need a shown window";
     MessagePanel panel(QStringLiteral("عنوان"), QStringLiteral("متن"));
-    const EventLog events(panel, {MyEvent::close, MyEvent::YES_DOIT});
+    const EventLog events(panel, {Event(&Panel::close), Event(&MessagePanel::yesDoit)});
     QQuickItem *view = open(&panel, MessagePanel::view());
     ASSERT_NE(view, nullptr);
     window->show();
@@ -218,7 +218,8 @@ TEST_F(PanelViewTest, MessagePanelButtonsSendTheirEvents) {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
     }
-    EXPECT_EQ(events.types(), (QList{MyEvent::YES_DOIT, MyEvent::close, MyEvent::close}));
+    EXPECT_EQ(events.types(),
+              (QList{Event(&MessagePanel::yesDoit), Event(&Panel::close), Event(&Panel::close)}));
 }
 
 TEST_F(PanelViewTest, TheModalOverlayTakesTouchesMeantForTheScreenBelow) {
@@ -300,7 +301,7 @@ TEST_F(PanelViewTest, SettingsPanelSwitchesFollowAChangeTheyDidNotMake) {
 TEST_F(PanelViewTest, TimerPanelOpensAtZeroAndConfirmsTheIndexes) {
     TimerPanel panel;
     panel.setHourIndex(0);
-    const EventLog answers(panel, {MyEvent::YES_DOIT});
+    const EventLog answers(panel, {Event(&TimerPanel::yesDoit)});
     QQuickItem *view = open(&panel, TimerPanel::view());
     ASSERT_NE(view, nullptr);
     auto *hours = findItem(view, QStringLiteral("hourColumn"));

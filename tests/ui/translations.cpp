@@ -2,7 +2,7 @@
 #include "Pelorin.h"
 #include "core/Cache.h"
 #include "core/DisplayMetrics.h"
-#include "core/events/MyEvent.h"
+#include "core/ItemTraits.h"
 #include "elements/panels/ExitPanel.h"
 #include "elements/panels/UpdatePanel.h"
 #include "engine/assets/AssetManager.h"
@@ -112,7 +112,7 @@ TEST_F(TranslatedTextTest, ViewsAndControllersShowTheInstalledTranslation) {
     EXPECT_EQ(body, s("پلورین هر شب یک قصه یا ترانه جدید داره، زودی به ما سر بزن!"));
     EXPECT_EQ(UpdatePanel(false).title(), u"marker: update");
     EXPECT_EQ(UpdatePanel(true).title(), s("بروزرسانی مهم"));
-    EXPECT_EQ(MyEvent::typeLabel(QStringLiteral("story")), u"marker: story");
+    EXPECT_EQ(ItemTraits::typeLabel(QStringLiteral("story")), u"marker: story");
 }
 
 TEST_F(TranslatedTextTest, PersianShowsTheTextsAsWritten) {
@@ -120,7 +120,7 @@ TEST_F(TranslatedTextTest, PersianShowsTheTextsAsWritten) {
     AppText::loadTranslation(Persian);
     EXPECT_EQ(exitDialogTexts().first, s("خدانگهدار"));
     EXPECT_EQ(UpdatePanel(false).title(), s("بروزرسانی"));
-    EXPECT_EQ(MyEvent::typeLabel(QStringLiteral("story")), s("قصه"));
+    EXPECT_EQ(ItemTraits::typeLabel(QStringLiteral("story")), s("قصه"));
 }
 
 } // namespace

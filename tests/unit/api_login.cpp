@@ -5,6 +5,7 @@
 #include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
+#include "support/ApiEvents.h"
 #include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
 
@@ -19,8 +20,7 @@ const QString kPassphrase = QStringLiteral("TestPassphr4se");
 
 using Expected = QList<std::pair<QString, std::optional<QString>>>;
 
-const QList<MyEvent::Type> kOutcomes = {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE,
-                                        MyEvent::FORCE_UPDATE, MyEvent::NO_INTERNET};
+const QList<Event> kOutcomes = {LoginSuccess, LoginFailure, ForceUpdate, NoInternet};
 
 // Every answer is handled against the same stored state: an installed item "x" with details,
 // a home page "old" and a chart "old".
@@ -90,7 +90,7 @@ struct LoginCase {
     const char *name;
     friend std::ostream &operator<<(std::ostream &out, const LoginCase &c) { return out << c.name; }
     QByteArray body;
-    QList<MyEvent::Type> events;
+    QList<Event> events;
     Expected settings;
     Expected itemStatus;
     Expected chartItems;
@@ -128,9 +128,9 @@ TEST_P(LoginAnswerTest, StoresInOneTransactionAndEndsWithOneOutcome) {
                                   "\"items\":[" ITEM("\"y\"", "Y") "],\"itemsStr\":\"y\"}]"
 #define TIME "\"lastlogintime\":\"1500000000;1499990000\""
 
-const MyEvent::Type kSuccess = MyEvent::LOGIN_SUCCESS;
-const MyEvent::Type kFailure = MyEvent::LOGIN_FAILURE;
-const MyEvent::Type kForce = MyEvent::FORCE_UPDATE;
+const Event kSuccess = LoginSuccess;
+const Event kFailure = LoginFailure;
+const Event kForce = ForceUpdate;
 const std::optional<QString> kAbsent;
 QString s(const char *text) {
     return QString::fromUtf8(text);
@@ -319,9 +319,9 @@ class ItemInfoAnswerTest : public StoredCatalogueTest,
 TEST_P(ItemInfoAnswerTest, StoresDetailsIfPresentAndAlwaysAnnounces) {
     const InfoCase &c = GetParam();
     ASSERT_TRUE(db.addItem(s("12"), s("Twelve"), 0, s("song"), s("free"), 0, 0, s("download"), 1));
-    EventRecorder events(api, {MyEvent::ITEMINFO_SUCCESS});
+    EventRecorder events(api, {ItemInfoSuccess});
     api.itemInfoSuccess(API::parseBody(c.body), QVariantMap{{s("itemid"), c.itemid}});
-    ASSERT_EQ(events.types(), QList{MyEvent::ITEMINFO_SUCCESS});
+    ASSERT_EQ(events.types(), QList{ItemInfoSuccess});
     EXPECT_EQ(events.events().front().text(0), c.itemid);
     for (const auto &[name, value] : c.columns)
         EXPECT_EQ(column("item", s("12"), name.toLatin1().constData()), value)
@@ -375,9 +375,9 @@ class ChartAnswerTest : public StoredCatalogueTest,
 
 TEST_P(ChartAnswerTest, StoresItemsAndAnnouncesOnlyForAList) {
     const ChartCase &c = GetParam();
-    EventRecorder events(api, {MyEvent::CHART_SUCCESS});
+    EventRecorder events(api, {ChartSuccess});
     api.chartSuccess(API::parseBody(c.body), QVariant());
-    EXPECT_EQ(events.count(MyEvent::CHART_SUCCESS), c.announced ? 1 : 0);
+    EXPECT_EQ(events.count(ChartSuccess), c.announced ? 1 : 0);
     EXPECT_FALSE(db.inTransaction());
     for (const auto &[id, status] : c.itemStatus)
         EXPECT_EQ(column("item", id, "status"), status) << id.toStdString();

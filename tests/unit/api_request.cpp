@@ -5,6 +5,7 @@
 #include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
+#include "support/ApiEvents.h"
 #include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
 #include "utils/Configuration.h"
@@ -187,30 +188,28 @@ quint16 closedPort() {
 
 TEST_F(ApiTest, FailedLoginAnnouncesNoInternetThenLoginFailureOnce) {
     const auto refusing = refusingApi();
-    EventRecorder events(*refusing, {MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE,
-                                     MyEvent::LOGIN_SUCCESS, MyEvent::FORCE_UPDATE});
+    EventRecorder events(*refusing, {NoInternet, LoginFailure, LoginSuccess, ForceUpdate});
     refusing->login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE));
-    EXPECT_EQ(events.types(), (QList{MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE}));
+    ASSERT_TRUE(events.waitFor(LoginFailure));
+    EXPECT_EQ(events.types(), (QList{NoInternet, LoginFailure}));
     EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(ApiTest, FailureCallbackRunsWithoutANoInternetListener) {
     const auto refusing = refusingApi();
-    EventRecorder events(*refusing, {MyEvent::LOGIN_FAILURE});
+    EventRecorder events(*refusing, {LoginFailure});
     refusing->login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE));
-    EXPECT_EQ(events.count(MyEvent::LOGIN_FAILURE), 1);
+    ASSERT_TRUE(events.waitFor(LoginFailure));
+    EXPECT_EQ(events.count(LoginFailure), 1);
 }
 
 TEST_F(ApiTest, EachFailedRequestAnnouncesNoInternetOnce) {
     const auto refusing = refusingApi();
-    EventRecorder events(*refusing,
-                         {MyEvent::NO_INTERNET, MyEvent::ITEMINFO_SUCCESS, MyEvent::CHART_SUCCESS});
+    EventRecorder events(*refusing, {NoInternet, ItemInfoSuccess, ChartSuccess});
     refusing->itemInfo(QStringLiteral("12"));
     refusing->getChart(QStringLiteral("slider"));
-    ASSERT_TRUE(events.waitFor(MyEvent::NO_INTERNET, 2));
-    EXPECT_EQ(events.types(), (QList{MyEvent::NO_INTERNET, MyEvent::NO_INTERNET}));
+    ASSERT_TRUE(events.waitFor(NoInternet, 2));
+    EXPECT_EQ(events.types(), (QList{NoInternet, NoInternet}));
 }
 
 } // namespace

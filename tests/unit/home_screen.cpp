@@ -10,6 +10,7 @@
 #include "elements/panels/UpdatePanel.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/Toast.h"
+#include "support/ApiEvents.h"
 #include "unit/home_Fixture.h"
 
 #include <QQuickItem>
@@ -209,7 +210,7 @@ TEST_F(HomePage, AgreeingToAnUpdateOpensTheStorePageAndLeaves) {
 struct BuildCase {
     const char *name;
     bool homePageStored;
-    QList<MyEvent::Type> events;
+    QList<Event> events;
     // "" for no pop-up, else "closable" or "blocking".
     const char *notice;
 };
@@ -223,7 +224,7 @@ TEST_P(BuildOutcomeTest, ShowsTheStoredHomePageOrTheBlockingNotice) {
     }
     const bool online = !GetParam().events.isEmpty();
     HomePanelScreen &home = start(online);
-    for (const MyEvent::Type type : GetParam().events)
+    for (const Event type : GetParam().events)
         announce(api, type);
     const QString notice = QLatin1String(GetParam().notice);
     auto *panel = topmost<NoInternetPanel>();
@@ -235,35 +236,28 @@ TEST_P(BuildOutcomeTest, ShowsTheStoredHomePageOrTheBlockingNotice) {
     EXPECT_EQ(home.page()->rows()->count(), GetParam().homePageStored ? 2 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, BuildOutcomeTest,
-                         testing::Values(BuildCase{"OfflineWithHomePage", true, {}, ""},
-                                         BuildCase{"OfflineFirstStart", false, {}, "blocking"},
-                                         BuildCase{"FailedLoginWithHomePage",
-                                                   true,
-                                                   {MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE},
-                                                   ""},
-                                         BuildCase{"FailedLoginWithNothing",
-                                                   false,
-                                                   {MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE},
-                                                   "blocking"},
-                                         BuildCase{"FailedRequestLater",
-                                                   true,
-                                                   {MyEvent::LOGIN_SUCCESS, MyEvent::NO_INTERNET},
-                                                   "closable"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, BuildOutcomeTest,
+    testing::Values(BuildCase{"OfflineWithHomePage", true, {}, ""},
+                    BuildCase{"OfflineFirstStart", false, {}, "blocking"},
+                    BuildCase{"FailedLoginWithHomePage", true, {NoInternet, LoginFailure}, ""},
+                    BuildCase{
+                        "FailedLoginWithNothing", false, {NoInternet, LoginFailure}, "blocking"},
+                    BuildCase{"FailedRequestLater", true, {LoginSuccess, NoInternet}, "closable"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(HomePage, RetryWhileStillOfflineClosesTheNoticeAndAsksForALogin) {
     start();
     auto *blocking = topmost<NoInternetPanel>();
     ASSERT_NE(blocking, nullptr);
-    const EventLog seen(api, {MyEvent::LOGIN_FAILURE});
+    const EventLog seen(api, {LoginFailure});
     blocking->retryClicked();
     EXPECT_EQ(popUps.count(), 0);
     // The login to no service fails on its own; its outcome brings the blocking form back.
     QCoreApplication::processEvents();
     for (int i = 0; i < 200 && seen.events().empty(); ++i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_EQ(seen.types(), QList{MyEvent::LOGIN_FAILURE});
+    ASSERT_EQ(seen.types(), QList{LoginFailure});
     ASSERT_NE(topmost<NoInternetPanel>(), nullptr);
     EXPECT_FALSE(topmost<NoInternetPanel>()->closable());
 }

@@ -8,6 +8,7 @@
 #include "elements/panels/NoInternetPanel.h"
 #include "elements/panels/UpdatePanel.h"
 #include "engine/ui/Callout.h"
+#include "support/ApiEvents.h"
 #include "unit/api_EventRecorder.h"
 #include "unit/home_Fixture.h"
 
@@ -20,8 +21,8 @@ namespace {
 
 using Dialogs = HomeFixture;
 
-QList<MyEvent::Type> eventTypes(QObject &panel, const QList<MyEvent::Type> &types,
-                                const std::function<void()> &act) {
+QList<Event> eventTypes(QObject &panel, const QList<Event> &types,
+                        const std::function<void()> &act) {
     const EventLog log(panel, types);
     act();
     return log.types();
@@ -47,13 +48,13 @@ TEST_F(Dialogs, ItemPanelShowsTheStoredItemAndBreaksTheCopyrightIntoLines) {
 TEST_F(Dialogs, ItemPanelAsksForDetailsOnlyWhenTheyWereNeverFetched) {
     addItem(s("1"));
     db.addItem(s("2"), s("بی‌جزئیات"), 0, s("game"), s("free"), 0, 0, s("download"), 0);
-    EventRecorder failures(api, {MyEvent::NO_INTERNET});
+    EventRecorder failures(api, {NoInternet});
     ItemPanel withDetails(s("1"), db, api, tutor, analytics, config, metrics.scaleFactor);
     ItemPanel withoutDetails(s("2"), db, api, tutor, analytics, config, metrics.scaleFactor);
     // The request to no service fails on its own, which shows that it was sent.
-    ASSERT_TRUE(failures.waitFor(MyEvent::NO_INTERNET));
+    ASSERT_TRUE(failures.waitFor(NoInternet));
     QCoreApplication::processEvents();
-    EXPECT_EQ(failures.count(MyEvent::NO_INTERNET), 1);
+    EXPECT_EQ(failures.count(NoInternet), 1);
 }
 
 TEST_F(Dialogs, OnlyTheFirstItemPanelCarriesTheDownloadNoteAndThePlayHint) {
@@ -83,8 +84,8 @@ TEST_F(Dialogs, ItemPanelLeavesDownloadModeWithThePlayButtonBack) {
     panel.setProgress(0.5);
     panel.exitDownloadMode();
     EXPECT_FALSE(panel.downloadMode());
-    EXPECT_EQ(eventTypes(panel, {MyEvent::ITEM_PLAY}, [&] { panel.playClicked(); }),
-              QList{MyEvent::ITEM_PLAY});
+    EXPECT_EQ(eventTypes(panel, {Event(&ItemPanel::itemPlay)}, [&] { panel.playClicked(); }),
+              QList{Event(&ItemPanel::itemPlay)});
 }
 
 TEST_F(Dialogs, ItemPanelRefreshesItsCreditsFromTheStore) {
@@ -150,7 +151,7 @@ TEST_F(Dialogs, ChartPanelIgnoresEmptyEntriesAndUnknownCharts) {
     empty.fillChart();
     ASSERT_EQ(empty.entries()->count(), 1);
     EXPECT_FALSE(empty.entries()->index(0).data(TileListModel::StoredRole).toBool());
-    EXPECT_TRUE(eventTypes(empty, {MyEvent::triggered}, [&] {
+    EXPECT_TRUE(eventTypes(empty, {Event(&ChartPanel::triggered)}, [&] {
                     empty.itemTriggered(empty.entries()->itemids().at(0));
                 }).isEmpty());
 
@@ -159,8 +160,8 @@ TEST_F(Dialogs, ChartPanelIgnoresEmptyEntriesAndUnknownCharts) {
     EXPECT_FALSE(unknown.stored());
     EXPECT_FALSE(unknown.filled());
     EXPECT_EQ(unknown.entries()->count(), 0);
-    EXPECT_EQ(eventTypes(unknown, {MyEvent::close}, [&] { unknown.onBackButton(); }),
-              QList{MyEvent::close});
+    EXPECT_EQ(eventTypes(unknown, {Event(&Panel::close)}, [&] { unknown.onBackButton(); }),
+              QList{Event(&Panel::close)});
 }
 
 // Like panel --------------------------------------------------------------------------------
@@ -181,16 +182,17 @@ TEST_P(LikeGroupTest, EitherAnswerLogsTheGroupOnceAndStoresRated) {
         analytics.events.clear();
         LikePanel panel(s("1"), type, settings, api, bazaar, analytics, config.ClientMarket);
         EXPECT_EQ(settings.offerRate(), !GetParam().clearsOfferOnOpening);
-        const auto events = eventTypes(panel, {MyEvent::close, MyEvent::YES_DOIT}, [&] {
-            if (yes) {
-                panel.yesClicked();
-            } else {
-                panel.noClicked();
-                EXPECT_TRUE(panel.commentView());
-                panel.submitClicked(s("خوب بود"));
-            }
-        });
-        EXPECT_EQ(events, QList{yes ? MyEvent::close : MyEvent::YES_DOIT});
+        const auto events =
+            eventTypes(panel, {Event(&Panel::close), Event(&LikePanel::yesDoit)}, [&] {
+                if (yes) {
+                    panel.yesClicked();
+                } else {
+                    panel.noClicked();
+                    EXPECT_TRUE(panel.commentView());
+                    panel.submitClicked(s("خوب بود"));
+                }
+            });
+        EXPECT_EQ(events, QList{yes ? Event(&Panel::close) : Event(&LikePanel::yesDoit)});
         ASSERT_EQ(analytics.count(s("join_group")), 1);
         EXPECT_EQ(analytics.events.last().second,
                   (QVariantMap{{s("group_id"), QLatin1String(GetParam().group)}}));
@@ -210,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Types, LikeGroupTest,
 TEST_F(Dialogs, ClosingTheLikePanelRecordsNothing) {
     LikePanel panel(QString(), QString(), settings, api, bazaar, analytics, config.ClientMarket);
     EXPECT_EQ(panel.question(), s("پلورین شما رو خیلی دوست داره، شما هم پلورین رو دوست دارین؟"));
-    EXPECT_EQ(eventTypes(panel, {MyEvent::close}, [&] { panel.backButtonClicked(); }),
-              QList{MyEvent::close});
+    EXPECT_EQ(eventTypes(panel, {Event(&Panel::close)}, [&] { panel.backButtonClicked(); }),
+              QList{Event(&Panel::close)});
     EXPECT_EQ(analytics.events.size(), 0);
     EXPECT_TRUE(settings.offerRate());
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Rated)), std::nullopt);
@@ -221,9 +223,9 @@ TEST_F(Dialogs, AnEmptyCommentIsSentAsNoComment) {
     LikePanel panel(QString(), QString(), settings, api, bazaar, analytics, config.ClientMarket);
     panel.noClicked();
     // The comment goes to no service here; its failure shows the request was made.
-    EventRecorder failures(api, {MyEvent::NO_INTERNET});
+    EventRecorder failures(api, {NoInternet});
     panel.submitClicked(QString());
-    EXPECT_TRUE(failures.waitFor(MyEvent::NO_INTERNET));
+    EXPECT_TRUE(failures.waitFor(NoInternet));
     EXPECT_EQ(analytics.count(s("join_group")), 1);
 }
 
@@ -233,36 +235,40 @@ struct UpdateAnswerCase {
     const char *name;
     bool forced;
     void (*act)(UpdatePanel &);
-    QList<MyEvent::Type> events;
+    QList<Event> events;
 };
 
 class UpdateAnswerTest : public testing::TestWithParam<UpdateAnswerCase> {};
 
 TEST_P(UpdateAnswerTest, AnswersWithoutEverClosingItself) {
     UpdatePanel panel(GetParam().forced);
-    EXPECT_EQ(eventTypes(panel, {MyEvent::close, MyEvent::YES_UPDATE, MyEvent::NO_UPDATE},
+    EXPECT_EQ(eventTypes(panel,
+                         {Event(&Panel::close), Event(&UpdatePanel::yesUpdate),
+                          Event(&UpdatePanel::noUpdate)},
                          [&] { GetParam().act(panel); }),
               GetParam().events);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, UpdateAnswerTest,
-    testing::Values(
-        UpdateAnswerCase{
-            "ForcedUpdate", true, [](UpdatePanel &p) { p.updateClicked(); }, {MyEvent::YES_UPDATE}},
-        UpdateAnswerCase{"ForcedHasNoDecline", true, [](UpdatePanel &p) { p.notNowClicked(); }, {}},
-        UpdateAnswerCase{"OptionalUpdate",
-                         false,
-                         [](UpdatePanel &p) { p.updateClicked(); },
-                         {MyEvent::YES_UPDATE}},
-        UpdateAnswerCase{"OptionalNotNow",
-                         false,
-                         [](UpdatePanel &p) { p.notNowClicked(); },
-                         {MyEvent::NO_UPDATE}},
-        UpdateAnswerCase{"OptionalCloseButton",
-                         false,
-                         [](UpdatePanel &p) { p.backButtonClicked(); },
-                         {MyEvent::NO_UPDATE}}),
+    testing::Values(UpdateAnswerCase{"ForcedUpdate",
+                                     true,
+                                     [](UpdatePanel &p) { p.updateClicked(); },
+                                     {Event(&UpdatePanel::yesUpdate)}},
+                    UpdateAnswerCase{
+                        "ForcedHasNoDecline", true, [](UpdatePanel &p) { p.notNowClicked(); }, {}},
+                    UpdateAnswerCase{"OptionalUpdate",
+                                     false,
+                                     [](UpdatePanel &p) { p.updateClicked(); },
+                                     {Event(&UpdatePanel::yesUpdate)}},
+                    UpdateAnswerCase{"OptionalNotNow",
+                                     false,
+                                     [](UpdatePanel &p) { p.notNowClicked(); },
+                                     {Event(&UpdatePanel::noUpdate)}},
+                    UpdateAnswerCase{"OptionalCloseButton",
+                                     false,
+                                     [](UpdatePanel &p) { p.backButtonClicked(); },
+                                     {Event(&UpdatePanel::noUpdate)}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(UpdatePanel, FormsHaveTheirTexts) {
@@ -276,7 +282,7 @@ TEST(UpdatePanel, FormsHaveTheirTexts) {
 TEST_F(Dialogs, RetryWithAStoredHomePageDoesNothing) {
     setting(SettingKey::HomePage, s("c"));
     NoInternetPanel panel(false, db, api);
-    EXPECT_TRUE(eventTypes(panel, {MyEvent::close}, [&] { panel.retryClicked(); }).isEmpty());
+    EXPECT_TRUE(eventTypes(panel, {Event(&Panel::close)}, [&] { panel.retryClicked(); }).isEmpty());
 }
 
 TEST_F(Dialogs, ExitConfirmationEndsTheApplication) {
@@ -291,8 +297,8 @@ TEST_F(Dialogs, InstagramButtonRecordsTheFollowClosesAndOpensThePage) {
     for (int use = 0; use < 2; ++use) {
         InstagramPanel panel(settings, page, analytics, assets);
         EXPECT_EQ(panel.animated(), use == 0);
-        EXPECT_EQ(eventTypes(panel, {MyEvent::close}, [&] { panel.goClicked(); }),
-                  QList{MyEvent::close});
+        EXPECT_EQ(eventTypes(panel, {Event(&Panel::close)}, [&] { panel.goClicked(); }),
+                  QList{Event(&Panel::close)});
     }
     EXPECT_EQ(analytics.count(s("join_group")), 2);
     EXPECT_EQ(analytics.events.last().second,

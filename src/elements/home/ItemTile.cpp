@@ -3,7 +3,6 @@
 #include "core/Database.h"
 #include "core/ItemTraits.h"
 #include "core/ServiceConfiguration.h"
-#include "core/events/MyEvent.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +12,7 @@ ItemTile ItemTile::of(const ItemRecord &item, qint64 serverTime, const ServiceCo
     ItemTile tile;
     tile.itemid = item.itemid;
     tile.name = item.name;
-    tile.typeLabel = MyEvent::typeLabel(item.type);
+    tile.typeLabel = ItemTraits::typeLabel(item.type);
     tile.typeIcon = typeIconTexture(item.type);
     tile.thumbnail = config.getImageSource(thumbnailPath(item.itemid, scaleFactor));
     tile.flag = ItemTraits::flagTexture(flag);
@@ -35,5 +34,5 @@ QString ItemTile::thumbnailPath(const QString &itemid, int scaleFactor) {
 
 QString ItemTile::typeIconTexture(const QString &type) {
     // The five types are exactly those with a label; each icon is named after its type.
-    return MyEvent::typeLabel(type).isEmpty() ? QString() : type + u"icon"_s;
+    return ItemTraits::typeLabel(type).isEmpty() ? QString() : type + u"icon"_s;
 }

@@ -3,8 +3,8 @@
 #include "core/AppSettings.h"
 #include "core/Database.h"
 #include "core/DownloadManager.h"
+#include "core/ItemTraits.h"
 #include "core/PackageManager.h"
-#include "core/events/MyEvent.h"
 #include "elements/panels/ChartPanel.h"
 #include "elements/panels/ItemPanel.h"
 #include "engine/ui/PopUpManager.h"
@@ -83,7 +83,7 @@ void ItemFlow::play(const QString &itemid) {
     const auto item = m_db.getItem(itemid);
     if (!item)
         return;
-    if (MyEvent::status(item->status) != MyEvent::Status::ready) {
+    if (ItemTraits::status(item->status) != ItemTraits::Status::ready) {
         if (!m_itemPanel || busy())
             return;
         m_itemPanel->gotoDownloadMode();
