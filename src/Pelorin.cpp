@@ -1,15 +1,14 @@
 #include "Pelorin.h"
 
 #include "AppServices.h"
+#include "ImageProviders.h"
 #include "PreviewMode.h"
 #include "ViewNetworkAccess.h"
 #include "core/DisplayMetrics.h"
 #include "elements/CacheBridge.h"
 #include "elements/Game.h"
 #include "elements/Root.h"
-#include "elements/home/IconImageProvider.h"
 #include "engine/assets/AssetManager.h"
-#include "engine/assets/AtlasImageProvider.h"
 #include "engine/ui/PopUpManager.h"
 #include "platform/AndroidUtilities.h"
 #include "platform/FileStorage.h"
@@ -105,8 +104,7 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
 
     m_assets = std::make_unique<AssetManager>(metrics.scaleFactor);
     CacheBridge::provide(engine, metrics);
-    engine.addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(m_assets.get()));
-    engine.addImageProvider(QStringLiteral("icons"), new IconImageProvider(*m_assets));
+    ImageProviders::install(engine, *m_assets);
     if (const QString caFile = Configuration::instance().value(ConfigKey::CaFile);
         !caFile.isEmpty())
         ViewNetworkAccess::trustAuthorities(caFile);
