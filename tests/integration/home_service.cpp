@@ -1,4 +1,3 @@
-#include "core/Cache.h"
 #include "elements/home/EntryListModel.h"
 #include "elements/home/HomePageModel.h"
 #include "elements/panels/ItemPanel.h"

@@ -5,7 +5,6 @@
 
 #include "AppText.h"
 #include "Pelorin.h"
-#include "core/Cache.h"
 #include "elements/Game.h"
 #include "elements/Root.h"
 #include "elements/home/HomePageModel.h"

@@ -2,7 +2,6 @@
 #include "Pelorin.h"
 #include "core/API.h"
 #include "core/AppSettings.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "elements/Game.h"
 #include "elements/Root.h"

@@ -1,6 +1,5 @@
 #include "AppText.h"
 #include "Pelorin.h"
-#include "core/Cache.h"
 #include "core/DisplayMetrics.h"
 #include "core/ItemTraits.h"
 #include "elements/panels/ExitPanel.h"

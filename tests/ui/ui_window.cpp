@@ -1,6 +1,5 @@
 #include "AppText.h"
 #include "Pelorin.h"
-#include "core/Cache.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/PopUpManager.h"
 #include "engine/ui/UiTheme.h"

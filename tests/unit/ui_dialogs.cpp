@@ -1,4 +1,3 @@
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
 #include "elements/Tutor.h"
