@@ -8,6 +8,7 @@
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundChannel.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <mpg123.h>
 
 #include <cmath>
 #include <map>
@@ -68,8 +70,33 @@ QTemporaryDir &workDir() {
     return dir;
 }
 
+// The floor: libmpg123 alone reading the same file to its end into one block, in the format
+// the decoder asks for, nothing resampled or handed on.
+void decodeWithTheLibraryAlone(const QString &path) {
+    mpg123_handle *handle = mpg123_new(nullptr, nullptr);
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(handle);
+    const long *rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    std::vector<unsigned char> block(32768 * 2 * sizeof(qint16));
+    if (mpg123_open(handle, QFile::encodeName(path).constData()) == MPG123_OK) {
+        size_t bytes = 0;
+        int result = MPG123_OK;
+        while (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
+            result = mpg123_read(handle, block.data(), block.size(), &bytes);
+            benchmark::DoNotOptimize(block.data());
+        }
+    }
+    mpg123_close(handle);
+    mpg123_delete(handle);
+}
+
 // Decoding ten minutes at the file's rate `state.range(0)`, resampled to the mixer's rate where
-// it differs.
+// it differs, each run beside the floor above on the same file (ratio_to_library: our time over
+// the library's; at 22.05 kHz ours also resamples).
 void decodeTenMinutes(benchmark::State &state) {
     const auto fileRate = int(state.range(0));
     static std::map<int, QString> files;
@@ -88,8 +115,20 @@ void decodeTenMinutes(benchmark::State &state) {
     handler.block = [&](std::vector<qint16> &&block) { frames += qint64(block.size()) / 2; };
     handler.finished = [] {};
     handler.failed = [&](const QString &) { failed = true; };
-    for (auto _ : state)
+    double oursSeconds = 0.0;
+    double librarySeconds = 0.0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
         Mp3Decoder::decode(mp3, Rate, cancelled, handler);
+        oursSeconds += double(timer.nsecsElapsed()) / 1e9;
+        state.PauseTiming();
+        timer.start();
+        decodeWithTheLibraryAlone(mp3);
+        librarySeconds += double(timer.nsecsElapsed()) / 1e9;
+        state.ResumeTiming();
+    }
+    state.counters["ratio_to_library"] = oursSeconds / librarySeconds;
     if (failed) {
         state.SkipWithError("the benchmark MP3 did not decode");
         return;

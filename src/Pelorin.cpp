@@ -11,6 +11,7 @@
 #include "engine/assets/AssetManager.h"
 #include "engine/ui/PopUpManager.h"
 #include "platform/AndroidUtilities.h"
+#include "platform/DataFolderLock.h"
 #include "platform/FileStorage.h"
 #include "platform/LaunchOptions.h"
 #include "platform/MemoryPolicy.h"
@@ -18,7 +19,6 @@
 #include "utils/Configuration.h"
 #include "utils/Logging.h"
 
-#include <QLockFile>
 #include <QQmlApplicationEngine>
 
 Pelorin *Pelorin::instance() {
@@ -60,21 +60,9 @@ const DisplayMetrics &Pelorin::metrics() const {
 bool Pelorin::claimDataFolder(QString *error) {
     if (!FileStorage::checkStorageDirectory(error))
         return false;
-    // Held until the process ends; a lock left by a process that died is taken over.
-    static QLockFile lock(FileStorage::storagePath(QStringLiteral("db.lock")));
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0))
-        return true;
-    qint64 pid = 0;
-    QString host, application;
-    lock.getLockInfo(&pid, &host, &application);
-    *error = lock.error() == QLockFile::LockFailedError
-                 ? QStringLiteral("the data folder %1 is in use by another Pelorin (process %2)")
-                       .arg(FileStorage::applicationStorageDirectory())
-                       .arg(pid)
-                 : QStringLiteral("the data folder %1 cannot be locked")
-                       .arg(FileStorage::applicationStorageDirectory());
-    return false;
+    // Held until the process ends.
+    static DataFolderLock lock(FileStorage::applicationStorageDirectory());
+    return lock.tryLock(error);
 }
 
 void Pelorin::setPhase(Phase phase) {

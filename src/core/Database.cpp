@@ -1,10 +1,12 @@
 #include "core/Database.h"
 
 #include "core/SettingKeys.h"
+#include "platform/FileSystem.h"
 #include "utils/Logging.h"
 
 #include <QFile>
 
+#include <cstring>
 #include <iterator>
 
 #define SQLITE_HAS_CODEC 1
@@ -97,9 +99,15 @@ public:
     bool prepared() const { return m_statement != nullptr; }
 
     bool bind(const char *name, const QVariant &value) {
-        const int index = sqlite3_bind_parameter_index(m_statement, name);
+        // Callers bind in the order the statement names its parameters: the next one is tried
+        // first, which spares the library's search through every name on each bind.
+        int index = m_nextParameter;
+        const char *expected = sqlite3_bind_parameter_name(m_statement, index);
+        if (!expected || qstrcmp(expected, name) != 0)
+            index = sqlite3_bind_parameter_index(m_statement, name);
         if (index == 0)
             return false;
+        m_nextParameter = index + 1;
         int status = SQLITE_OK;
         switch (value.typeId()) {
         case QMetaType::UnknownType:
@@ -161,6 +169,62 @@ public:
 
 private:
     sqlite3_stmt *m_statement = nullptr;
+    int m_nextParameter = 1;
+};
+
+// An item's catalogue fields as the item table stores them, converted once: a login stores
+// thousands of items, each compared with its row and perhaps written.
+struct CatalogueFields {
+    QByteArray name;
+    qint64 price = 0;
+    QByteArray type;
+    QByteArray selltype;
+    qint64 installcount = 0;
+    double avgrate = 0.0;
+    qint64 creationtime = 0;
+
+    static constexpr int Count = 7;
+
+    // Null texts stay null (SQL NULL); an empty one is "".
+    static QByteArray text(const QString &value) {
+        return value.isNull() ? QByteArray() : value.toUtf8();
+    }
+
+    // Binds the fields, in the order above, from parameter `first` on.
+    bool bind(sqlite3_stmt *statement, int first) const {
+        const auto bindText = [&](int index, const QByteArray &value) {
+            return value.isNull() ? sqlite3_bind_null(statement, index)
+                                  : sqlite3_bind_text(statement, index, value.constData(),
+                                                      int(value.size()), SQLITE_STATIC);
+        };
+        return bindText(first, name) == SQLITE_OK &&
+               sqlite3_bind_int64(statement, first + 1, price) == SQLITE_OK &&
+               bindText(first + 2, type) == SQLITE_OK &&
+               bindText(first + 3, selltype) == SQLITE_OK &&
+               sqlite3_bind_int64(statement, first + 4, installcount) == SQLITE_OK &&
+               sqlite3_bind_double(statement, first + 5, avgrate) == SQLITE_OK &&
+               sqlite3_bind_int64(statement, first + 6, creationtime) == SQLITE_OK;
+    }
+
+    // Whether the result row holds exactly these values, in the order above, from column 0.
+    bool sameAs(sqlite3_stmt *row) const {
+        const auto sameText = [&](int column, const QByteArray &value) {
+            if (value.isNull())
+                return sqlite3_column_type(row, column) == SQLITE_NULL;
+            return sqlite3_column_type(row, column) == SQLITE_TEXT &&
+                   sqlite3_column_bytes(row, column) == value.size() &&
+                   memcmp(sqlite3_column_text(row, column), value.constData(),
+                          size_t(value.size())) == 0;
+        };
+        const auto sameInteger = [&](int column, qint64 value) {
+            return sqlite3_column_type(row, column) == SQLITE_INTEGER &&
+                   sqlite3_column_int64(row, column) == value;
+        };
+        return sameText(0, name) && sameInteger(1, price) && sameText(2, type) &&
+               sameText(3, selltype) && sameInteger(4, installcount) &&
+               sqlite3_column_type(row, 5) == SQLITE_FLOAT &&
+               sqlite3_column_double(row, 5) == avgrate && sameInteger(6, creationtime);
+    }
 };
 
 } // namespace
@@ -211,10 +275,23 @@ void Database::keepUnusable() {
 }
 
 void Database::recreate() {
-    qCWarning(lcDb) << "database is not readable with its key or is damaged; creating it anew";
     closeConnection();
-    QFile::remove(m_path);
-    QFile::remove(m_path + QStringLiteral("-journal"));
+    // One generation is kept, for whatever can still be read from it by hand; the file left in
+    // its place starts empty.
+    const QString kept = m_path + u".damaged"_s;
+    QString error;
+    if (FileSystem::rename(m_path, kept, &error)) {
+        qCWarning(lcDb) << "database is not readable with its key or is damaged; kept it as" << kept
+                        << "and creating it anew";
+        const QString journal = m_path + u"-journal"_s;
+        if (QFile::exists(journal) && !FileSystem::rename(journal, kept + u"-journal"_s, &error))
+            QFile::remove(journal);
+    } else {
+        qCWarning(lcDb) << "database is not readable with its key or is damaged, and cannot be"
+                        << "kept:" << error << "; creating it anew";
+        QFile::remove(m_path);
+        QFile::remove(m_path + u"-journal"_s);
+    }
     m_opening = openConnection() && createSchema() ? Opening::Recreated : Opening::Failed;
 }
 
@@ -446,79 +523,56 @@ bool Database::addItem(const QString &itemid, const QString &name, const QVarian
                        const QString &type, const QString &selltype, const QVariant &installcount,
                        const QVariant &avgrate, const QString &status,
                        const QVariant &creationtime) {
-    // The catalogue fields always take the new values; a known item keeps what the device
-    // learnt of it (its status and details), a new one starts with the given status.
-    const QVariant catalogue[] = {
-        textOrNull(name),           integerOrZero(price),        textOrNull(type),
-        textOrNull(selltype),       integerOrZero(installcount), realOrZero(avgrate),
-        integerOrZero(creationtime)};
-    static const char *const catalogueColumns[] = {
-        "name", "price", "type", "selltype", "installcount", "avgrate", "creationtime"};
-    static const char *const keptColumns[] = {"status",           "description", "developer",
-                                              "modificationtime", "filesize",    "tag",
-                                              "copyright",        "offerrate"};
-    QVariant kept[] = {status, {}, {}, 0, 0, {}, {}, 0};
-    const auto store = [&](const char *sql) {
-        return exec(sql, {{":itemid", itemid},
-                          {":name", catalogue[0]},
-                          {":price", catalogue[1]},
-                          {":type", catalogue[2]},
-                          {":selltype", catalogue[3]},
-                          {":installcount", catalogue[4]},
-                          {":avgrate", catalogue[5]},
-                          {":status", kept[0]},
-                          {":description", kept[1]},
-                          {":developer", kept[2]},
-                          {":creationtime", catalogue[6]},
-                          {":modificationtime", integerOrZero(kept[3])},
-                          {":filesize", integerOrZero(kept[4])},
-                          {":tag", kept[5]},
-                          {":copyright", kept[6]},
-                          {":offerrate", integerOrZero(kept[7])}});
-    };
-
     if (!m_db)
         return false;
-    // A first login stores thousands of items the file does not have yet: each goes in with
-    // one statement, which leaves a known item untouched. Only a known item (or one a
-    // constraint refuses) takes the look-up below.
-    if (!store("INSERT OR IGNORE INTO item (itemid, name, price, type, selltype, installcount, "
-               "avgrate, status, description, developer, creationtime, modificationtime, "
-               "filesize, tag, copyright, offerrate) VALUES (:itemid, :name, :price, :type, "
-               ":selltype, :installcount, :avgrate, :status, :description, :developer, "
-               ":creationtime, :modificationtime, :filesize, :tag, :copyright, :offerrate)"))
+    const CatalogueFields fields{CatalogueFields::text(name), integerOrZero(price),
+                                 CatalogueFields::text(type), CatalogueFields::text(selltype),
+                                 integerOrZero(installcount), realOrZero(avgrate),
+                                 integerOrZero(creationtime)};
+    const QByteArray key = itemid.toUtf8();
+    const QByteArray state = status.toUtf8();
+    const auto bindText = [](sqlite3_stmt *statement, int index, const QByteArray &text) {
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()),
+                                 SQLITE_STATIC) == SQLITE_OK;
+    };
+    const auto failed = [this](int code, const char *what) {
+        m_lastError = code & 0xFF;
+        qCWarning(lcDb) << what << sqlite3_errmsg(m_db);
         return false;
-    if (sqlite3_changes(m_db) == 1)
-        return true;
+    };
+
+    // Every start's login sends the whole catalogue again, and most items are known and
+    // unchanged: one look-up by key settles those without a write.
+    sqlite3_stmt *lookup = prepared("SELECT name, price, type, selltype, installcount, avgrate, "
+                                    "creationtime FROM item WHERE itemid = ?1");
+    if (!lookup || !bindText(lookup, 1, key))
+        return failed(sqlite3_errcode(m_db), "cannot prepare statement:");
+    int found = SQLITE_DONE;
+    bool unchanged = false;
     {
-        // The stored row is read column by column: a login stores thousands of items, and a
-        // row map per item would cost more than the write.
-        Statement existing(prepared("SELECT * FROM item WHERE (itemid = :itemid)"));
-        if (!existing.prepared() || !existing.bind(":itemid", itemid))
-            return false;
-        const int found = existing.step();
-        if (found == SQLITE_ROW) {
-            for (int i = 0; i < int(std::size(keptColumns)); ++i)
-                kept[i] = existing.column(existing.columnIndex(keptColumns[i]));
-            // An item the answer does not change needs no write: the row stays as it is.
-            bool unchanged = true;
-            for (int i = 0; i < int(std::size(catalogueColumns)) && unchanged; ++i)
-                unchanged =
-                    existing.column(existing.columnIndex(catalogueColumns[i])) == catalogue[i];
-            if (unchanged)
-                return true;
-        } else if (found != SQLITE_DONE) {
-            m_lastError = found & 0xFF;
-            qCWarning(lcDb) << "query failed:" << sqlite3_errmsg(m_db);
-            return false;
-        }
+        Statement use(lookup);
+        found = use.step();
+        unchanged = found == SQLITE_ROW && fields.sameAs(lookup);
     }
-    // Also reached for a row a constraint refused above: this statement reports the error.
-    return store("INSERT OR REPLACE INTO item (itemid, name, price, type, selltype, installcount, "
-                 "avgrate, status, description, developer, creationtime, modificationtime, "
-                 "filesize, tag, copyright, offerrate) VALUES (:itemid, :name, :price, :type, "
-                 ":selltype, :installcount, :avgrate, :status, :description, :developer, "
-                 ":creationtime, :modificationtime, :filesize, :tag, :copyright, :offerrate)");
+    if (unchanged)
+        return true;
+    if (found != SQLITE_ROW && found != SQLITE_DONE)
+        return failed(found, "query failed:");
+    // A known item takes the new catalogue fields and keeps what the device learnt of it (its
+    // status and details); a new one starts with the given status.
+    const bool known = found == SQLITE_ROW;
+    sqlite3_stmt *write =
+        known ? prepared("UPDATE item SET name = ?1, price = ?2, type = ?3, selltype = ?4, "
+                         "installcount = ?5, avgrate = ?6, creationtime = ?7 WHERE itemid = ?8")
+              : prepared("INSERT INTO item (name, price, type, selltype, installcount, avgrate, "
+                         "creationtime, itemid, status, modificationtime, filesize, offerrate) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, 0, 0)");
+    if (!write || !fields.bind(write, 1) || !bindText(write, 8, key) ||
+        (!known && !bindText(write, 9, state)))
+        return failed(sqlite3_errcode(m_db), "cannot prepare statement:");
+    Statement use(write);
+    const int written = use.step();
+    return written == SQLITE_DONE || failed(written, "statement failed:");
 }
 
 bool Database::addItemInfo(const QString &itemid, const QString &description,

@@ -52,7 +52,8 @@ public:
 
     // True when the connection is open on an encrypting SQLite build.
     bool isOpen() const { return m_db != nullptr; }
-    // How the file was found at opening, for the diagnostic log and tests. Failed leaves the
+    // How the file was found at opening, for the diagnostic log and tests. Recreated keeps the
+    // unusable file beside the new one, as path + ".damaged" (one generation). Failed leaves the
     // file as it was: it was locked, unreadable for want of permission or space, or a
     // statement failed for a reason that is no sign of damage.
     enum class Opening { Created, Opened, Migrated, Recreated, Failed };

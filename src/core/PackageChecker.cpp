@@ -5,6 +5,7 @@
 #include "core/EffectCommand.h"
 #include "core/EffectLibrary.h"
 #include "core/EffectPlacement.h"
+#include "core/PackageUnpacker.h"
 #include "engine/audio/Mp3Decoder.h"
 #include "engine/skeleton/SkeletonFactory.h"
 
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdio>
@@ -313,8 +315,19 @@ private:
 
 } // namespace
 
-QStringList PackageChecker::check(const QString &itemFolder) {
-    return Checker(itemFolder).run();
+QStringList PackageChecker::check(const QString &path) {
+    if (!QFileInfo(path).isFile())
+        return Checker(path).run();
+    // Unpacked as the installer unpacks it, with its limits: what it refuses, the check refuses.
+    const QTemporaryDir unpacked;
+    if (!unpacked.isValid())
+        return {path + u": cannot make a folder to unpack it in: "_s + unpacked.errorString()};
+    const QString folder = unpacked.filePath(u"item"_s);
+    const PackageUnpacker::Result result =
+        PackageUnpacker(path, folder, {}).run([](int) {}, [](const QString &) {});
+    if (!result.ok)
+        return {path + u": the installer refuses it: "_s + result.error};
+    return Checker(folder).run();
 }
 
 void PackageChecker::print(const QStringList &lines) {

@@ -1,6 +1,7 @@
 #include "core/PackageManager.h"
 
 #include "core/Database.h"
+#include "core/InstalledItems.h"
 #include "core/ItemTraits.h"
 #include "platform/FileStorage.h"
 #include "platform/FileSystem.h"
@@ -55,7 +56,11 @@ PackageUnpacker::Result unpackArchive(const QString &archive, const QString &ite
 PackageManager::PackageManager(Database &database, PackageUnpacker::Limits limits, QObject *parent)
     : QObject(parent)
     , m_database(database)
-    , m_limits(limits) {}
+    , m_limits(limits) {
+    // A database created anew lost every status; the completed installs on disk still say.
+    if (database.opening() == Database::Opening::Recreated)
+        InstalledItems::restore(database, FileStorage::storagePath(u"items"_s));
+}
 
 PackageManager::~PackageManager() {
     // The worker reports to this object; it must be done before the object goes.

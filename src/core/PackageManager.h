@@ -17,6 +17,9 @@ class Database;
 // refuses (a damaged or unsafe archive) is deleted, since it would fail again; one that failed
 // for a passing reason (no room, a write error) stays in "cache/" for the next attempt.
 //
+// Made on a database that had to be created anew, it marks "ready" again each item whose
+// completed install is on disk (InstalledItems).
+//
 // Unpacking runs on a worker thread; its reports come back to the event thread. Requests that
 // arrive while a package is unpacking wait and run in the order they came, once each.
 class PackageManager : public QObject {

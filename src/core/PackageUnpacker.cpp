@@ -24,6 +24,8 @@ namespace {
 constexpr qsizetype ChunkSize = 256 * 1024;
 // Room left on the disk beyond the unpacked bytes, for the file system's own needs.
 constexpr qint64 SpaceMargin = 16 * 1024 * 1024;
+// How often the room left is looked at again while writing.
+constexpr qint64 SpaceCheckBytes = 8 * 1024 * 1024;
 
 struct Entry {
     zip_uint64_t index;
@@ -99,6 +101,20 @@ bool swapInto(const QString &staging, const QString &itemFolder, QString *error)
     }
     if (!FileSystem::rename(staging, itemFolder, &reason)) {
         *error = u"cannot move "_s + staging + u" to "_s + itemFolder + u": "_s + reason;
+        return false;
+    }
+    return true;
+}
+
+// Replaces a kept link or an entry of the same name: only the installer's own file marks.
+bool writeMarker(const QString &path, QString *error) {
+    if (!FileSystem::removeFile(path, error)) {
+        *error = u"cannot replace "_s + path + u": "_s + *error;
+        return false;
+    }
+    FileSystem::NewFile marker(path);
+    if (!marker.isOpen() || !marker.commit()) {
+        *error = u"cannot write "_s + path + u": "_s + marker.errorString();
         return false;
     }
     return true;
@@ -192,11 +208,19 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
     }
     if (result.files == 0)
         return failed(u"the package holds no files"_s, Refused);
+    const qint64 archiveSize = QFileInfo(m_archive).size();
+    if (declared > m_limits.ratioFloorBytes &&
+        declared / m_limits.maxTotalExpansionRatio > archiveSize)
+        return failed(u"the package expands %1 times in all (%2 bytes from %3), too much for "
+                      u"media"_s.arg(declared / qMax<qint64>(archiveSize, 1))
+                          .arg(declared)
+                          .arg(archiveSize),
+                      Refused);
 
     const QString parent = QFileInfo(m_itemFolder).absolutePath();
     if (!QDir().mkpath(parent))
         return failed(u"cannot create "_s + parent, Passing);
-    const QStorageInfo volume(parent);
+    QStorageInfo volume(parent);
     if (volume.isValid() && volume.bytesAvailable() < declared + SpaceMargin)
         return failed(u"not enough space in %1: %2 bytes needed, %3 available"_s.arg(parent)
                           .arg(declared + SpaceMargin)
@@ -261,6 +285,15 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
             if (!out.write(chunk.constData(), read))
                 return abandon(u"cannot write "_s + entry.name.path + u": "_s + out.errorString(),
                                Passing);
+            // Others may fill the disk meanwhile: stop while it still has room of its own.
+            if (result.bytes / SpaceCheckBytes != (result.bytes - read) / SpaceCheckBytes &&
+                volume.isValid()) {
+                volume.refresh();
+                if (volume.bytesAvailable() < SpaceMargin)
+                    return abandon(u"the disk of %1 is full: %2 bytes left"_s.arg(parent).arg(
+                                       volume.bytesAvailable()),
+                                   Passing);
+            }
         }
         if (produced != entry.size)
             return abandon(u"entry "_s + entry.name.path + u" is shorter than it declares"_s,
@@ -273,6 +306,8 @@ PackageUnpacker::Result PackageUnpacker::run(const Listed &listed,
         entryWritten(entry.name.path);
     }
 
+    if (!writeMarker(staging + u'/' + QLatin1String(CompletionMarker), &error))
+        return abandon(error, Passing);
     if (!swapInto(staging, m_itemFolder, &error))
         return abandon(error, Passing);
     result.ok = true;

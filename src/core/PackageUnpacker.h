@@ -11,11 +11,14 @@
 // and folders only (no links or devices), no encryption, no two names that differ only in
 // case, at most maxEntries entries and maxTotalBytes declared bytes, no entry of more than
 // ratioFloorBytes that expands more than maxExpansionRatio times (media barely compress, so a
-// higher ratio is a decompression bomb), and room on the disk. Names are checked as the
-// archive's directory holds them, bytes and length.
+// higher ratio is a decompression bomb), no archive whose entries together declare more than
+// ratioFloorBytes and maxTotalExpansionRatio times the archive's own size (many small bombs),
+// and room on the disk. Names are checked as the archive's directory holds them, bytes and
+// length.
 // Entries are then streamed into a staging folder beside the item folder, counting the bytes
-// actually produced against maxTotalBytes, and the staging folder is swapped into place in one
-// step. A failure at any point leaves the item folder as it was.
+// actually produced against the declared sizes and maxTotalBytes, and watching the disk's room
+// as they go, and the staging folder is swapped into place in one step. A failure at any point
+// leaves the item folder as it was.
 class PackageUnpacker {
 public:
     struct Limits {
@@ -23,6 +26,8 @@ public:
         int maxEntries = 10000;
         qint64 maxExpansionRatio = 200;
         qint64 ratioFloorBytes = 1024 * 1024;
+        // Lower than one entry's: skeleton text compresses some 30 times, media barely.
+        qint64 maxTotalExpansionRatio = 50;
     };
 
     struct Result {
@@ -41,6 +46,10 @@ public:
     // files, and after each file has been written, with its path inside the item folder.
     using Listed = std::function<void(int files)>;
     using EntryWritten = std::function<void(const QString &path)>;
+
+    // Written into the item folder after every entry and before the folder is swapped into
+    // place: a folder that holds it is a completed install (InstalledItems).
+    static constexpr const char *CompletionMarker = ".installed";
 
     PackageUnpacker(QString archive, QString itemFolder, Limits limits);
 

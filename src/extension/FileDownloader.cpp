@@ -31,6 +31,18 @@ constexpr qint64 ReadBufferSize = 64 * 1024;
 // error instead of leaving it hanging.
 constexpr int TransferTimeoutMs = 30000;
 
+// A short write (the disk filled up part-way) leaves QFile without a reason; writing the rest
+// fails at once and gives the system's.
+bool writeWhole(QFile &file, const QByteArray &chunk) {
+    for (qint64 done = 0; done < chunk.size();) {
+        const qint64 written = file.write(chunk.constData() + done, chunk.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 constexpr int StatusOk = 200;
 constexpr int StatusPartialContent = 206;
 constexpr int StatusNotModified = 304;
@@ -341,7 +353,7 @@ bool FileDownloader::drain() {
         const qint64 read = chunk.size();
         if (read <= 0)
             break;
-        if (m_fileStream.write(chunk.constData(), read) != read) {
+        if (!writeWhole(m_fileStream, chunk)) {
             fail(u"cannot write "_s + m_localFile + u": "_s + m_fileStream.errorString(),
                  HttpReply::status(reply), QNetworkReply::UnknownNetworkError);
             return false;

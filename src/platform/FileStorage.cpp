@@ -1,5 +1,7 @@
 #include "platform/FileStorage.h"
 
+#include "utils/Logging.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -66,12 +68,17 @@ bool FileStorage::checkStorageDirectory(QString *error) {
         *error = QStringLiteral("the data folder %1 cannot be created").arg(path);
         return false;
     }
-    // Permissions alone do not tell (a read-only mount, a full disk): a file is really made.
+    // Permissions alone do not tell (a read-only mount): a file is really made. A full disk
+    // is no reason to refuse: what is installed still plays, and each write that fails says so
+    // where it happens.
     QTemporaryFile probe(path + QStringLiteral("/.write-check-XXXXXX"));
-    if (!probe.open() || probe.write("x", 1) != 1 || !probe.flush()) {
+    if (!probe.open()) {
         *error =
             QStringLiteral("the data folder %1 is not writable: %2").arg(path, probe.errorString());
         return false;
     }
+    if (probe.write("x", 1) != 1 || !probe.flush())
+        qCWarning(lcStartup) << "the data folder" << path
+                             << "takes no new data:" << probe.errorString();
     return true;
 }

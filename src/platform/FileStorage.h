@@ -14,6 +14,6 @@ public:
     // Absolute path of a file below the storage folder.
     static QString storagePath(const QString &relativePath);
     // Creates the storage folder if it is missing and checks that files can be made in it;
-    // false with the reason (naming the folder) if not.
+    // false with the reason (naming the folder) if not. A full disk passes, with a warning.
     static bool checkStorageDirectory(QString *error);
 };

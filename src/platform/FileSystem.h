@@ -7,7 +7,8 @@
 // replacing, hard links, and files that are created new (never through a link) and reach the
 // disk before they count as written. Each platform supplies its own implementation.
 //
-// Every operation returns false on failure and then sets *error to the system's reason.
+// Every operation returns false on failure and then sets *error to the system's reason. A rename
+// returns once the folders holding both names are on the disk.
 class FileSystem {
 public:
     FileSystem() = delete;

@@ -45,8 +45,9 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
                                    QStringLiteral("With --play: reload the item when its files "
                                                   "change."));
     const QCommandLineOption check(QStringLiteral("check"),
-                                   QStringLiteral("Check an item folder, print what to fix and "
-                                                  "exit (status 1 when there is something)."),
+                                   QStringLiteral("Check an item folder or package, print what "
+                                                  "to fix and exit (status 1 when there is "
+                                                  "something)."),
                                    QStringLiteral("DIR"));
     const QCommandLineOption screen(QStringLiteral("screen"),
                                     QStringLiteral("Device screen in pixels."),

@@ -1,10 +1,5 @@
 // libFuzzer target: any bytes as an item package. Whatever the unpacker makes of them, it must
 // not crash, must write nothing outside the item folder, and must leave no staging folder.
-//
-//   clang++ -std=c++20 -fsanitize=fuzzer,address -I src tests/fuzz/package_unpacker_fuzz.cpp \
-//       src/core/PackageUnpacker.cpp src/core/PackageEntryName.cpp src/core/ZipDirectory.cpp \
-//       src/platform/linux/FileSystem.cpp \
-//       $(pkg-config --cflags --libs Qt6Core libzip) -o package_unpacker_fuzz
 
 #include "core/PackageUnpacker.h"
 

@@ -234,6 +234,13 @@ std::shared_ptr<void> readerHoldsTheFile(LoginCommitTest &, const QString &path)
     return reader;
 }
 
+// Another writer holds the file while the answer is stored: the first write fails as busy and,
+// unlike a full disk, SQLite leaves the transaction open for the handler to undo.
+std::shared_ptr<void> writerHoldsTheFile(LoginCommitTest &, const QString &path) {
+    auto writer = std::make_shared<OtherConnection>(path);
+    return writer->exec("BEGIN IMMEDIATE") ? writer : nullptr;
+}
+
 // The disk fills up at once: not even the rollback journal can be written.
 std::shared_ptr<void> diskFull(LoginCommitTest &, const QString &path) {
     auto limit = std::make_shared<FileSizeLimit>(QFileInfo(path).size());
@@ -274,6 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StoreFault{"reader_holds_the_file_at_commit", 50, readerHoldsTheFile},
                     StoreFault{"reader_holds_the_file_at_commit_of_many", 20000,
                                readerHoldsTheFile},
+                    StoreFault{"writer_holds_the_file_while_storing", 50, writerHoldsTheFile},
                     StoreFault{"page_limit_while_storing", 200, pageLimit},
                     StoreFault{"disk_full_at_commit", 50, diskFullAtCommit},
                     StoreFault{"disk_full_while_storing", 50, diskFull},

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -110,7 +114,9 @@ TEST_P(TransferTest, EndsAsTheCaseSays) {
         EXPECT_EQ(m_downloader.state(), FileDownloader::State::Idle);
     } else {
         EXPECT_EQ(recorder.count(Event(&FileDownloader::progress)), 0);
-        EXPECT_FALSE(recorder.last(Event(&FileDownloader::ioError))->text(0).isEmpty());
+        const RecordedEvent *error = recorder.last(Event(&FileDownloader::ioError));
+        ASSERT_NE(error, nullptr);
+        EXPECT_FALSE(error->text(0).isEmpty());
     }
 }
 
@@ -368,6 +374,41 @@ TEST_F(DownloaderTest, UnwritableFileIsAnError) {
     EXPECT_EQ(recorder.events().size(), 0u);
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
     EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
+}
+
+// A file-size limit stands in for a full disk: past it each write fails with the system's reason.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_before.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
+
+TEST_F(DownloaderTest, AFullDiskIsReportedWithTheSystemsReasonAndKeepsWhatArrived) {
+    constexpr qint64 Room = 100000;
+    EventRecorder recorder(m_downloader, AllEvents);
+    {
+        const FileSizeLimit full(Room);
+        m_downloader.resumeDownloading(remote(), localFile(), 0, {});
+        ASSERT_TRUE(recorder.waitForAny(Outcomes));
+    }
+    const RecordedEvent *error = recorder.last(Event(&FileDownloader::ioError));
+    ASSERT_NE(error, nullptr);
+    const QString expected =
+        u"cannot write "_s + localFile() + u": "_s + QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_EQ(error->text(0).toStdString(), expected.toStdString());
+    EXPECT_EQ(readAll(localFile()), package().left(Room));
 }
 
 } // namespace

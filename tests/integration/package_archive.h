@@ -56,3 +56,13 @@ inline bool writeArchive(const QString &path, const QList<ArchiveEntry> &entries
     // The buffers are read when the archive is written, here.
     return zip_close(archive) == 0;
 }
+
+// Many entries, each too small for the ratio check of one entry, that expand 1,000 times: 2 MB
+// of archive for 1.9 GB of files, as a hostile package was found to be.
+inline QList<ArchiveEntry> manySmallBombs() {
+    const QByteArray zeros(1024 * 1024, '\0');
+    QList<ArchiveEntry> entries;
+    for (int i = 0; i < 1900; ++i)
+        entries.append({"bomb/" + QByteArray::number(i), zeros});
+    return entries;
+}

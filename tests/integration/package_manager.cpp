@@ -81,9 +81,9 @@ TEST_F(InstallerTest, TopLevelFilesBecomeTheItemFolder) {
     EXPECT_FALSE(installer().extracting());
     for (const ArchiveEntry &entry : entries)
         EXPECT_EQ(sha256(readAll(item(QString::fromLatin1(entry.name)))), sha256(entry.data));
-    EXPECT_EQ(m_store.files(),
-              (QStringList{u"storage/items/7/1"_s, u"storage/items/7/2"_s, u"storage/items/7/3"_s,
-                           u"storage/items/7/4"_s, u"storage/items/7/5"_s}));
+    EXPECT_EQ(m_store.files(), (QStringList{u"storage/items/7/.installed"_s, u"storage/items/7/1"_s,
+                                            u"storage/items/7/2"_s, u"storage/items/7/3"_s,
+                                            u"storage/items/7/4"_s, u"storage/items/7/5"_s}));
 }
 
 TEST_F(InstallerTest, DirectoryEntriesBecomeFolders) {
@@ -238,6 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
             u"leads outside"_s,
             {{"1", "one"}, {"evQil", "evil"}},
             [](QByteArray bytes) { return bytes.replace("evQil", QByteArray("ev\0il", 5)); }},
+        RefusedCase{"ManySmallBombs", u"in all"_s, manySmallBombs()},
         RefusedCase{"TooManyEntries", u"too many entries"_s, fiveFiles(), nullptr,
                     PackageUnpacker::Limits{1 << 20, 4}},
         RefusedCase{"NotAZip",
@@ -263,6 +264,25 @@ TEST_F(InstallerTest, CompressibleEntriesBelowTheRatioLimitInstall) {
     ASSERT_NE(outcome, nullptr);
     EXPECT_EQ(outcome->type, Event(&PackageManager::complete)) << outcome->text(0).toStdString();
     EXPECT_EQ(readAll(item(u"2"_s)), text);
+}
+
+// What a large honest package holds: narration and pictures that barely compress, and a long
+// skeleton text that does.
+TEST_F(InstallerTest, ALargeHonestPackageInstalls) {
+    const QByteArray skeleton = patternBytes(3 << 20, 8).toHex();
+    const QList<ArchiveEntry> entries{{"1", patternBytes(40 << 20, 1)},
+                                      {"2", patternBytes(6 << 20, 2)},
+                                      {"3", skeleton},
+                                      {"4", QByteArray(256 * 1024, ' ')},
+                                      {"5", patternBytes(30 << 20, 5)}};
+    ASSERT_TRUE(writePackage(entries));
+    const RecordedEvent *outcome = install(installer());
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(outcome->type, Event(&PackageManager::complete)) << outcome->text(0).toStdString();
+    EXPECT_EQ(m_store.status(ItemId), u"ready"_s);
+    for (const ArchiveEntry &entry : entries)
+        EXPECT_EQ(QFileInfo(item(QString::fromUtf8(entry.name))).size(), entry.data.size());
+    EXPECT_EQ(readAll(item(u"3"_s)), skeleton);
 }
 
 TEST_F(InstallerTest, MissingArchiveIsAFailure) {

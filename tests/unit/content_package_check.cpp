@@ -1,8 +1,10 @@
 #include "content_SampleItem.h"
 
 #include "core/PackageChecker.h"
+#include "integration/package_archive.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -299,12 +301,40 @@ CheckRun runCheck(const QString &folder) {
     return run;
 }
 
+// The item folder as the package an author would upload.
+QString packageOf(const SampleItem &item, const QTemporaryDir &where) {
+    QList<ArchiveEntry> entries;
+    QDirIterator it(item.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QByteArray name = QDir(item.path()).relativeFilePath(file).toUtf8();
+        if (it.fileInfo().isDir()) {
+            entries.append({name + '/', {}, ArchiveEntry::Kind::Directory});
+            continue;
+        }
+        QFile input(file);
+        if (!input.open(QIODevice::ReadOnly))
+            return {};
+        entries.append({name, input.readAll()});
+    }
+    const QString archive = where.filePath(u"package.zip"_s);
+    return writeArchive(archive, entries) ? archive : QString();
+}
+
 class SoundItemTest : public testing::TestWithParam<const char *> {};
 
 TEST_P(SoundItemTest, HasNothingToFix) {
     const SampleItem item{QLatin1String(GetParam())};
     ASSERT_TRUE(item.isValid());
     EXPECT_EQ(PackageChecker::check(item.path()), QStringList());
+}
+
+TEST_P(SoundItemTest, HasNothingToFixAsAPackage) {
+    const QString package =
+        QStringLiteral(PELORIN_CATALOGUE_DIR "/packages/1x/%1.zip").arg(QLatin1String(GetParam()));
+    ASSERT_TRUE(QFileInfo(package).isFile()) << package.toStdString();
+    EXPECT_EQ(PackageChecker::check(package), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(PackageCheck, SoundItemTest,
@@ -337,8 +367,52 @@ TEST_P(FaultTest, ProgramPrintsTheFaultAndExitsOne) {
     expectLines(run.lines, GetParam().expected);
 }
 
+TEST_P(FaultTest, NamesTheFaultOfAPackage) {
+    const SampleItem item;
+    ASSERT_TRUE(item.isValid());
+    GetParam().fault(item);
+    const QTemporaryDir where;
+    const QString package = packageOf(item, where);
+    ASSERT_FALSE(package.isEmpty());
+    expectLines(PackageChecker::check(package), GetParam().expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(PackageCheck, FaultTest, testing::ValuesIn(faultCases()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct RefusedPackage {
+    const char *name;
+    QList<ArchiveEntry> entries;
+    // What the one line must say after "<package>: the installer refuses it: ".
+    QString reason;
+};
+
+void PrintTo(const RefusedPackage &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class RefusedPackageTest : public testing::TestWithParam<RefusedPackage> {};
+
+// The check an author runs before uploading refuses what the installer would, and says why.
+TEST_P(RefusedPackageTest, ProgramSaysWhyAndExitsOne) {
+    const QTemporaryDir where;
+    const QString package = where.filePath(u"package.zip"_s);
+    ASSERT_TRUE(writeArchive(package, GetParam().entries));
+    const CheckRun run = runCheck(package);
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    expectLines(run.lines, {package + u": the installer refuses it: "_s + GetParam().reason});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PackageCheck, RefusedPackageTest,
+    testing::Values(RefusedPackage{"ManySmallBombs", manySmallBombs(), u"the package expands *"_s},
+                    RefusedPackage{"ParentStep",
+                                   {{"1", "one"}, {"../escape", "out"}},
+                                   u"entry 1 has a name that leads outside the item folder"_s},
+                    RefusedPackage{"FoldersOnly",
+                                   {{"a/", {}, ArchiveEntry::Kind::Directory}},
+                                   u"the package holds no files"_s}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PackageCheck, FolderThatIsNotThere) {
     const QString missing = QDir::temp().filePath(u"pelorin-no-such-item"_s);

@@ -143,8 +143,20 @@ TEST_P(RecreationTest, UnreadableFileIsReplacedByAnEmptyOne) {
         ASSERT_TRUE(db.addSetting(QStringLiteral("clientkey"), QStringLiteral("old")));
     }
     GetParam().damage(*this, path());
+    QFile damaged(path());
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    const QByteArray damagedBytes = damaged.readAll();
+    damaged.close();
+    // One generation is kept: an older damaged file gives way to this one.
+    QFile older(path() + QStringLiteral(".damaged"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("an older generation");
+    older.close();
+
     Database db(path(), kPassphrase, kRunning);
     EXPECT_EQ(db.opening(), Database::Opening::Recreated);
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), damagedBytes);
     EXPECT_EQ(db.settingValue(QStringLiteral("clientkey")), std::nullopt);
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::DbVersion)), QString::number(kRunning));
     EXPECT_TRUE(db.addSetting(QStringLiteral("sound"), QStringLiteral("true")));
@@ -401,14 +413,15 @@ TEST_F(DatabaseTest, ReusedStatementsKeepNoStaleBindings) {
 
 namespace {
 
-// Another connection of this process holding the write lock, as a second instance would.
+// Another connection of this process holding the write lock, as a second instance would:
+// exclusive (no reads either) or immediate (reads pass, writes are busy).
 class LockHolder {
 public:
-    explicit LockHolder(const QString &path) {
+    explicit LockHolder(const QString &path, const char *begin = "BEGIN EXCLUSIVE") {
         sqlite3_open(QFile::encodeName(path).constData(), &m_db);
         const QByteArray key = Database::deriveKey(kPassphrase);
         sqlite3_key(m_db, key.constData(), int(key.size()));
-        m_locked = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_locked = sqlite3_exec(m_db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~LockHolder() { release(); }
     bool locked() const { return m_locked; }
@@ -442,6 +455,34 @@ TEST_F(DatabaseTest, ALockedFileIsLeftAsItIsAndOpensOnceReleased) {
     Database db(path(), kPassphrase, kRunning);
     EXPECT_EQ(db.opening(), Database::Opening::Opened);
     EXPECT_EQ(db.settingValue(QStringLiteral("clientkey")), QStringLiteral("kept"));
+    const auto item = db.getItem(QStringLiteral("a"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->status, u"ready");
+}
+
+// The file reads well but its migration cannot write: busy is a passing reason, no damage, and
+// the file with everything in it stays for the next start to migrate.
+TEST_F(DatabaseTest, AMigrationThatFindsTheFileBusyLeavesItAsItIs) {
+    writeOldFile(1003000, QStringLiteral("play"), true);
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    LockHolder writer(path(), "BEGIN IMMEDIATE");
+    ASSERT_TRUE(writer.locked());
+    {
+        Database busy(path(), kPassphrase, kRunning, 0);
+        EXPECT_EQ(busy.opening(), Database::Opening::Failed);
+    }
+    writer.release();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+
+    Database db(path(), kPassphrase, kRunning);
+    EXPECT_EQ(db.opening(), Database::Opening::Migrated);
+    EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Tutor)),
+              QStringLiteral("play;childlock;timer"));
     const auto item = db.getItem(QStringLiteral("a"));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->status, u"ready");

@@ -198,6 +198,38 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenCase{"noise", Damage::Noise}),
     [](const testing::TestParamInfo<BrokenCase> &info) { return std::string(info.param.name); });
 
+// The header's length is taken without a scan when the file holds the bytes its Info tag counts:
+// a tag that undercounts a cut file must still make the load fail, at the end of the frames.
+TEST_F(AudioTest, AFileEndingBeforeItsHeaderFailsEvenWhenItsTagCountsOnlyWhatIsThere) {
+    QFile source(s_tone);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll().left(source.size() / 2);
+    qsizetype tag = bytes.indexOf("Info");
+    if (tag < 0)
+        tag = bytes.indexOf("Xing");
+    ASSERT_GE(tag, 0) << "lame writes an Info tag into its first frame";
+    ASSERT_TRUE(bytes[tag + 7] & 0x2) << "the tag counts the bytes";
+    const qsizetype count = tag + 8 + ((bytes[tag + 7] & 0x1) ? 4 : 0);
+    for (int i = 0; i < 4; ++i)
+        bytes[count + i] = char(quint32(bytes.size()) >> (24 - 8 * i));
+    const QString path = s_dir->path() + u"/cut-with-its-tag-rewritten.mp3";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    auto *output = new NullAudioOutput;
+    AudioEngine engine{std::unique_ptr<AudioOutput>(output)};
+    Sound sound(&engine);
+    QSignalSpy complete(&sound, &Sound::loadComplete);
+    QSignalSpy failed(&sound, &Sound::loadFailed);
+    sound.load(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(failed.wait(DecodeTimeoutMs));
+    EXPECT_EQ(complete.count(), 0);
+    EXPECT_TRUE(sound.hasFailed());
+    EXPECT_EQ(sound.length(), 0.0);
+}
+
 struct PositionCase {
     const char *name;
     double startMs;
@@ -388,16 +420,30 @@ TEST_P(LimiterTest, KeepsPeaksBelowTheCeilingAndQuietSignalsUnchanged) {
         stereo[size_t(i) * 2] = v;
         stereo[size_t(i) * 2 + 1] = -v * 0.5f;
     }
+    const std::vector<float> input = stereo;
     limiter.process(stereo.data(), frames);
     float peak = 0.0f;
     float settledPeak = 0.0f;
+    // The gain each sample got, once settled: a limiter's moves slowly, over its release, so a
+    // steady tone keeps its shape; one that follows each sample is a clipper, which flattens
+    // every peak and leaves the rest of the wave alone.
+    double lowestGain = 1.0;
+    double highestGain = 0.0;
     for (size_t i = 0; i < stereo.size(); ++i) {
         peak = std::max(peak, std::abs(stereo[i]));
-        if (i >= stereo.size() / 2)
-            settledPeak = std::max(settledPeak, std::abs(stereo[i]));
+        if (i < stereo.size() / 2)
+            continue;
+        settledPeak = std::max(settledPeak, std::abs(stereo[i]));
+        if (std::abs(input[i]) > 0.05f) {
+            const double gain = double(stereo[i]) / double(input[i]);
+            lowestGain = std::min(lowestGain, gain);
+            highestGain = std::max(highestGain, gain);
+        }
     }
     EXPECT_LE(peak, Limiter::Ceiling + 1e-6f);
     EXPECT_NEAR(settledPeak, c.expectedPeak, 0.03);
+    EXPECT_LT(highestGain / lowestGain, 1.05)
+        << "gain from " << lowestGain << " to " << highestGain;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LimiterTest,

@@ -70,16 +70,13 @@ TEST_P(WithoutDisplayTest, SeesTheCheckAndTheUsageBeforeParsing) {
     EXPECT_EQ(LaunchOptions::runsWithoutDisplay(int(argv.size()), argv.data()), GetParam().check);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, WithoutDisplayTest,
-                         testing::Values(RawCase{{}, false}, RawCase{{"--play", "dir"}, false},
-                                         RawCase{{"--check", "dir"}, true},
-                                         RawCase{{"--offline", "--check=dir"}, true},
-                                         RawCase{{"-check", "dir"}, true},
-                                         RawCase{{"--checked"}, false},
-                                         RawCase{{"--", "--check"}, false},
-                                         RawCase{{"--help"}, true}, RawCase{{"-h"}, true},
-                                         RawCase{{"-?"}, true}, RawCase{{"-help"}, true},
-                                         RawCase{{"--helpful"}, false},
-                                         RawCase{{"--", "--help"}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Options, WithoutDisplayTest,
+    testing::Values(RawCase{{}, false}, RawCase{{"--play", "dir"}, false},
+                    RawCase{{"--check", "dir"}, true}, RawCase{{"--offline", "--check=dir"}, true},
+                    RawCase{{"-check", "dir"}, true}, RawCase{{"--checked"}, false},
+                    RawCase{{"--", "--check"}, false}, RawCase{{"--help"}, true},
+                    RawCase{{"-h"}, true}, RawCase{{"-?"}, true}, RawCase{{"-help"}, true},
+                    RawCase{{"--helpful"}, false}, RawCase{{"--", "--help"}, false}));
 
 } // namespace

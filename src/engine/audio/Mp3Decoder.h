@@ -10,8 +10,9 @@
 // with libsoxr where the file's rate differs) and the file's channel count. Runs on a worker
 // thread; the handler's functions are called on that thread in order:
 // `format` once, then `block` repeatedly, then exactly one of `finished` or `failed` (or none
-// when cancelled). A full frame scan precedes decoding, so the announced length is exact for
-// variable bit rates too, and a file shorter than its own header declares counts as broken.
+// when cancelled). The announced length is exact for variable bit rates too: a frame scan
+// precedes decoding unless the file's LAME/Info header gives the length and the file holds all
+// the bytes its tag counts, and a file shorter than its own header declares counts as broken.
 class Mp3Decoder {
 public:
     struct Handler {

@@ -2,11 +2,11 @@
 
 #include "engine/EngineLogging.h"
 #include "engine/display/DisplayBatcher.h"
+#include "engine/particles/SineCosine.h"
 
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace {
@@ -14,38 +14,6 @@ constexpr float degrees = float(M_PI / 180.0);
 
 float clamp01(float value) {
     return std::min(std::max(value, 0.0f), 1.0f);
-}
-
-// Sine and cosine of one angle in a few multiplications and without a branch, so that the
-// particle loops run as vectors (the library's sincosf cost a quarter of a particle frame).
-// The angle is reduced to the nearest quarter turn, then both series are summed; the error
-// stays below that of the float angle itself. Angles beyond a million radians give bounded
-// nonsense rather than NaN.
-inline void sineCosine(float angle, float &sine, float &cosine) {
-    // Adding 1.5 · 2^23 rounds to a whole number of quarter turns, which then sits in the low
-    // bits of the sum.
-    constexpr float roundingShift = 12582912.0f;
-    constexpr auto halfPi = float(M_PI / 2);
-    constexpr auto halfPiRest = float(M_PI / 2 - double(halfPi));
-    const float shifted = angle * float(2 / M_PI) + roundingShift;
-    const auto turn = std::bit_cast<quint32>(shifted);
-    const float quarters = shifted - roundingShift;
-    const float r =
-        std::min(std::max(angle - quarters * halfPi - quarters * halfPiRest, -0.8f), 0.8f);
-    const float r2 = r * r;
-    const float s =
-        r + r * r2 * (-1.0f / 6 + r2 * (1.0f / 120 + r2 * (-1.0f / 5040 + r2 * (1.0f / 362880))));
-    const float c =
-        1.0f + r2 * (-0.5f + r2 * (1.0f / 24 + r2 * (-1.0f / 720 +
-                                                     r2 * (1.0f / 40320 - r2 * (1.0f / 3628800)))));
-    // The quadrant swaps and signs the two series.
-    const quint32 odd = quint32(0) - (turn & 1);
-    const auto sBits = std::bit_cast<quint32>(s);
-    const auto cBits = std::bit_cast<quint32>(c);
-    const quint32 sineBits = (sBits & ~odd) | (cBits & odd);
-    const quint32 cosineBits = (cBits & ~odd) | (sBits & odd);
-    sine = std::bit_cast<float>(sineBits ^ ((turn & 2) << 30));
-    cosine = std::bit_cast<float>(cosineBits ^ (((turn + 1) & 2) << 30));
 }
 
 BlendMode blendOf(const ParticleConfig &config) {
@@ -308,7 +276,8 @@ DisplayObject *ParticleSystem::hitTest(const QPointF &) {
 }
 
 template <bool Spins>
-void ParticleSystem::computeCorners(const RenderState &state) const {
+void ParticleSystem::computeCorners(const RenderState &state, int first, int count,
+                                    float *corners) const {
     const auto halfWidth = float(m_texture->width() / 2);
     const auto halfHeight = float(m_texture->height() / 2);
     const Affine2D &m = state.matrix;
@@ -317,13 +286,14 @@ void ParticleSystem::computeCorners(const RenderState &state) const {
     const float redMultiplier = outer.redMultiplier, greenMultiplier = outer.greenMultiplier,
                 blueMultiplier = outer.blueMultiplier, alphaMultiplier = outer.alphaMultiplier;
 
-    const float *__restrict x = field(X), *__restrict y = field(Y);
-    const float *__restrict scale = field(Scale), *__restrict rotation = field(Rotation);
-    const float *__restrict red = field(Red), *__restrict green = field(Green),
-                            *__restrict blue = field(Blue), *__restrict alpha = field(Alpha);
-    const size_t stride = size_t(m_count);
-    float *__restrict out = m_corners.data();
-    const auto corner = [out, stride](Corner which) { return out + size_t(which) * stride; };
+    const float *__restrict x = field(X) + first, *__restrict y = field(Y) + first;
+    const float *__restrict scale = field(Scale) + first, *__restrict rotation =
+                                                              field(Rotation) + first;
+    const float *__restrict red = field(Red) + first, *__restrict green = field(Green) + first,
+                            *__restrict blue = field(Blue) + first,
+                            *__restrict alpha = field(Alpha) + first;
+    float *__restrict out = corners;
+    const auto corner = [out](Corner which) { return out + size_t(which) * CornerBlock; };
     float *__restrict x0 = corner(X0), *__restrict x1 = corner(X1), *__restrict x2 = corner(X2),
                       *__restrict x3 = corner(X3);
     float *__restrict y0 = corner(Y0), *__restrict y1 = corner(Y1), *__restrict y2 = corner(Y2),
@@ -332,7 +302,7 @@ void ParticleSystem::computeCorners(const RenderState &state) const {
                       *__restrict b = corner(CornerBlue), *__restrict a = corner(CornerAlpha);
 
 #pragma omp simd
-    for (int i = 0; i < m_count; ++i) {
+    for (int i = 0; i < count; ++i) {
         const float w = halfWidth * scale[i];
         const float h = halfHeight * scale[i];
         // The quad's half-axes, spun clockwise in y-down space: (ax, ay) along its width and
@@ -379,36 +349,38 @@ void ParticleSystem::render(DisplayBatcher &batcher, const RenderState &state) c
     }
     const ColorTransform &outer = state.colour;
 
-    m_corners.resize(size_t(CornerCount) * size_t(m_count));
-    if (m_spins)
-        computeCorners<true>(state);
-    else
-        computeCorners<false>(state);
-
-    // The corners are computed for all particles at once above; here they only interleave.
-    const size_t count = size_t(m_count);
-    const auto column = [this, count](Corner which) {
-        return m_corners.data() + size_t(which) * count;
-    };
-    const float *xs[4] = {column(X0), column(X1), column(X2), column(X3)};
-    const float *ys[4] = {column(Y0), column(Y1), column(Y2), column(Y3)};
-    const float *reds = column(CornerRed), *greens = column(CornerGreen),
-                *blues = column(CornerBlue), *alphas = column(CornerAlpha);
+    // The corners are computed for a block of particles at once; here they only interleave.
+    alignas(64) float corners[CornerCount * CornerBlock];
+    const float *xs[4] = {corners + X0 * CornerBlock, corners + X1 * CornerBlock,
+                          corners + X2 * CornerBlock, corners + X3 * CornerBlock};
+    const float *ys[4] = {corners + Y0 * CornerBlock, corners + Y1 * CornerBlock,
+                          corners + Y2 * CornerBlock, corners + Y3 * CornerBlock};
+    const float *reds = corners + CornerRed * CornerBlock,
+                *greens = corners + CornerGreen * CornerBlock,
+                *blues = corners + CornerBlue * CornerBlock,
+                *alphas = corners + CornerAlpha * CornerBlock;
     DisplayVertex *out = batcher.appendQuads(texture.page(), state.blend, m_count);
-    for (size_t i = 0; i < count; ++i) {
-        for (size_t k = 0; k < 4; ++k) {
-            *out++ = {xs[k][i],
-                      ys[k][i],
-                      u[k],
-                      v[k],
-                      reds[i],
-                      greens[i],
-                      blues[i],
-                      alphas[i],
-                      outer.redOffset,
-                      outer.greenOffset,
-                      outer.blueOffset,
-                      outer.alphaOffset};
+    for (int first = 0; first < m_count; first += CornerBlock) {
+        const int count = std::min(CornerBlock, m_count - first);
+        if (m_spins)
+            computeCorners<true>(state, first, count, corners);
+        else
+            computeCorners<false>(state, first, count, corners);
+        for (int i = 0; i < count; ++i) {
+            for (int k = 0; k < 4; ++k) {
+                *out++ = {xs[k][i],
+                          ys[k][i],
+                          u[k],
+                          v[k],
+                          reds[i],
+                          greens[i],
+                          blues[i],
+                          alphas[i],
+                          outer.redOffset,
+                          outer.greenOffset,
+                          outer.blueOffset,
+                          outer.alphaOffset};
+            }
         }
     }
 }

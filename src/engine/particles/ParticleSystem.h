@@ -98,7 +98,9 @@ private:
         Lifespan,
         FieldCount
     };
-    // What the vertex fill computes per particle before it writes the four corners.
+    // What the vertex fill computes per particle before it writes the four corners, a block of
+    // particles at a time: the block stays in the first-level cache between the two passes.
+    static constexpr int CornerBlock = 64;
     enum Corner {
         X0,
         X1,
@@ -126,8 +128,10 @@ private:
     void advanceParticles(int first, int count, float seconds);
     template <ParticleConfig::EmitterType Type, bool Accelerates>
     void advanceParticlesOf(int first, int count, float seconds);
+    // The corners and colours of the particles from `first` on, `count` of them at most
+    // CornerBlock, into `corners` (CornerCount columns of CornerBlock floats).
     template <bool Spins>
-    void computeCorners(const RenderState &state) const;
+    void computeCorners(const RenderState &state, int first, int count, float *corners) const;
 
     ParticleConfig m_config;
     std::shared_ptr<const Texture> m_texture;
@@ -137,8 +141,6 @@ private:
     bool m_accelerates = false;
     bool m_spins = false;
     std::vector<float> m_fields;
-    // The vertex fill's per-particle results, kept between frames to avoid reallocating.
-    mutable std::vector<float> m_corners;
     int m_count = 0;
     int m_capacity = 0;
     double m_emissionRate = 0;

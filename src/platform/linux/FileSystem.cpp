@@ -1,12 +1,15 @@
 #include "platform/FileSystem.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -21,23 +24,45 @@ bool succeeded(int result, QString *error) {
     return false;
 }
 
-int renameWithFlags(const QString &from, const QString &to, unsigned int flags) {
-    return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                       QFile::encodeName(to).constData(), flags);
+bool syncFolder(const QByteArray &folder, QString *error) {
+    const int handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0 || ::fsync(handle) != 0) {
+        *error = u"cannot sync "_s + QFile::decodeName(folder) + u": "_s + systemError();
+        if (handle >= 0)
+            ::close(handle);
+        return false;
+    }
+    ::close(handle);
+    return true;
+}
+
+// A rename is on the disk only once the folders holding both names are: without it a power cut
+// can bring back the old names after the item was marked installed.
+bool renameWithFlags(const QString &from, const QString &to, unsigned int flags, QString *error) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), flags) != 0) {
+        *error = systemError();
+        return false;
+    }
+    const QByteArray sourceFolder = QFile::encodeName(QFileInfo(from).absolutePath());
+    const QByteArray targetFolder = QFile::encodeName(QFileInfo(to).absolutePath());
+    return syncFolder(targetFolder, error) &&
+           (sourceFolder == targetFolder || syncFolder(sourceFolder, error));
 }
 
 } // namespace
 
 bool FileSystem::exchange(const QString &first, const QString &second, QString *error) {
-    return succeeded(renameWithFlags(first, second, RENAME_EXCHANGE), error);
+    return renameWithFlags(first, second, RENAME_EXCHANGE, error);
 }
 
 bool FileSystem::rename(const QString &from, const QString &to, QString *error) {
-    return succeeded(renameWithFlags(from, to, 0), error);
+    return renameWithFlags(from, to, 0, error);
 }
 
 bool FileSystem::renameNoReplace(const QString &from, const QString &to, QString *error) {
-    return succeeded(renameWithFlags(from, to, RENAME_NOREPLACE), error);
+    return renameWithFlags(from, to, RENAME_NOREPLACE, error);
 }
 
 bool FileSystem::hardLink(const QString &existing, const QString &link, QString *error) {
