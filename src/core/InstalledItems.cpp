@@ -1,8 +1,8 @@
 #include "core/InstalledItems.h"
 
 #include "core/Database.h"
-#include "core/PackageUnpacker.h"
 #include "core/ItemTraits.h"
+#include "core/PackageUnpacker.h"
 #include "utils/Logging.h"
 
 #include <QDir>
