@@ -9,6 +9,7 @@
 #include "core/ServiceClients.h"
 #include "elements/Tutor.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/ui/PopUpManager.h"
 #include "platform/FileStorage.h"
 #include "platform/StoreBackend.h"
 #include "utils/Configuration.h"
@@ -30,7 +31,7 @@ AppServices::AppServices()
     , m_api(std::make_unique<API>(*m_db, *m_bazaar, *m_settings, m_config, m_clients->analytics(),
                                   m_utility->getVersion()))
     , m_installer(std::make_unique<PackageManager>(*m_db))
-    , m_tutor(std::make_unique<Tutor>(*m_settings)) {
+    , m_tutor(std::make_unique<Tutor>(*m_settings, *PopUpManager::instance())) {
     m_clients->connectClients(*m_api);
 }
 
@@ -63,5 +64,5 @@ HomePanelScreen::Services AppServices::home(NetworkInformation &network, PopUpMa
 }
 
 Player::Services AppServices::player() const {
-    return {*m_settings, *m_tutor, *m_utility, m_metrics};
+    return {*m_settings, *m_tutor, *PopUpManager::instance(), *m_utility, m_metrics};
 }

@@ -5,7 +5,7 @@
 #include "PreviewMode.h"
 #include "ViewNetworkAccess.h"
 #include "core/DisplayMetrics.h"
-#include "elements/CacheBridge.h"
+#include "elements/DisplayBridge.h"
 #include "elements/Game.h"
 #include "elements/Root.h"
 #include "engine/assets/AssetManager.h"
@@ -91,7 +91,7 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
     m_windowSize = fitWindow(screen, availableDesktop);
 
     m_assets = std::make_unique<AssetManager>(metrics.scaleFactor);
-    CacheBridge::provide(engine, metrics);
+    DisplayBridge::provide(engine, metrics);
     ImageProviders::install(engine, *m_assets);
     if (const QString caFile = Configuration::instance().value(ConfigKey::CaFile);
         !caFile.isEmpty())
@@ -139,7 +139,6 @@ void Pelorin::onTexturesLoaded() {
     if (options.playDir.isEmpty())
         Root::instance()->showScene(QStringLiteral("Game"));
     else
-        PreviewMode::open(options.playDir, m_services->player(), PopUpManager::instance(),
-                          options.watch, this);
+        PreviewMode::open(options.playDir, m_services->player(), options.watch, this);
     setPhase(Phase::MainSceneShown);
 }

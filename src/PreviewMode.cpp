@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 
 ItemPreview *PreviewMode::open(const QString &itemFolder, const Player::Services &services,
-                               PopUpManager *popUps, bool watch, QObject *parent) {
-    auto *preview = new ItemPreview(itemFolder, services, popUps, watch, parent);
+                               bool watch, QObject *parent) {
+    auto *preview = new ItemPreview(itemFolder, services, watch, parent);
     QObject::connect(preview, &ItemPreview::closed, qApp, &QCoreApplication::quit);
     QObject::connect(preview, &ItemPreview::reloaded, preview, [preview](const QStringList &lines) {
         PackageChecker::print(report(preview->itemFolder(), lines));

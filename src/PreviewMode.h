@@ -6,7 +6,6 @@
 #include <QStringList>
 
 class ItemPreview;
-class PopUpManager;
 class QObject;
 
 // The --play mode: the item's preview instead of the main scene. Leaving it ends the program,
@@ -16,7 +15,7 @@ public:
     PreviewMode() = delete;
 
     static ItemPreview *open(const QString &itemFolder, const Player::Services &services,
-                             PopUpManager *popUps, bool watch, QObject *parent);
+                             bool watch, QObject *parent);
     // The report of one load: a heading with the number of lines, then the lines.
     static QStringList report(const QString &itemFolder, const QStringList &lines);
 };

@@ -37,7 +37,9 @@ public:
     static constexpr int LongPressMs = 300;
     static constexpr double SwipeThreshold = 10;
 
+    // The animations gestures start; a swipe recogniser is attached for any of the swipes'.
     static const QStringList &gestureAnimations();
+    static const QStringList &swipeGestureAnimations();
 
     // Builds the scene into `host.container` and starts the audio; with no armature "scene" in
     // the data nothing is built and isBuilt() answers false.

@@ -14,9 +14,6 @@ struct DisplayMetrics {
     double positionRatioX = 1.0 / 3.0;
     double positionRatioY = 1.0 / 3.0;
     double itemRatio = 1.0;
-    int largeFontSize = 15;
-    int normalFontSize = 11;
-    int smallFontSize = 10;
 
     // Screen pixels after the portrait and status-bar rules.
     static QSize measureScreen(AndroidUtilities &device);

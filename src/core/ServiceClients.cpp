@@ -11,6 +11,8 @@
 #include "utils/Logging.h"
 #include "utils/Utility.h"
 
+#include <utility>
+
 ServiceClients::ServiceClients(Bazaar &bazaar, Database &database, const Utility &utility,
                                const QString &clientMarket, QObject *parent)
     : QObject(parent)
@@ -27,6 +29,9 @@ ServiceClients::~ServiceClients() = default;
 
 void ServiceClients::connectClients(API &api) {
     m_api = &api;
+    connect(m_api, &API::tokenUnauthorized, this, &ServiceClients::onTokenUnauthorized);
+    connect(m_api, &API::loginSuccess, this, &ServiceClients::onLoggedIn);
+    connect(m_api, &API::forceUpdate, this, &ServiceClients::onLoggedIn);
     // The first client key request also opens the database, where the key may be kept.
     Base64Encoder encoder;
     encoder.encode(m_bazaar.getUDID());
@@ -49,9 +54,35 @@ void ServiceClients::saveToken(const QString &token) {
         return;
     if (m_database.settingValue(QLatin1String(SettingKey::NotifId)) == token)
         return;
-    m_api->setToken(token);
+    sendToken(token);
     // Stored before the service answers: a token that failed to arrive is not sent again
     // until it changes.
     if (!m_database.addSetting(QLatin1String(SettingKey::NotifId), token))
         qCWarning(lcServices) << "cannot store the push token";
+}
+
+void ServiceClients::sendToken(const QString &token) {
+    m_tokenAfterLogin.clear();
+    m_loginsAtTokenSent = m_logins;
+    m_api->setToken(token);
+}
+
+void ServiceClients::onTokenUnauthorized(const QString &token) {
+    // A newer token has gone out since.
+    if (m_database.settingValue(QLatin1String(SettingKey::NotifId)) != token)
+        return;
+    if (m_logins > m_loginsAtTokenSent) {
+        // The answer was overtaken by a login: the service knows the device now.
+        qCInfo(lcServices) << "push token refused before the login; sending it again";
+        sendToken(token);
+        return;
+    }
+    qCInfo(lcServices) << "push token refused before the login; it goes again after it";
+    m_tokenAfterLogin = token;
+}
+
+void ServiceClients::onLoggedIn() {
+    ++m_logins;
+    if (const QString token = std::exchange(m_tokenAfterLogin, QString()); !token.isEmpty())
+        sendToken(token);
 }

@@ -12,14 +12,14 @@ Item {
     required property PlayerController controller
     readonly property playerLayout layout: controller.layout
 
-    width: Cache.StageWidth
-    height: Cache.StageHeight
+    width: Display.StageWidth
+    height: Display.StageHeight
 
     DisplayView {
         id: scene
         anchors.fill: parent
-        stageWidth: Cache.StageWidth
-        stageHeight: Cache.StageHeight
+        stageWidth: Display.StageWidth
+        stageHeight: Display.StageHeight
         running: RootController.rendering
         Component.onCompleted: player.controller.attachView(scene)
     }
@@ -33,8 +33,8 @@ Item {
         width: player.layout.waitLabel.width
         height: player.layout.waitLabel.height
         horizontalAlignment: Text.AlignHCenter
-        font.pixelSize: Cache.LargeFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.largeFontSize
+        color: Display.textColor
     }
 
     PlayerButton {
@@ -99,6 +99,6 @@ Item {
 
     ChildLockNotice {
         toast: player.controller.toast as ToastController
-        row: player.layout.noticeRow
+        centreY: player.layout.noticeCentreY
     }
 }

@@ -42,8 +42,6 @@ PlayerLayout PlayerLayout::compute(const DisplayMetrics &metrics) {
         QRectF(layout.timerButton.left(), layout.timerButton.top() - margin - countdownHeight,
                button, countdownHeight);
 
-    const double noticeHeight = NoticeHeight * unit;
-    layout.noticeRow =
-        QRectF(0, layout.childlockButton.center().y() - noticeHeight / 2, width, noticeHeight);
+    layout.noticeCentreY = layout.childlockButton.center().y();
     return layout;
 }

@@ -9,22 +9,22 @@ struct DisplayMetrics;
 // The player screen's geometry in stage units, from the 1080 × 1920 design layout and the
 // display metrics' ratios: six buttons in the corners, the track line between the timer and play
 // buttons, the knob, the time labels, the waiting text, the countdown label and the lock notice's
-// row. The view reads it whole, so the places are decided here alone.
+// line. The view reads it whole, so the places are decided here alone.
 struct PlayerLayout {
     Q_GADGET
     QML_VALUE_TYPE(playerLayout)
-    Q_PROPERTY(QRectF settingsButton MEMBER settingsButton)
-    Q_PROPERTY(QRectF closeButton MEMBER closeButton)
-    Q_PROPERTY(QRectF playButton MEMBER playButton)
-    Q_PROPERTY(QRectF childlockButton MEMBER childlockButton)
-    Q_PROPERTY(QRectF timerButton MEMBER timerButton)
-    Q_PROPERTY(QRectF trackLine MEMBER trackLine)
-    Q_PROPERTY(QRectF trackButton MEMBER trackButton)
-    Q_PROPERTY(QRectF elapsedTimeLabel MEMBER elapsedTimeLabel)
-    Q_PROPERTY(QRectF totalTimeLabel MEMBER totalTimeLabel)
-    Q_PROPERTY(QRectF waitLabel MEMBER waitLabel)
-    Q_PROPERTY(QRectF countdownLabel MEMBER countdownLabel)
-    Q_PROPERTY(QRectF noticeRow MEMBER noticeRow)
+    Q_PROPERTY(QRectF settingsButton MEMBER settingsButton FINAL)
+    Q_PROPERTY(QRectF closeButton MEMBER closeButton FINAL)
+    Q_PROPERTY(QRectF playButton MEMBER playButton FINAL)
+    Q_PROPERTY(QRectF childlockButton MEMBER childlockButton FINAL)
+    Q_PROPERTY(QRectF timerButton MEMBER timerButton FINAL)
+    Q_PROPERTY(QRectF trackLine MEMBER trackLine FINAL)
+    Q_PROPERTY(QRectF trackButton MEMBER trackButton FINAL)
+    Q_PROPERTY(QRectF elapsedTimeLabel MEMBER elapsedTimeLabel FINAL)
+    Q_PROPERTY(QRectF totalTimeLabel MEMBER totalTimeLabel FINAL)
+    Q_PROPERTY(QRectF waitLabel MEMBER waitLabel FINAL)
+    Q_PROPERTY(QRectF countdownLabel MEMBER countdownLabel FINAL)
+    Q_PROPERTY(double noticeCentreY MEMBER noticeCentreY FINAL)
 
 public:
     static constexpr double ButtonSize = 144;
@@ -34,7 +34,6 @@ public:
     static constexpr double KnobHeight = 186;
     static constexpr double TimeLabelWidth = 105;
     static constexpr double WaitLabelHeight = 128;
-    static constexpr double NoticeHeight = 72;
 
     QRectF settingsButton;
     QRectF closeButton;
@@ -48,8 +47,9 @@ public:
     QRectF totalTimeLabel;
     QRectF waitLabel;
     QRectF countdownLabel;
-    // The notice's height and vertical place; it is centred horizontally by its own width.
-    QRectF noticeRow;
+    // The lock notice, a toast of the toasts' height, is centred on this line and on the stage's
+    // width.
+    double noticeCentreY = 0;
 
     // For the stage and ratios of these metrics.
     static PlayerLayout compute(const DisplayMetrics &metrics);

@@ -3,10 +3,10 @@
 #include "core/API.h"
 #include "support/EventLog.h"
 
-// The request channel's events. Its response handlers share their names with three of them.
+// The request channel's events.
 inline const Event NoInternet = &API::noInternet;
-inline const Event LoginSuccess = qOverload<>(&API::loginSuccess);
+inline const Event LoginSuccess = &API::loginSuccess;
 inline const Event LoginFailure = &API::loginFailure;
 inline const Event ForceUpdate = &API::forceUpdate;
-inline const Event ChartSuccess = qOverload<>(&API::chartSuccess);
-inline const Event ItemInfoSuccess = qOverload<const QString &>(&API::itemInfoSuccess);
+inline const Event ChartSuccess = &API::chartSuccess;
+inline const Event ItemInfoSuccess = &API::itemInfoSuccess;

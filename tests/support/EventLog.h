@@ -16,8 +16,8 @@
 #include <ostream>
 #include <vector>
 
-// One signal of a class: `&API::noInternet`, or `qOverload<>(&API::loginSuccess)` where a method
-// shares the signal's name.
+// One signal of a class: `&API::noInternet`, or `qOverload<...>(&Class::signal)` where the
+// signal itself is overloaded.
 class Event {
 public:
     // Implicit, so that a list of events reads like the signals it names.

@@ -1,7 +1,7 @@
 #include "support/ViewTestSupport.h"
 
 #include "core/DisplayMetrics.h"
-#include "elements/CacheBridge.h"
+#include "elements/DisplayBridge.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AtlasImageProvider.h"
 #include "platform/FileStorage.h"
@@ -40,7 +40,7 @@ void collectWarnings(QQmlEngine &engine, QList<QQmlError> &warnings) {
 std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings,
                                            const DisplayMetrics &metrics) {
     auto engine = std::make_unique<QQmlEngine>();
-    CacheBridge::provide(*engine, metrics);
+    DisplayBridge::provide(*engine, metrics);
     // Qt 6.4 does not look for modules at the root of the resources by itself.
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(assets));
@@ -58,14 +58,14 @@ import Pelorin.Engine
 Window {
     width: 1080
     height: 1920
-    color: Cache.mainColor
+    color: Display.mainColor
 
     PanelTheme {}
 
     Item {
         objectName: "stage"
-        width: Cache.StageWidth
-        height: Cache.StageHeight
+        width: Display.StageWidth
+        height: Display.StageHeight
         transformOrigin: Item.TopLeft
         scale: width > 0 ? 1080 / width : 1
 )") + belowPopUps + QByteArrayLiteral(R"(

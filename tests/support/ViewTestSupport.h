@@ -27,8 +27,8 @@ void collectWarnings(QQmlEngine &engine, QList<QQmlError> &warnings);
 std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings,
                                            const DisplayMetrics &metrics);
 
-// A 1080 × 1920 window in the application's theme showing the stage ("stage": Cache.StageWidth ×
-// Cache.StageHeight scaled to the window's width) with the pop-up layer on top; `belowPopUps` is
+// A 1080 × 1920 window in the application's theme showing the stage ("stage": Display.StageWidth ×
+// Display.StageHeight scaled to the window's width) with the pop-up layer on top; `belowPopUps` is
 // QML placed under the layer. nullptr, with the reason in *error, if it does not load.
 std::unique_ptr<QQuickWindow>
 makeStageWindow(QQmlEngine &engine, const QByteArray &belowPopUps = {}, QString *error = nullptr);

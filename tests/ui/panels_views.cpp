@@ -45,7 +45,7 @@ const char BelowPopUps[] = R"(
             objectName: "screen"
             property int touches: 0
             anchors.fill: parent
-            color: Cache.insideColor
+            color: Display.insideColor
             MouseArea {
                 anchors.fill: parent
                 onClicked: parent.touches++
@@ -53,7 +53,7 @@ const char BelowPopUps[] = R"(
         }
         Rectangle {
             objectName: "control"
-            color: Cache.mainColor
+            color: Display.mainColor
             radius: 24
             x: 16 / 3
             y: parent.height - 16 / 3 - 48

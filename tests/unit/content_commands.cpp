@@ -93,6 +93,9 @@ class SwipeDirectionTest : public testing::TestWithParam<SwipeCase> {};
 TEST_P(SwipeDirectionTest, OffsetsBeyondTenPixelsPickTheAnimation) {
     const SwipeCase &c = GetParam();
     EXPECT_EQ(Content::swipeAnimations(c.dx, c.dy), c.animations);
+    // A swipe only reaches an armature that has one of the swipes' animations.
+    for (const QString &name : c.animations)
+        EXPECT_TRUE(Content::swipeGestureAnimations().contains(name)) << name.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SwipeDirectionTest,

@@ -1,5 +1,5 @@
 #include "core/DisplayMetrics.h"
-#include "elements/CacheBridge.h"
+#include "elements/DisplayBridge.h"
 #include "platform/AndroidUtilities.h"
 #include "support/ViewTestSupport.h"
 
@@ -30,9 +30,32 @@ TEST_P(DisplayMetricsTest, FollowsScreenWidth) {
     EXPECT_DOUBLE_EQ(m.positionRatioX, c.stageWidth / 1080.0);
     EXPECT_DOUBLE_EQ(m.positionRatioY, c.stageHeight / 1920.0);
     EXPECT_NEAR(m.itemRatio, c.itemRatio, 0.001);
-    EXPECT_EQ(m.largeFontSize, c.large);
-    EXPECT_EQ(m.normalFontSize, c.normal);
-    EXPECT_EQ(m.smallFontSize, c.small);
+}
+
+// The views' font sizes are DesignMetrics', made from the stage width the engine was given.
+TEST_P(DisplayMetricsTest, ViewsTakeTheirFontSizesFromTheStageWidth) {
+    const MetricsCase c = GetParam();
+    QList<QQmlError> warnings;
+    const auto engine =
+        makeViewEngine(nullptr, warnings, DisplayMetrics::compute(QSize(c.width, c.height)));
+    QQmlComponent component(engine.get());
+    component.setData(QByteArrayLiteral(R"(
+import QtQml
+import Pelorin
+
+QtObject {
+    property int large: DesignMetrics.largeFontSize
+    property int normal: DesignMetrics.normalFontSize
+    property int small: DesignMetrics.smallFontSize
+}
+)"),
+                      QUrl(QStringLiteral("qrc:/font_sizes_test.qml")));
+    const std::unique_ptr<QObject> root(component.create());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    EXPECT_EQ(root->property("large").toInt(), c.large);
+    EXPECT_EQ(root->property("normal").toInt(), c.normal);
+    EXPECT_EQ(root->property("small").toInt(), c.small);
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DisplayMetricsTest,
@@ -118,19 +141,18 @@ TEST(ScreenMeasurement, OtherSystemsUseTheNativeStageAsIs) {
     EXPECT_EQ(DisplayMetrics::measureScreen(device), QSize(400, 300));
 }
 
-// Each QML engine's views lay out by the metrics given to that engine, read through the Cache
+// Each QML engine's views lay out by the metrics given to that engine, read through the Display
 // singleton, and C++ items created by the engine read the same value.
-TEST(CacheBridge, EachEngineShowsTheMetricsItWasGiven) {
+TEST(DisplayBridge, EachEngineShowsTheMetricsItWasGiven) {
     const QByteArray qml = QByteArrayLiteral(R"(
 import QtQml
 import Pelorin
 
 QtObject {
-    property int stageWidth: Cache.StageWidth
-    property int stageHeight: Cache.StageHeight
-    property int scaleFactor: Cache.ScaleFactor
-    property real positionRatioX: Cache.PositionRatioX
-    property int normalFontSize: Cache.NormalFontSize
+    property int stageWidth: Display.StageWidth
+    property int stageHeight: Display.StageHeight
+    property int scaleFactor: Display.ScaleFactor
+    property real positionRatioX: Display.PositionRatioX
 }
 )");
     struct View {
@@ -155,8 +177,7 @@ QtObject {
         EXPECT_EQ(view->root->property("stageHeight").toInt(), metrics.stageHeight);
         EXPECT_EQ(view->root->property("scaleFactor").toInt(), metrics.scaleFactor);
         EXPECT_DOUBLE_EQ(view->root->property("positionRatioX").toDouble(), metrics.positionRatioX);
-        EXPECT_EQ(view->root->property("normalFontSize").toInt(), metrics.normalFontSize);
-        EXPECT_EQ(CacheBridge::metrics(view->engine.get()), metrics);
+        EXPECT_EQ(DisplayBridge::metrics(view->engine.get()), metrics);
         EXPECT_TRUE(view->warnings.isEmpty());
     }
 }

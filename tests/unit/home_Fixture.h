@@ -104,7 +104,7 @@ protected:
         , api(db, bazaar, settings, config, analytics, RunningVersion)
         , installer(db)
         , downloads(installer, config.ServerIP, metrics.scaleFactor)
-        , tutor(settings) {}
+        , tutor(settings, popUps) {}
 
     static void SetUpTestSuite() {
         static TestStorage storage;
@@ -169,8 +169,8 @@ protected:
     API api;
     PackageManager installer;
     DownloadManager downloads;
-    Tutor tutor;
     PopUpManager popUps{nullptr};
+    Tutor tutor;
     RecordingPlayer::Log players;
     QStringList opened;
     std::unique_ptr<FixedNetwork> network;

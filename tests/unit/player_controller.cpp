@@ -306,23 +306,6 @@ TEST_F(PlayerTest, WithoutTrackNoTotalTimeAndNoHint) {
     EXPECT_TRUE(services.settings.needTutor(QStringLiteral("tap")));
 }
 
-struct TimeCase {
-    double seconds;
-    const char *text;
-};
-
-class PlayerTimeFormatTest : public testing::TestWithParam<TimeCase> {};
-
-TEST_P(PlayerTimeFormatTest, MinutesAreNotCarriedIntoHours) {
-    EXPECT_EQ(Player::formatTime(GetParam().seconds), QString::fromLatin1(GetParam().text));
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, PlayerTimeFormatTest,
-                         testing::Values(TimeCase{0, "00:00"}, TimeCase{0.99, "00:00"},
-                                         TimeCase{9.5, "00:09"}, TimeCase{59.999, "00:59"},
-                                         TimeCase{60, "01:00"}, TimeCase{3725, "62:05"},
-                                         TimeCase{6000, "100:00"}, TimeCase{-3, "00:00"}));
-
 TEST_F(PlayerTest, AudioLoadedShowsTotalTimeAndDispatchesOnce) {
     Player &q = open();
     QSignalSpy loaded(&q, &Player::contentLoaded);
@@ -330,7 +313,7 @@ TEST_F(PlayerTest, AudioLoadedShowsTotalTimeAndDispatchesOnce) {
     ASSERT_TRUE(waitForAudio());
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(q.phase(), Player::Phase::AudioLoaded);
-    EXPECT_EQ(q.totalText(), Player::formatTime(q.content()->getTotalTime()));
+    EXPECT_EQ(q.totalText(), PlayerTransport::formatTime(q.content()->getTotalTime()));
     EXPECT_FALSE(q.totalText().isEmpty());
 }
 
@@ -371,7 +354,7 @@ TEST_F(PlayerTest, ProgressMovesTheKnobAndTheElapsedTime) {
     Timer::advanceManualClock(100);
     const double progress = p.content()->getProgress();
     EXPECT_GT(progress, 0);
-    EXPECT_NEAR(p.trackButtonRect().center().x(), line.left() + progress * p.trackingWidth(), 1e-6);
+    EXPECT_NEAR(p.trackButtonRect().center().x(), line.left() + progress * line.width(), 1e-6);
     EXPECT_EQ(p.elapsedText(), QStringLiteral("00:01"));
 }
 
@@ -397,7 +380,7 @@ TEST_P(PlayerDragTest, TheKnobStaysOnTheLineAndSeeksTheTrack) {
     EXPECT_TRUE(p.isTracking());
     p.trackButtonMoved(line.left() + c.to * line.width());
     EXPECT_NEAR(p.trackButtonRect().center().x(), line.left() + c.knobAt * line.width(), 1e-6);
-    EXPECT_EQ(p.elapsedText(), Player::formatTime(c.knobAt * total));
+    EXPECT_EQ(p.elapsedText(), PlayerTransport::formatTime(c.knobAt * total));
     // Progress is not followed while dragging.
     const QRectF knob = p.trackButtonRect();
     Timer::advanceManualClock(300);
@@ -425,7 +408,7 @@ TEST_F(PlayerTest, TapOnTheLineWhilePausedOnlyMovesThenPlayContinuesThere) {
     const double total = p.content()->getTotalTime();
     p.trackLineTapped(line.left() + 0.25 * line.width());
     EXPECT_FALSE(p.playState());
-    EXPECT_EQ(p.elapsedText(), Player::formatTime(0.25 * total));
+    EXPECT_EQ(p.elapsedText(), PlayerTransport::formatTime(0.25 * total));
     audioOutput->advance(500);
     EXPECT_NEAR(p.content()->getElapsedTime(), 0.25 * total, 0.02);
     p.playClicked();

@@ -69,6 +69,10 @@ TEST_P(PlayerLayoutTest, TheWaitingTextIsCentredOnHalfTheStage) {
     EXPECT_EQ(layout.waitLabel.center(), stage.center());
 }
 
+TEST_P(PlayerLayoutTest, TheLockNoticeSitsOnTheChildLockButtonsLine) {
+    EXPECT_DOUBLE_EQ(layout.noticeCentreY, layout.childlockButton.center().y());
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, PlayerLayoutTest,
                          testing::Values(QSize(1080, 1920), QSize(720, 1280), QSize(480, 854),
                                          QSize(1440, 3120), QSize(1200, 1920)),

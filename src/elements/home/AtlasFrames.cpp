@@ -4,13 +4,13 @@
 
 using namespace Qt::StringLiterals;
 
-QStringList AtlasFrames::sources(const AssetManager &assets, const QString &atlas) {
+QList<QUrl> AtlasFrames::sources(const AssetManager &assets, const QString &atlas) {
     const auto textures = assets.getTextureAtlas(atlas);
     if (!textures)
         return {};
     const QStringList names = textures->getNames();
-    QStringList sources;
+    QList<QUrl> sources;
     for (const QString &name : std::as_const(names))
-        sources << u"image://atlas/"_s + atlas + u'/' + name;
+        sources << QUrl(u"image://atlas/"_s + atlas + u'/' + name);
     return sources;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QStringList>
+#include <QList>
+#include <QString>
+#include <QUrl>
 
 class AssetManager;
 
@@ -10,5 +12,5 @@ public:
     AtlasFrames() = delete;
 
     // "image://atlas/<atlas>/<texture>" addresses; empty when the textures are not loaded.
-    static QStringList sources(const AssetManager &assets, const QString &atlas);
+    static QList<QUrl> sources(const AssetManager &assets, const QString &atlas);
 };

@@ -11,6 +11,7 @@
 #include "elements/home/SlideListModel.h"
 #include "elements/home/TileListModel.h"
 #include "engine/time/Timer.h"
+#include "utils/CatalogueId.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +20,9 @@ namespace {
 const QString SliderChart = u"slider"_s;
 
 QString slidePicture(const ServiceConfiguration &config, const QString &itemid, int scaleFactor) {
+    // The picture's name is the item's id; one that is not plain names no picture.
+    if (!CatalogueId::isValid(itemid))
+        return QString();
     return config.getImageSource(u"slides/"_s + itemid + u'_' + QString::number(scaleFactor) +
                                  u"x.jpg"_s);
 }
@@ -44,11 +48,11 @@ HomePage::HomePage(Database &db, PackageManager &installer, Tutor &tutor, AppSet
 
 HomePage::~HomePage() = default;
 
-QStringList HomePage::likeFrames() const {
+QList<QUrl> HomePage::likeFrames() const {
     return AtlasFrames::sources(m_assets, u"like"_s);
 }
 
-QStringList HomePage::instagramFrames() const {
+QList<QUrl> HomePage::instagramFrames() const {
     return AtlasFrames::sources(m_assets, u"instagram"_s);
 }
 

@@ -46,6 +46,6 @@ Item {
         radius: 2 * rounded.radius
         color: "transparent"
         border.width: rounded.radius
-        border.color: Cache.insideColor
+        border.color: Display.insideColor
     }
 }

@@ -34,11 +34,11 @@ Item {
         anchors.bottomMargin: DesignMetrics.gap
         leftPadding: DesignMetrics.gap
         rightPadding: DesignMetrics.gap
-        topPadding: 4
-        bottomPadding: 4
+        topPadding: DesignMetrics.pillPadding
+        bottomPadding: DesignMetrics.pillPadding
         text: qsTr("همه")
-        fontSize: Cache.NormalFontSize
-        labelColor: Cache.insideColor
+        fontSize: DesignMetrics.normalFontSize
+        labelColor: Display.insideColor
         background: NineSlice {
             skin: "bgskinp"
             centre: Qt.rect(16, 4, 8, 1)
@@ -52,8 +52,8 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: DesignMetrics.gap
         text: titleBar.title
-        fontSize: Cache.LargeFontSize
-        labelColor: Cache.textColor
+        fontSize: DesignMetrics.largeFontSize
+        labelColor: Display.textColor
         onClicked: titleBar.controller.openChartPanel(titleBar.chartid)
     }
 }

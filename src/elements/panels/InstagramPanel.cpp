@@ -37,7 +37,7 @@ QStringList InstagramPanel::messages() {
     };
 }
 
-QStringList InstagramPanel::iconFrames() const {
+QList<QUrl> InstagramPanel::iconFrames() const {
     return AtlasFrames::sources(m_assets, u"instagram"_s);
 }
 

@@ -30,22 +30,22 @@ DialogFrame {
                 topPadding: DesignMetrics.smallGap
                 bottomPadding: DesignMetrics.smallGap
                 label: panel.controller.typeLabel
-                font.pixelSize: Cache.LargeFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.largeFontSize
+                color: Display.textColor
             }
             UiLabel {
                 objectName: "developer"
                 width: parent.width - 2 * DesignMetrics.gap
                 label: panel.controller.developer
-                font.pixelSize: Cache.NormalFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.normalFontSize
+                color: Display.textColor
             }
             UiLabel {
                 objectName: "copyright"
                 width: parent.width - 2 * DesignMetrics.gap
                 label: panel.controller.copyright
-                font.pixelSize: Cache.NormalFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.normalFontSize
+                color: Display.textColor
             }
         }
 
@@ -71,7 +71,7 @@ DialogFrame {
                 radius: 2 * DesignMetrics.cornerRadius
                 color: "transparent"
                 border.width: DesignMetrics.cornerRadius
-                border.color: Cache.insideColor
+                border.color: Display.insideColor
             }
             Image {
                 objectName: "flag"
@@ -80,7 +80,7 @@ DialogFrame {
                 width: DesignMetrics.flagWidth
                 height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
                 anchors.right: parent.right
-                anchors.rightMargin: -3
+                anchors.rightMargin: -DesignMetrics.flagOverhang
                 y: panel.controller.flagAtTop ? DesignMetrics.smallGap
                                               : thumbnail.height - height - DesignMetrics.smallGap
                 smooth: true
@@ -90,7 +90,7 @@ DialogFrame {
 
     FontMetrics {
         id: descriptionMetrics
-        font.pixelSize: Cache.SmallFontSize
+        font.pixelSize: DesignMetrics.smallFontSize
     }
 
     UiLabel {
@@ -98,8 +98,8 @@ DialogFrame {
         visible: panel.controller.stored
         width: Math.min(parent.width, panel.width - 2 * DesignMetrics.gap)
         label: panel.controller.description
-        font.pixelSize: Cache.SmallFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.smallFontSize
+        color: Display.textColor
         horizontalAlignment: Text.AlignJustify
         lineHeightMode: Text.FixedHeight
         lineHeight: descriptionMetrics.height + DesignMetrics.gap
@@ -140,25 +140,26 @@ DialogFrame {
         width: Math.min(parent.width, panel.width - 2 * DesignMetrics.gap)
         horizontalAlignment: Text.AlignHCenter
         label: panel.controller.downloadHint
-        font.pixelSize: Cache.NormalFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.normalFontSize
+        color: Display.textColor
     }
 
     Rectangle {
+        id: progressBar
         objectName: "progressBar"
         visible: panel.controller.downloadMode
         width: parent.width
-        height: 8
-        radius: 4
-        color: Qt.lighter(Cache.mainColor, 1.8)
+        height: DesignMetrics.progressBarHeight
+        radius: height / 2
+        color: Qt.lighter(Display.mainColor, 1.8)
 
         Rectangle {
             // The bar fills from the right, where a right-to-left reader starts.
             anchors.right: parent.right
             width: parent.width * Math.max(0, Math.min(1, panel.controller.progress))
             height: parent.height
-            radius: parent.radius
-            color: Cache.mainColor
+            radius: progressBar.radius
+            color: Display.mainColor
         }
     }
 }

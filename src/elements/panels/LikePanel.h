@@ -15,8 +15,8 @@ class LikePanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(LikePanelController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(QString question READ question CONSTANT)
-    Q_PROPERTY(bool commentView READ commentView NOTIFY commentViewChanged)
+    Q_PROPERTY(QString question READ question CONSTANT FINAL)
+    Q_PROPERTY(bool commentView READ commentView NOTIFY commentViewChanged FINAL)
 
 public:
     // An answer is logged to `analytics` in the group of the type and `clientMarket`.

@@ -13,7 +13,7 @@ class NoInternetPanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(NoInternetPanelController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(bool canClose READ closable CONSTANT)
+    Q_PROPERTY(bool canClose READ closable CONSTANT FINAL)
 
 public:
     NoInternetPanel(bool canClose, Database &db, API &api, QObject *parent = nullptr);

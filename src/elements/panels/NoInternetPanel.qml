@@ -27,8 +27,8 @@ DialogFrame {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, panel.contentWidth - picture.width - DesignMetrics.gap)
                 label: qsTr("اتصال اینترنت رو بررسی کنین!")
-                font.pixelSize: Cache.LargeFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.largeFontSize
+                color: Display.textColor
             }
             Image {
                 id: picture

@@ -12,5 +12,5 @@ QuietButton {
     height: area.height
     downSkin: "downskin"
     downSkinCentre: Qt.rect(16, 16, 8, 8)
-    iconScale: Cache.ItemRatio
+    iconScale: Display.ItemRatio
 }

@@ -39,7 +39,7 @@ Basic.Tumbler {
         text: modelData
         textFormat: Text.PlainText
         font.pixelSize: T.Tumbler.tumbler.font.pixelSize
-        color: T.Tumbler.tumbler.palette.text
+        color: (T.Tumbler.tumbler as SpinnerList).textColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         opacity: 1.0 - Math.abs(T.Tumbler.displacement) / (T.Tumbler.tumbler.visibleItemCount / 2 + 0.5)
