@@ -231,6 +231,14 @@
         <source>بررسی مجدد</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>در حال بررسی اتصال...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>هنوز وصل نشد؛ دوباره امتحان کنین.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Player</name>

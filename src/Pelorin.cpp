@@ -83,7 +83,7 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
 
     AndroidUtilities &device = AndroidUtilities::instance();
     const QSize screen = DisplayMetrics::measureScreen(device);
-    const DisplayMetrics metrics = DisplayMetrics::compute(screen);
+    const DisplayMetrics metrics = DisplayMetrics::compute(screen, device.screenDpi());
     app.measured(metrics);
     device.setKeepAwake(true);
     qCInfo(lcStartup) << "screen" << screen << "scale factor" << metrics.scaleFactor << "stage"

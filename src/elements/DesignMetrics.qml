@@ -48,6 +48,20 @@ QtObject {
     readonly property real pillPadding: 4
     // The item panel's download progress bar, rounded at its ends.
     readonly property real progressBarHeight: 8
+    // The bar beside a text that scrolls within its box.
+    readonly property real scrollBarWidth: 3
+
+    // A finger's touch, 9 mm on the screen: the least a control's touch area measures.
+    readonly property real touchSize: Display.TouchSize
+
+    // A control's touch area around its drawing of this size, in its own coordinates: at least
+    // touchSize both ways, centred, then moved by (dx, dy) to keep clear of an edge or a
+    // neighbour.
+    function touchArea(width: real, height: real, dx: real, dy: real): rect {
+        const w = Math.max(width, touchSize);
+        const h = Math.max(height, touchSize);
+        return Qt.rect((width - w) / 2 + dx, (height - h) / 2 + dy, w, h);
+    }
 
     // A flick keeps this fraction of its speed each millisecond: it glides v·τ, τ = −1/ln r.
     readonly property real decelerationRate: 0.994

@@ -22,6 +22,7 @@ class DisplayBridge : public QObject {
     Q_PROPERTY(double PositionRatioX READ positionRatioX CONSTANT FINAL)
     Q_PROPERTY(double PositionRatioY READ positionRatioY CONSTANT FINAL)
     Q_PROPERTY(double ItemRatio READ itemRatio CONSTANT FINAL)
+    Q_PROPERTY(double TouchSize READ touchSize CONSTANT FINAL)
     Q_PROPERTY(QColor insideColor READ insideColor CONSTANT FINAL)
     Q_PROPERTY(QColor textColor READ textColor CONSTANT FINAL)
     Q_PROPERTY(QColor lightColor READ lightColor CONSTANT FINAL)
@@ -41,6 +42,7 @@ public:
     double positionRatioX() const { return m_metrics.positionRatioX; }
     double positionRatioY() const { return m_metrics.positionRatioY; }
     double itemRatio() const { return m_metrics.itemRatio; }
+    double touchSize() const { return m_metrics.touchSize; }
     QColor insideColor() const;
     QColor textColor() const;
     QColor lightColor() const;

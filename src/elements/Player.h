@@ -38,6 +38,7 @@ class Player : public QObject {
     QML_UNCREATABLE("made by C++")
     Q_PROPERTY(PlayerLayout layout READ layout CONSTANT FINAL)
     Q_PROPERTY(QRectF trackButtonRect READ trackButtonRect NOTIFY trackButtonChanged FINAL)
+    Q_PROPERTY(QRectF trackButtonTouch READ trackButtonTouch NOTIFY trackButtonChanged FINAL)
     Q_PROPERTY(bool playState READ playState NOTIFY playStateChanged FINAL)
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged FINAL)
     Q_PROPERTY(QString waitText READ waitText CONSTANT FINAL)
@@ -120,6 +121,7 @@ public:
 
     const PlayerLayout &layout() const { return m_layout; }
     QRectF trackButtonRect() const { return m_transport->knob(); }
+    QRectF trackButtonTouch() const { return m_layout.knobTouch(m_transport->knob()); }
     bool playState() const;
     bool isTracking() const { return m_transport->state() == PlayerTransport::State::Seeking; }
     // The waiting text shows until the track has loaded.

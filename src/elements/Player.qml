@@ -41,6 +41,7 @@ Item {
         objectName: "settingsButton"
         iconName: "settings"
         area: player.layout.settingsButton
+        touch: player.layout.settingsTouch
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.settingsClicked()
     }
@@ -48,6 +49,7 @@ Item {
         objectName: "closeButton"
         iconName: "close"
         area: player.layout.closeButton
+        touch: player.layout.closeTouch
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.closeClicked()
     }
@@ -55,6 +57,7 @@ Item {
         objectName: "playButton"
         iconName: "play"
         area: player.layout.playButton
+        touch: player.layout.playTouch
         visible: !player.controller.playState
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.playClicked()
@@ -63,6 +66,7 @@ Item {
         objectName: "pauseButton"
         iconName: "pause"
         area: player.layout.playButton
+        touch: player.layout.playTouch
         visible: player.controller.playState
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.pauseClicked()
@@ -72,12 +76,14 @@ Item {
         objectName: "childlockButton"
         iconName: "childlock"
         area: player.layout.childlockButton
+        touch: player.layout.childlockTouch
         Component.onCompleted: player.controller.setChildLockButton(childlockButton)
     }
     PlayerButton {
         objectName: "timerButton"
         iconName: "timer"
         area: player.layout.timerButton
+        touch: player.layout.timerTouch
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.timerClicked()
     }

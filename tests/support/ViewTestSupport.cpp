@@ -2,6 +2,7 @@
 
 #include "core/DisplayMetrics.h"
 #include "elements/DisplayBridge.h"
+#include "elements/home/IconImageProvider.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AtlasImageProvider.h"
 #include "platform/FileStorage.h"
@@ -44,6 +45,9 @@ std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError
     // Qt 6.4 does not look for modules at the root of the resources by itself.
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(assets));
+    // Views without textures (the metrics' own tests) get no icons either.
+    if (assets)
+        engine->addImageProvider(QStringLiteral("icons"), new IconImageProvider(*assets));
     collectWarnings(*engine, warnings);
     return engine;
 }
@@ -128,4 +132,13 @@ QList<QQuickItem *> shownItems(QQuickItem *root, const QString &objectName) {
             found << item;
     }
     return found;
+}
+
+QList<EdgePoints> edgePoints(const QRectF &area, double step, std::optional<double> across) {
+    const double middle = area.center().y();
+    const double x = across.value_or(area.center().x());
+    return {{{area.left() + step, middle}, {area.left() - step, middle}},
+            {{area.right() - step, middle}, {area.right() + step, middle}},
+            {{x, area.top() + step}, {x, area.top() - step}},
+            {{x, area.bottom() - step}, {x, area.bottom() + step}}};
 }

@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointF>
 #include <QQmlError>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 struct DisplayMetrics;
 class AssetManager;
@@ -23,7 +26,7 @@ std::unique_ptr<AssetManager> loadStageTextures(int scaleFactor);
 void collectWarnings(QQmlEngine &engine, QList<QQmlError> &warnings);
 
 // An engine that finds the application's QML modules, lays its views out by `metrics`, serves
-// `assets` as "image://atlas" and collects its warnings in `warnings`.
+// `assets` as "image://atlas" and "image://icons" and collects its warnings in `warnings`.
 std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings,
                                            const DisplayMetrics &metrics);
 
@@ -46,3 +49,11 @@ QList<QQuickItem *> visualDescendants(QQuickItem *root);
 QQuickItem *findItem(QQuickItem *root, const QString &objectName);
 // Every visible item below `root` with the object name.
 QList<QQuickItem *> shownItems(QQuickItem *root, const QString &objectName);
+
+// A point just inside and one just outside (by `step`) an edge of a touch area.
+struct EdgePoints {
+    QPointF inside;
+    QPointF outside;
+};
+// The four edges of `area`, each at its middle; the top and bottom ones at x = `across` if given.
+QList<EdgePoints> edgePoints(const QRectF &area, double step, std::optional<double> across = {});

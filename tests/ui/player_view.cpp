@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -60,7 +61,8 @@ protected:
         closeStageWindow(window, engine, warnings);
     }
 
-    static inline const DisplayMetrics metrics = DisplayMetrics::compute(QSize(1080, 1920));
+    // The emulated phone's density.
+    static inline const DisplayMetrics metrics = DisplayMetrics::compute(QSize(1080, 1920), 480);
     static inline AssetManager *assets = nullptr;
     TestServices services{metrics};
     std::unique_ptr<QQmlEngine> engine;
@@ -139,7 +141,101 @@ TEST_F(PlayerViewTest, ShowsTheSceneWithItsControlsInTheirCorners) {
     EXPECT_NE(middle, QColor(Cache::mainColor));
 }
 
-// The knob rests on both times at the ends of the line; the times are drawn above it.
+// A finger anywhere in a control's touch area presses it, up to each of the area's edges, and
+// just beyond an edge it does not: the six buttons, the line and the knob.
+TEST_F(PlayerViewTest, EveryControlAnswersAFingerUpToTheEdgesOfItsTouchArea) {
+    openPlaying();
+    if (QGuiApplication::platformName() == u"offscreen")
+        GTEST_SKIP() << "touches need a shown window (run under Xvfb)";
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const PlayerLayout &layout = player->layout();
+    // The knob in the middle of the line, away from the buttons.
+    player->trackLineTapped(layout.trackLine.center().x());
+    const double scale = window->width() / double(metrics.stageWidth);
+    // A window pixel in stage units: the step inside or outside an edge.
+    const double pixel = 1 / scale;
+    const QRectF stageRect(0, 0, metrics.stageWidth, metrics.stageHeight);
+    struct Control {
+        const char *name;
+        QRectF touch;
+        // Where along the top and bottom edges to touch: the knob stands in the line's middle.
+        double across;
+    };
+    const QRectF band = layout.trackTouch;
+    const QList<Control> controls{
+        {"settingsButton", layout.settingsTouch, layout.settingsTouch.center().x()},
+        {"closeButton", layout.closeTouch, layout.closeTouch.center().x()},
+        {"pauseButton", layout.playTouch, layout.playTouch.center().x()},
+        {"childlockButton", layout.childlockTouch, layout.childlockTouch.center().x()},
+        {"timerButton", layout.timerTouch, layout.timerTouch.center().x()},
+        {"trackLineTouch", band, band.left() + band.width() / 4},
+        {"trackButtonTouch", player->trackButtonTouch(), player->trackButtonTouch().center().x()}};
+    for (const Control &control : controls) {
+        SCOPED_TRACE(control.name);
+        QQuickItem *item = findItem(stage, QString::fromLatin1(control.name));
+        ASSERT_NE(item, nullptr);
+        const QRectF r = control.touch;
+        for (const auto &[inside, outside] : edgePoints(r, pixel, control.across)) {
+            for (const auto &[point, pressed] : {std::pair{inside, true}, {outside, false}}) {
+                if (!stageRect.contains(point))
+                    continue;
+                const QPoint at = (point * scale).toPoint();
+                // A touch on the line or the knob moves the knob: back to the middle.
+                player->trackLineTapped(layout.trackLine.center().x());
+                QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
+                EXPECT_EQ(item->property("pressed").toBool(), pressed)
+                    << point.x() << "," << point.y();
+                // Released far from every control, which touches nothing.
+                const QPoint away = (stageRect.center() * scale).toPoint();
+                QTest::mouseMove(window.get(), away);
+                QTest::mouseRelease(window.get(), Qt::LeftButton, {}, away);
+            }
+        }
+        // The area is a finger's square, 9 mm on the 480 dpi phone.
+        if (std::string_view(control.name) != "trackButtonTouch") {
+            EXPECT_GE(r.width(), metrics.touchSize - 1e-9);
+            EXPECT_GE(r.height(), metrics.touchSize - 1e-9);
+        }
+    }
+    EXPECT_EQ(player->openDialog(), nullptr);
+}
+
+// The lock notice lets the scene show through its skin, never through its message: the text
+// is drawn solid, so that it stays legible over the flowers.
+TEST_F(PlayerViewTest, TheLockNoticeKeepsItsMessageSolidOverTheScene) {
+    openPlaying();
+    player->showChildLockToast();
+    QQuickItem *notice = nullptr;
+    for (QQuickItem *item : shownItems(stage, QStringLiteral("toast")))
+        notice = item;
+    ASSERT_NE(notice, nullptr);
+    const auto drawnOpacity = [&](QQuickItem *item) {
+        double opacity = 1;
+        for (; item; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity;
+    };
+    int texts = 0;
+    for (QQuickItem *part : notice->childItems()) {
+        if (part->property("text").isValid()) {
+            ++texts;
+            EXPECT_DOUBLE_EQ(drawnOpacity(part), 1.0);
+        } else if (part->property("skin").isValid()) {
+            EXPECT_DOUBLE_EQ(drawnOpacity(part), 0.8);
+        }
+    }
+    EXPECT_EQ(texts, 1);
+    if (QGuiApplication::platformName() == u"offscreen")
+        GTEST_SKIP() << "drawn only with a real scene graph (run under Xvfb)";
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QString folder = QStringLiteral(PELORIN_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grabWindow().save(folder + QStringLiteral("/player_lock_notice.png")));
+}
+
+// The times are drawn above the knob, and stand out of its reach wherever it goes.
 TEST_F(PlayerViewTest, TheTrackBarStacksLineKnobThenTimes) {
     openPlaying();
     const QStringList bottomToTop{QStringLiteral("trackLine"), QStringLiteral("trackButton"),
@@ -154,8 +250,22 @@ TEST_F(PlayerViewTest, TheTrackBarStacksLineKnobThenTimes) {
         if (bottomToTop.contains(child->objectName()))
             order.append(child->objectName());
     EXPECT_EQ(order.join(u' ').toStdString(), bottomToTop.join(u' ').toStdString());
-    // At rest the knob does cover part of the elapsed time, so the order matters.
-    EXPECT_TRUE(place("trackButton").intersects(place("elapsedTimeLabel")));
+    // Wherever a tap puts the knob, from the start to the end, both times stay clear of it.
+    const QRectF line = place("trackLine");
+    for (int percent = 0; percent <= 100; ++percent) {
+        player->trackLineTapped(line.left() + line.width() * percent / 100);
+        SCOPED_TRACE(percent);
+        EXPECT_FALSE(place("trackButton").intersects(place("elapsedTimeLabel")));
+        EXPECT_FALSE(place("trackButton").intersects(place("totalTimeLabel")));
+    }
+    player->trackLineTapped(line.left() + line.width() * 0.85);
+    if (QGuiApplication::platformName() == u"offscreen")
+        GTEST_SKIP() << "drawn only with a real scene graph (run under Xvfb)";
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QString folder = QStringLiteral(PELORIN_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grabWindow().save(folder + QStringLiteral("/player_track_85.png")));
 }
 
 // In the background the display view stands still: no frame advances the scene and the tree

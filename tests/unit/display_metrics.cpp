@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -63,6 +64,21 @@ INSTANTIATE_TEST_SUITE_P(Screens, DisplayMetricsTest,
                                          MetricsCase{720, 1280, 3, 240, 426, 0.667, 10, 7, 6},
                                          MetricsCase{480, 800, 2, 240, 400, 0.889, 10, 7, 6},
                                          MetricsCase{360, 640, 1, 360, 640, 1.0, 15, 11, 10}));
+
+// A finger's 9 mm in stage units: the screen's pixels per millimetre over the scale factor.
+TEST(TouchSize, IsNineMillimetresOnTheScreen) {
+    const std::tuple<QSize, int, double> cases[] = {{{1080, 1920}, 480, 9 / 25.4 * 480 / 3},
+                                                    {{720, 1280}, 320, 9 / 25.4 * 320 / 3},
+                                                    {{480, 800}, 240, 9 / 25.4 * 240 / 2},
+                                                    {{360, 640}, 160, 9 / 25.4 * 160}};
+    for (const auto &[screen, dpi, stageUnits] : cases)
+        EXPECT_DOUBLE_EQ(DisplayMetrics::compute(screen, dpi).touchSize, stageUnits) << dpi;
+    // Without a density, Android's baseline: as the initial metrics have it.
+    EXPECT_DOUBLE_EQ(DisplayMetrics::compute(QSize(360, 640)).touchSize,
+                     DisplayMetrics().touchSize);
+    EXPECT_DOUBLE_EQ(DisplayMetrics::compute(QSize(360, 640), 0).touchSize,
+                     DisplayMetrics().touchSize);
+}
 
 TEST(ScaleFactor, Boundaries) {
     const std::pair<int, int> cases[] = {{360, 1}, {361, 2}, {540, 2}, {541, 3}, {1440, 3}};
@@ -153,6 +169,7 @@ QtObject {
     property int stageHeight: Display.StageHeight
     property int scaleFactor: Display.ScaleFactor
     property real positionRatioX: Display.PositionRatioX
+    property real touchSize: Display.TouchSize
 }
 )");
     struct View {
@@ -167,8 +184,8 @@ QtObject {
         view.root.reset(component.create());
         ASSERT_NE(view.root, nullptr) << component.errorString().toStdString();
     };
-    const DisplayMetrics phone = DisplayMetrics::compute(QSize(1080, 1920));
-    const DisplayMetrics small = DisplayMetrics::compute(QSize(480, 800));
+    const DisplayMetrics phone = DisplayMetrics::compute(QSize(1080, 1920), 480);
+    const DisplayMetrics small = DisplayMetrics::compute(QSize(480, 800), 240);
     View first, second;
     load(first, phone);
     load(second, small);
@@ -177,6 +194,7 @@ QtObject {
         EXPECT_EQ(view->root->property("stageHeight").toInt(), metrics.stageHeight);
         EXPECT_EQ(view->root->property("scaleFactor").toInt(), metrics.scaleFactor);
         EXPECT_DOUBLE_EQ(view->root->property("positionRatioX").toDouble(), metrics.positionRatioX);
+        EXPECT_DOUBLE_EQ(view->root->property("touchSize").toDouble(), metrics.touchSize);
         EXPECT_EQ(DisplayBridge::metrics(view->engine.get()), metrics);
         EXPECT_TRUE(view->warnings.isEmpty());
     }

@@ -247,20 +247,35 @@ INSTANTIATE_TEST_SUITE_P(
                     BuildCase{"FailedRequestLater", true, {LoginSuccess, NoInternet}, "closable"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(HomePage, RetryWhileStillOfflineClosesTheNoticeAndAsksForALogin) {
+// The retry keeps the blocking notice up, saying it tries, until the login's outcome; the
+// blocking notice that follows a failed retry says it failed, and one after any other build
+// says nothing of a retry.
+TEST_F(HomePage, RetryWhileStillOfflineShowsItTriesThenThatItFailed) {
     start();
     auto *blocking = topmost<NoInternetPanel>();
     ASSERT_NE(blocking, nullptr);
+    EXPECT_EQ(blocking->retry(), NoInternetPanel::Retry::Offered);
+    EXPECT_TRUE(blocking->retryStatus().isEmpty());
     const EventLog seen(api, {LoginFailure});
     blocking->retryClicked();
-    EXPECT_EQ(popUps.count(), 0);
+    EXPECT_EQ(popUps.count(), 1);
+    EXPECT_EQ(topmost<NoInternetPanel>(), blocking);
+    EXPECT_EQ(blocking->retry(), NoInternetPanel::Retry::Trying);
+    EXPECT_EQ(blocking->retryStatus(), s("در حال بررسی اتصال..."));
     // The login to no service fails on its own; its outcome brings the blocking form back.
     QCoreApplication::processEvents();
     for (int i = 0; i < 200 && seen.events().empty(); ++i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_EQ(seen.types(), QList{LoginFailure});
+    auto *again = topmost<NoInternetPanel>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->closable());
+    EXPECT_EQ(again->retry(), NoInternetPanel::Retry::Failed);
+    EXPECT_EQ(again->retryStatus(), s("هنوز وصل نشد؛ دوباره امتحان کنین."));
+
+    announce(api, LoginFailure);
     ASSERT_NE(topmost<NoInternetPanel>(), nullptr);
-    EXPECT_FALSE(topmost<NoInternetPanel>()->closable());
+    EXPECT_EQ(topmost<NoInternetPanel>()->retry(), NoInternetPanel::Retry::Offered);
 }
 
 TEST_F(HomePage, ADialogOpenedBeforeTheLoginOutcomeGoesWithTheBuild) {

@@ -67,7 +67,7 @@ void HomeDialogs::openInstagram() {
          InstagramPanel::view());
 }
 
-Panel *HomeDialogs::openNoInternet(bool canClose) {
+NoInternetPanel *HomeDialogs::openNoInternet(bool canClose) {
     auto *panel = new NoInternetPanel(canClose, m_db, m_api, this);
     open(panel, NoInternetPanel::view());
     return panel;

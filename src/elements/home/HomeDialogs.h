@@ -13,6 +13,7 @@ class AssetManager;
 class Bazaar;
 class Database;
 class NetworkInformation;
+class NoInternetPanel;
 class PackageManager;
 class Panel;
 class PopUpManager;
@@ -47,7 +48,7 @@ public:
     void openLike(const QString &itemid = {}, const QString &type = {});
     void openInstagram();
     // The closable form, or the blocking one that only a login or leaving ends.
-    Panel *openNoInternet(bool canClose);
+    NoInternetPanel *openNoInternet(bool canClose);
     void openExit();
     // Asks for the chart when online; offline the panel shows what is stored.
     void openChart(const QString &chartid);

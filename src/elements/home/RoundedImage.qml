@@ -15,6 +15,7 @@ Item {
     property string placeholderIcon
     property color placeholderColor: "#EEE2FF"
     readonly property alias status: image.status
+    readonly property alias sourceSize: image.sourceSize
 
     Rectangle {
         objectName: "placeholder"

@@ -38,6 +38,10 @@ Rectangle {
             height: parent.height
             iconName: "close"
             downSkin: "downskin"
+            // Kept on the stage, at its top-right corner.
+            touchArea: DesignMetrics.touchArea(
+                           width, height, -Math.max(0, DesignMetrics.touchSize - width) / 2,
+                           Math.max(0, DesignMetrics.touchSize - height) / 2)
             onClicked: panel.controller.onBackButton()
         }
     }

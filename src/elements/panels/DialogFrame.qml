@@ -60,6 +60,7 @@ Item {
             height: parent.height
             iconName: frame.closeIcon
             downSkin: frame.closeDownSkin
+            touchArea: DesignMetrics.touchArea(width, height, 0, 0)
             onClicked: frame.closeClicked()
         }
     }

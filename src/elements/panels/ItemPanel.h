@@ -24,6 +24,7 @@ class ItemPanel : public Panel {
     Q_PROPERTY(QString title READ title CONSTANT FINAL)
     Q_PROPERTY(QString typeLabel READ typeLabel CONSTANT FINAL)
     Q_PROPERTY(QString thumbnail READ thumbnail CONSTANT FINAL)
+    Q_PROPERTY(QString typeIcon READ typeIcon CONSTANT FINAL)
     Q_PROPERTY(QString flag READ flag CONSTANT FINAL)
     Q_PROPERTY(bool flagAtTop READ flagAtTop CONSTANT FINAL)
     Q_PROPERTY(QString developer READ developer NOTIFY infoChanged FINAL)
@@ -50,6 +51,7 @@ public:
     QString title() const { return m_tile.name; }
     QString typeLabel() const { return m_tile.typeLabel; }
     QString thumbnail() const { return m_tile.thumbnail; }
+    QString typeIcon() const { return m_tile.typeIcon; }
     QString flag() const { return m_tile.flag; }
     bool flagAtTop() const { return m_tile.flagAtTop; }
     QString developer() const { return m_developer; }

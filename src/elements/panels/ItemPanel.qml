@@ -16,6 +16,7 @@ DialogFrame {
     onCloseClicked: controller.backButtonClicked()
 
     Row {
+        id: details
         visible: panel.controller.stored
         width: parent.width
 
@@ -54,24 +55,16 @@ DialogFrame {
             width: DesignMetrics.tileWidth
             height: thumbnail.height
 
-            Image {
+            // The tiles' placeholder stands in while the picture loads or cannot load.
+            RoundedImage {
                 id: thumbnail
                 objectName: "thumbnail"
                 width: parent.width
                 height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width
                                              : DesignMetrics.pictureHeight
                 source: panel.controller.thumbnail
-                asynchronous: true
-                smooth: true
+                placeholderIcon: panel.controller.typeIcon
                 fillMode: Image.PreserveAspectFit
-            }
-            Rectangle {
-                anchors.fill: thumbnail
-                anchors.margins: -DesignMetrics.cornerRadius
-                radius: 2 * DesignMetrics.cornerRadius
-                color: "transparent"
-                border.width: DesignMetrics.cornerRadius
-                border.color: Display.insideColor
             }
             Image {
                 objectName: "flag"
@@ -93,16 +86,60 @@ DialogFrame {
         font.pixelSize: DesignMetrics.smallFontSize
     }
 
-    UiLabel {
-        objectName: "description"
+    // The description takes the height the panel's greatest height leaves it and scrolls
+    // within it, so that the play button (or the download's progress) stays in the frame.
+    Item {
+        id: descriptionBox
+        readonly property real room: DesignMetrics.itemPanelMaxHeight - DesignMetrics.headerHeight
+                                     - 2 * panel.contentPadding - details.height
+                                     - 2 * panel.contentSpacing - footerHeight
+        readonly property real footerHeight: panel.controller.downloadMode
+                                             ? downloadHint.height + panel.contentSpacing
+                                               + progressBar.height
+                                             : playButton.height
+
         visible: panel.controller.stored
         width: Math.min(parent.width, panel.width - 2 * DesignMetrics.gap)
-        label: panel.controller.description
-        font.pixelSize: DesignMetrics.smallFontSize
-        color: Display.textColor
-        horizontalAlignment: Text.AlignJustify
-        lineHeightMode: Text.FixedHeight
-        lineHeight: descriptionMetrics.height + DesignMetrics.gap
+        height: Math.min(description.implicitHeight,
+                         Math.max(description.lineHeight, room))
+
+        Flickable {
+            id: descriptionView
+            objectName: "descriptionView"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: description.implicitHeight
+            interactive: contentHeight > height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            flickDeceleration: DesignMetrics.flickDeceleration
+            maximumFlickVelocity: DesignMetrics.maximumFlickVelocity
+
+            UiLabel {
+                id: description
+                objectName: "description"
+                width: descriptionView.width
+                label: panel.controller.description
+                font.pixelSize: DesignMetrics.smallFontSize
+                color: Display.textColor
+                horizontalAlignment: Text.AlignJustify
+                lineHeightMode: Text.FixedHeight
+                lineHeight: descriptionMetrics.height + DesignMetrics.gap
+            }
+        }
+
+        // Where the text stands in the whole, at the edge where its lines end. The view's
+        // content starts at its top, so the shown part is contentY and height of contentHeight.
+        Rectangle {
+            objectName: "descriptionScrollBar"
+            visible: descriptionView.interactive
+            x: 0
+            y: descriptionView.contentY / descriptionView.contentHeight * parent.height
+            width: DesignMetrics.scrollBarWidth
+            height: descriptionView.height / descriptionView.contentHeight * parent.height
+            radius: width / 2
+            color: Display.lightColor
+        }
     }
 
     QuietButton {
@@ -135,6 +172,7 @@ DialogFrame {
     }
 
     UiLabel {
+        id: downloadHint
         objectName: "downloadHint"
         visible: panel.controller.downloadMode
         width: Math.min(parent.width, panel.width - 2 * DesignMetrics.gap)

@@ -17,6 +17,8 @@
 #include "engine/ui/BackKey.h"
 #include "engine/ui/PopUpManager.h"
 
+#include <utility>
+
 HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
     : QObject(parent)
     , m_db(services.db)
@@ -105,13 +107,17 @@ void HomePanelScreen::onNoInternet() {
 }
 
 void HomePanelScreen::buildHomePage() {
+    const bool retried = std::exchange(m_loginRetried, false);
     m_page->clear();
     closeAllPopUps();
 
     if (m_updates->offer())
         return;
     if (!m_db.settingValue(QLatin1String(SettingKey::HomePage))) {
-        m_dialogs->openNoInternet(false);
+        NoInternetPanel *notice = m_dialogs->openNoInternet(false);
+        connect(notice, &NoInternetPanel::retrying, this, [this] { m_loginRetried = true; });
+        if (retried)
+            notice->showRetryFailed();
         return;
     }
     m_page->build();

@@ -112,4 +112,6 @@ private:
     // The closable notice that a failure raised while the late login ran.
     QPointer<QObject> m_lateNotice;
     bool m_visible = true;
+    // The blocking notice's retry asked for the login whose outcome comes next.
+    bool m_loginRetried = false;
 };

@@ -16,6 +16,8 @@ Rectangle {
 
     HomeHeader {
         id: header
+        // Its buttons' touch areas reach a little over the list's top margin.
+        z: 1
         width: parent.width
         height: DesignMetrics.headerHeight
         controller: screen.controller.page

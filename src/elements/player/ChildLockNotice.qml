@@ -16,10 +16,11 @@ Item {
     height: DesignMetrics.toastHeight
     x: (Display.StageWidth - width) / 2
     y: centreY - height / 2
-    opacity: 0.8
 
+    // The skin lets the scene show through; the message stays whole.
     NineSlice {
         anchors.fill: parent
+        opacity: 0.8
         skin: "bgskinp"
         centre: Qt.rect(16, 4, 8, 2)
     }

@@ -14,7 +14,16 @@ T.AbstractButton {
     property color labelColor: "black"
     property color downLabelColor: labelColor
     property int fontSize: UiTheme.buttonFontSize
+    // Where a finger may touch the button, in its own coordinates: by default the button
+    // itself; larger, it lets a small drawing be hit as a finger needs.
+    property rect touchArea: Qt.rect(0, 0, width, height)
 
+    containmentMask: Item {
+        x: button.touchArea.x
+        y: button.touchArea.y
+        width: button.touchArea.width
+        height: button.touchArea.height
+    }
     spacing: UiTheme.buttonSpacing
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(implicitContentHeight, 1) + topPadding + bottomPadding
