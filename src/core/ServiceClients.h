@@ -27,7 +27,8 @@ public:
     ~ServiceClients() override;
 
     // Ties the clients to the device's client key and saves the current push token through
-    // `api`, which also sends the later ones.
+    // `api`, which also sends the later ones; from then on a refused token goes again after
+    // the next login `api` announces.
     void connectClients(API &api);
     // Sends a push token to the service and stores it as "notifid", unless it is the one
     // last sent. Only once connected.
