@@ -201,7 +201,9 @@ bool Content::updateAnimation(Armature *armature, const QString &name) {
     const AnimationState *last = animation->lastAnimationState();
     if (last && animation->lastAnimationName() == name && !last->isCompleted())
         return false;
-    return animation->gotoAndPlayByFrame(name, 0.0, 1) != nullptr;
+    // Only the figure named: a swipe on the scene must not set off every figure in it that
+    // has a swipe of its own.
+    return animation->gotoAndPlayByFrame(name, 0.0, 1, Animation::Nested::Keep) != nullptr;
 }
 
 void Content::onFrameEvent(const QString &name, Armature *armature) {
@@ -313,6 +315,11 @@ void Content::startTrack(double ms) {
     if (m_soundChannel)
         m_soundChannel->deleteLater();
     m_soundChannel = m_sound->play(ms);
+}
+
+bool Content::isStill() const {
+    return (!m_host.worldClock || m_host.worldClock->isStill()) &&
+           (!m_host.juggler || m_host.juggler->count() == 0) && Tweener::instance()->isEmpty();
 }
 
 double Content::getTotalTime() const {

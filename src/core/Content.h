@@ -48,6 +48,9 @@ public:
     ~Content() override;
 
     bool isBuilt() const { return m_armatures.contains(QLatin1String("scene")); }
+    // Nothing of the scene would change on the next frame: every armature stands on a finished
+    // or paused animation, no effect runs and no tween either.
+    bool isStill() const;
     const QHash<QString, Armature *> &armatures() const { return m_armatures; }
     Armature *armature(const QString &name) const { return m_armatures.value(name); }
     QList<Gesture *> gesturesOf(const Armature *armature) const;

@@ -86,7 +86,8 @@ TEST_P(SceneFrameTest, FramesAdvanceTheClockOnlyWhileTheSceneExists) {
     const double before = s.worldClock().time();
     if (GetParam().stage >= 3)
         s.close();
-    for (double seconds : {0.5, 0.001})
+    // Two frames that each take the fixed step: a late one, then one a step's real time later.
+    for (double seconds : {0.5, 1.0 / 60})
         view.advanceFrame(seconds);
     EXPECT_NEAR(s.worldClock().time() - before,
                 GetParam().advances ? 2 * PlayerScene::FrameStep : 0, 1e-9);

@@ -75,6 +75,9 @@ void PlayerScene::attachView(DisplayView *view) {
     m_view = view;
     view->root()->addChild(m_display);
     connect(view, &DisplayView::enterFrame, this, &PlayerScene::onEnterFrame);
+    view->setFrameDemand([self = QPointer<PlayerScene>(this)] {
+        return self && self->m_content && !self->m_content->isStill();
+    });
     GestureInput::forDisplayView(view);
 }
 
@@ -109,6 +112,8 @@ void PlayerScene::showBackground(const QImage &image) {
     background->setHeight(m_metrics.stageHeight);
     m_display->removeChildAt(0, true);
     m_display->addChildAt(background, 0);
+    if (m_view)
+        m_view->update();
 }
 
 void PlayerScene::onFileLoaded(ItemFile file, const QVariant &result) {
@@ -198,7 +203,8 @@ void PlayerScene::build() {
 void PlayerScene::onEnterFrame(double seconds) {
     if (!runs())
         return;
-    m_worldClock.advanceTime(FrameStep);
+    if (m_view->stepsThisFrame())
+        m_worldClock.advanceTime(FrameStep);
     m_effects.advanceTime(seconds);
 }
 

@@ -33,7 +33,7 @@ public:
     enum class Phase { Built, Loading, SceneBuilt, AudioLoaded, Closed };
     Q_ENUM(Phase)
 
-    // The world clock's step per displayed frame, whatever the frame took.
+    // The world clock's step on each displayed frame that takes the view's fixed step.
     static constexpr double FrameStep = 0.01667;
 
     enum class ItemFile { Skeleton, Atlas, Texture, Background };
