@@ -151,6 +151,8 @@ void figureClock(benchmark::State &state, const QString &folder, const QString &
     state.counters["bones_per_frame"] = bones;
     state.counters["time_per_bone"] = benchmark::Counter(
         double(bones), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (draw)
+        state.counters["quads_per_frame"] = batcher.quadCount();
 }
 
 void DragonBoyWalk(benchmark::State &state) {

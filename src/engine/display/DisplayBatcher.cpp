@@ -13,26 +13,6 @@ const QImage &DisplayBatcher::whitePage() {
     return page;
 }
 
-DisplayBatch &DisplayBatcher::batchFor(const QImage &page, qint64 pageKey, const BlendMode &blend,
-                                       size_t extraVertices) {
-    if (m_count > 0) {
-        DisplayBatch &last = m_batches[size_t(m_count - 1)];
-        if (last.pageKey == pageKey && last.blend == blend &&
-            last.vertices.size() + extraVertices <= size_t(maximumBatchVertices)) {
-            return last;
-        }
-    }
-    if (size_t(m_count) == m_batches.size())
-        m_batches.emplace_back();
-    DisplayBatch &batch = m_batches[size_t(m_count++)];
-    batch.page = page;
-    batch.pageKey = pageKey;
-    batch.blend = blend;
-    batch.vertices.clear();
-    batch.indices.clear();
-    return batch;
-}
-
 DisplayVertex *DisplayBatcher::appendQuad(const QImage &page, qint64 pageKey,
                                           const BlendMode &blend) {
     DisplayBatch &batch = batchFor(page, pageKey, blend, 4);
@@ -50,18 +30,37 @@ DisplayVertex *DisplayBatcher::appendQuad(const QImage &page, qint64 pageKey,
     return batch.vertices.data() + first;
 }
 
+DisplayBatch &DisplayBatcher::startBatch(const QImage &page, qint64 pageKey,
+                                         const BlendMode &blend) {
+    if (size_t(m_count) == m_batches.size())
+        m_batches.emplace_back();
+    DisplayBatch &batch = m_batches[size_t(m_count++)];
+    batch.page = page;
+    batch.pageKey = pageKey;
+    batch.blend = blend;
+    batch.vertices.clear();
+    batch.indices.clear();
+    return batch;
+}
+
 void DisplayBatcher::addTexturedQuad(const Texture &texture, float left, float top, float right,
                                      float bottom, const RenderState &state) {
     const Affine2D &m = state.matrix;
     const Texture::Quad &quad = texture.quad();
     const ColorTransform &colour = state.colour;
     DisplayVertex *out = appendQuad(texture.page(), texture.pageKey(), state.blend);
-    const float xs[4] = {left, right, right, left};
-    const float ys[4] = {top, top, bottom, bottom};
-    for (int i = 0; i < 4; ++i) {
-        out[i] = DisplayVertex::at(m.mapX(xs[i], ys[i]), m.mapY(xs[i], ys[i]), quad.u[i], quad.v[i],
-                                   colour);
-    }
+    // Each edge coordinate is scaled once for the two corners on it; every corner still sums
+    // its terms in the order Affine2D::mapX() and mapY() do, so the vertices are the same.
+    const float aLeft = m.a * left, aRight = m.a * right, bLeft = m.b * left, bRight = m.b * right;
+    const float cTop = m.c * top, cBottom = m.c * bottom, dTop = m.d * top, dBottom = m.d * bottom;
+    out[0] =
+        DisplayVertex::at(aLeft + cTop + m.tx, bLeft + dTop + m.ty, quad.u[0], quad.v[0], colour);
+    out[1] =
+        DisplayVertex::at(aRight + cTop + m.tx, bRight + dTop + m.ty, quad.u[1], quad.v[1], colour);
+    out[2] = DisplayVertex::at(aRight + cBottom + m.tx, bRight + dBottom + m.ty, quad.u[2],
+                               quad.v[2], colour);
+    out[3] = DisplayVertex::at(aLeft + cBottom + m.tx, bLeft + dBottom + m.ty, quad.u[3], quad.v[3],
+                               colour);
 }
 
 void DisplayBatcher::addTexturedQuad(const Texture &texture, const QRectF &localRect,

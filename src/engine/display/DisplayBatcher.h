@@ -97,8 +97,19 @@ public:
     static const QImage &whitePage();
 
 private:
+    // The last batch when it shares the page and blend and has room, else a new one: asked for
+    // every quad, so the common answer is inline.
     DisplayBatch &batchFor(const QImage &page, qint64 pageKey, const BlendMode &blend,
-                           size_t extraVertices);
+                           size_t extraVertices) {
+        if (m_count > 0) {
+            DisplayBatch &last = m_batches[size_t(m_count - 1)];
+            if (last.pageKey == pageKey && last.blend == blend &&
+                last.vertices.size() + extraVertices <= size_t(maximumBatchVertices))
+                return last;
+        }
+        return startBatch(page, pageKey, blend);
+    }
+    DisplayBatch &startBatch(const QImage &page, qint64 pageKey, const BlendMode &blend);
     DisplayVertex *appendQuad(const QImage &page, qint64 pageKey, const BlendMode &blend);
     void addTexturedQuad(const Texture &texture, float left, float top, float right, float bottom,
                          const RenderState &state);
