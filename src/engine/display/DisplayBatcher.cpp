@@ -15,32 +15,53 @@ const QImage &DisplayBatcher::whitePage() {
 
 DisplayVertex *DisplayBatcher::appendQuad(const QImage &page, qint64 pageKey,
                                           const BlendMode &blend) {
-    DisplayBatch &batch = batchFor(page, pageKey, blend, 4);
-    const auto first = quint32(batch.vertices.size());
-    batch.vertices.resize(first + 4);
-    const size_t firstIndex = batch.indices.size();
-    batch.indices.resize(firstIndex + 6);
-    quint32 *index = batch.indices.data() + firstIndex;
+    const Room room = take(batchFor(page, pageKey, blend, 4), 4, 6);
+    const quint32 first = room.firstVertex;
+    quint32 *index = room.indices;
     index[0] = first;
     index[1] = first + 1;
     index[2] = first + 2;
     index[3] = first;
     index[4] = first + 2;
     index[5] = first + 3;
-    return batch.vertices.data() + first;
+    return room.vertices;
 }
 
 DisplayBatch &DisplayBatcher::startBatch(const QImage &page, qint64 pageKey,
                                          const BlendMode &blend) {
+    trimOpenBatch();
     if (size_t(m_count) == m_batches.size())
         m_batches.emplace_back();
     DisplayBatch &batch = m_batches[size_t(m_count++)];
     batch.page = page;
     batch.pageKey = pageKey;
     batch.blend = blend;
-    batch.vertices.clear();
-    batch.indices.clear();
+    // The vectors keep last frame's length: overwritten from the start, trimmed when read.
+    m_openVertices = 0;
+    m_openIndices = 0;
     return batch;
+}
+
+void DisplayBatcher::growOpenBatch(DisplayBatch &batch, size_t vertices, size_t indices) {
+    constexpr size_t MinimumVertices = 256;
+    // batchFor() keeps the vertices of a batch within maximumBatchVertices.
+    const size_t neededVertices = m_openVertices + vertices;
+    if (neededVertices > batch.vertices.size())
+        batch.vertices.resize(
+            std::min(std::max({neededVertices, 2 * batch.vertices.size(), MinimumVertices}),
+                     size_t(maximumBatchVertices)));
+    const size_t neededIndices = m_openIndices + indices;
+    if (neededIndices > batch.indices.size())
+        batch.indices.resize(
+            std::max({neededIndices, 2 * batch.indices.size(), MinimumVertices * 3 / 2}));
+}
+
+void DisplayBatcher::trimOpenBatch() const {
+    if (m_count == 0)
+        return;
+    DisplayBatch &open = m_batches[size_t(m_count - 1)];
+    open.vertices.resize(m_openVertices);
+    open.indices.resize(m_openIndices);
 }
 
 void DisplayBatcher::addTexturedQuad(const Texture &texture, float left, float top, float right,
@@ -76,22 +97,17 @@ void DisplayBatcher::addTexture(const Texture &texture, const RenderState &state
 
 void DisplayBatcher::addQuad(const QImage &page, const BlendMode &blend,
                              const DisplayVertex (&corners)[4]) {
-    DisplayBatch &batch = batchFor(page, page.cacheKey(), blend, 4);
-    const auto first = quint32(batch.vertices.size());
-    batch.vertices.insert(batch.vertices.end(), std::begin(corners), std::end(corners));
-    for (quint32 index : {0u, 1u, 2u, 0u, 2u, 3u})
-        batch.indices.push_back(first + index);
+    DisplayVertex *out = appendQuad(page, page.cacheKey(), blend);
+    std::copy(std::begin(corners), std::end(corners), out);
 }
 
 DisplayVertex *DisplayBatcher::appendQuads(const QImage &page, const BlendMode &blend, int count) {
     count = std::clamp(count, 0, maximumQuadsPerBatch);
-    DisplayBatch &batch = batchFor(page, page.cacheKey(), blend, size_t(count) * 4);
-    const size_t firstVertex = batch.vertices.size();
-    const size_t firstIndex = batch.indices.size();
-    batch.vertices.resize(firstVertex + size_t(count) * 4);
-    batch.indices.resize(firstIndex + size_t(count) * 6);
-    quint32 *index = batch.indices.data() + firstIndex;
-    for (auto corner = quint32(firstVertex); corner < batch.vertices.size(); corner += 4) {
+    const Room room = take(batchFor(page, page.cacheKey(), blend, size_t(count) * 4),
+                           size_t(count) * 4, size_t(count) * 6);
+    quint32 *index = room.indices;
+    const quint32 end = room.firstVertex + quint32(count) * 4;
+    for (quint32 corner = room.firstVertex; corner < end; corner += 4) {
         index[0] = corner;
         index[1] = corner + 1;
         index[2] = corner + 2;
@@ -100,7 +116,7 @@ DisplayVertex *DisplayBatcher::appendQuads(const QImage &page, const BlendMode &
         index[5] = corner + 3;
         index += 6;
     }
-    return batch.vertices.data() + firstVertex;
+    return room.vertices;
 }
 
 DisplayVertex *DisplayBatcher::appendTriangles(const QImage &page, const BlendMode &blend,
@@ -108,16 +124,12 @@ DisplayVertex *DisplayBatcher::appendTriangles(const QImage &page, const BlendMo
                                                const std::vector<quint32> &triangles) {
     if (vertexCount <= 0 || vertexCount > maximumBatchVertices)
         return nullptr;
-    DisplayBatch &batch = batchFor(page, page.cacheKey(), blend, size_t(vertexCount));
-    const size_t firstVertex = batch.vertices.size();
-    const size_t firstIndex = batch.indices.size();
-    batch.vertices.resize(firstVertex + size_t(vertexCount));
-    batch.indices.resize(firstIndex + triangles.size());
-    const auto base = quint32(firstVertex);
-    quint32 *index = batch.indices.data() + firstIndex;
+    const Room room = take(batchFor(page, page.cacheKey(), blend, size_t(vertexCount)),
+                           size_t(vertexCount), triangles.size());
+    quint32 *index = room.indices;
     for (quint32 corner : triangles)
-        *index++ = base + corner;
-    return batch.vertices.data() + firstVertex;
+        *index++ = room.firstVertex + corner;
+    return room.vertices;
 }
 
 void DisplayBatcher::clear() {
@@ -125,6 +137,7 @@ void DisplayBatcher::clear() {
 }
 
 int DisplayBatcher::quadCount() const {
+    trimOpenBatch();
     size_t indices = 0;
     for (int i = 0; i < m_count; ++i)
         indices += m_batches[size_t(i)].indices.size();
