@@ -10,6 +10,15 @@
 #include <cmath>
 #include <cstring>
 
+// The per-particle loops are also built for AVX2 (without FMA, so every result is the same
+// as with SSE), taken when the processor has it: eight particles a step instead of four.
+// Clang does not clone templates, so its builds keep the SSE loops alone.
+#if defined(__x86_64__) && !defined(__clang__)
+#define PELORIN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define PELORIN_WIDE_VECTORS
+#endif
+
 namespace {
 constexpr float degrees = float(M_PI / 180.0);
 
@@ -147,7 +156,7 @@ bool ParticleSystem::initParticle(int index) {
 }
 
 template <ParticleConfig::EmitterType Type, bool Accelerates>
-void ParticleSystem::advanceParticlesOf(int first, int count, float seconds) {
+PELORIN_WIDE_VECTORS void ParticleSystem::advanceParticlesOf(int first, int count, float seconds) {
     const float emitterX = m_emitterX;
     const float emitterY = m_emitterY;
     const float gravityX = m_config.gravityX;
@@ -277,8 +286,8 @@ DisplayObject *ParticleSystem::hitTest(const QPointF &) {
 }
 
 template <bool Spins>
-void ParticleSystem::computeCorners(const RenderState &state, int first, int count,
-                                    float *corners) const {
+PELORIN_WIDE_VECTORS void ParticleSystem::computeCorners(const RenderState &state, int first,
+                                                         int count, float *corners) const {
     const auto halfWidth = float(m_texture->width() / 2);
     const auto halfHeight = float(m_texture->height() / 2);
     const Affine2D &m = state.matrix;
