@@ -212,11 +212,12 @@ private:
     bool m_drawable = true;
     bool m_plainColour = true;
     BoundMatrix *m_bound = nullptr;
+    // In the first line too: draw() reads it for every object.
+    std::optional<BlendMode> m_blendMode;
     qreal m_alpha = 1;
     DisplayObjectContainer *m_parent = nullptr;
     ColorTransform m_colorTransform;
     ColorTransform m_drawnColour;
-    std::optional<BlendMode> m_blendMode;
     mutable QTransform m_transform;
     mutable qreal m_x = 0, m_y = 0;
     mutable qreal m_scaleX = 1, m_scaleY = 1;
