@@ -12,7 +12,7 @@
 
 // The per-particle loops are also built for AVX2 (without FMA, so every result is the same
 // as with SSE), taken when the processor has it: eight particles a step instead of four.
-// Clang does not clone templates, so its builds keep the SSE loops alone.
+// GCC builds only: Clang (the fuzzing build) keeps the SSE loops alone.
 #if defined(__x86_64__) && !defined(__clang__)
 #define PELORIN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
