@@ -74,14 +74,14 @@ void BM_StoreLoginAnswer(benchmark::State &state) {
     sqlite3_key(other, key.constData(), int(key.size()));
     const int items = int(state.range(1));
     const API::Data answer = QJsonValue(loginAnswer(items));
-    api.loginSuccess(answer, QVariant());
+    api.handleLoginAnswer(answer, QVariant());
     for (auto _ : state) {
         if (state.range(0) == Empty) {
             state.PauseTiming();
             emptyTables(other);
             state.ResumeTiming();
         }
-        api.loginSuccess(answer, QVariant());
+        api.handleLoginAnswer(answer, QVariant());
     }
     // A login that failed would look fast: the catalogue must be there.
     sqlite3_stmt *count = nullptr;

@@ -62,6 +62,13 @@
     </message>
 </context>
 <context>
+    <name>HomeDialogs</name>
+    <message>
+        <source>از ثبت نظر شما سپاسگزاریم</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>HomePage</name>
     <message>
         <source>راهنما</source>
@@ -69,13 +76,6 @@
     </message>
     <message>
         <source>برای دیدن لیست کامل &quot;%1&quot;، این گزینه را انتخاب کنید!</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>HomePanelScreen</name>
-    <message>
-        <source>از ثبت نظر شما سپاسگزاریم</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -107,6 +107,17 @@
     </message>
     <message>
         <source>به صفحه اینستاگرام پلورین برید و عکس کوچولوتون رو به همه پلورینی‌ها نشون بدین!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ItemFlow</name>
+    <message>
+        <source>این مورد باز نمی‌شه!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>جای خالی گوشی کافی نیست!</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -220,6 +231,14 @@
         <source>بررسی مجدد</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>در حال بررسی اتصال...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>هنوز وصل نشد؛ دوباره امتحان کنین.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Player</name>
@@ -227,6 +246,9 @@
         <source>لطفا صبر کنید...</source>
         <translation type="unfinished"></translation>
     </message>
+</context>
+<context>
+    <name>PlayerHint</name>
     <message>
         <source>اشیایی که چشمک می‌زنند را انتخاب کنید تا واکنش جذاب آن‌ها را ببینید!</source>
         <translation type="unfinished"></translation>

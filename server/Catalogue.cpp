@@ -1,10 +1,11 @@
 #include "Catalogue.h"
 
+#include "utils/CatalogueId.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +32,7 @@ bool failWith(QString *error, const QString &message) {
 
 bool checkItem(const QJsonObject &item, QString *error) {
     const QString id = item.value(u"itemid").toString();
-    if (!Catalogue::isValidItemId(id))
+    if (!CatalogueId::isValid(id))
         return failWith(error, QStringLiteral("item with a missing or malformed itemid"));
     const QString where = QStringLiteral("item ") + id + QStringLiteral(": ");
     for (const char *member : {"name", "selltype"}) {
@@ -49,11 +50,6 @@ bool checkItem(const QJsonObject &item, QString *error) {
 }
 
 } // namespace
-
-bool Catalogue::isValidItemId(const QString &id) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    return pattern.match(id).hasMatch();
-}
 
 std::optional<Catalogue> Catalogue::load(const QString &folder, QString *error) {
     QFile file(QDir(folder).filePath(QStringLiteral("catalogue.json")));
@@ -82,8 +78,8 @@ std::optional<Catalogue> Catalogue::load(const QString &folder, QString *error) 
     for (const QJsonValue &value : root.value(u"charts").toArray()) {
         const QJsonObject object = value.toObject();
         const CatalogueChart chart = CatalogueChart::fromJson(object);
-        if (chart.chartid.isEmpty() || chart.name.isEmpty()) {
-            *error = QStringLiteral("chart without chartid or name");
+        if (!CatalogueId::isValid(chart.chartid) || chart.name.isEmpty()) {
+            *error = QStringLiteral("chart with a missing or malformed chartid, or without name");
             return std::nullopt;
         }
         for (const QString &id : chart.items) {

@@ -19,9 +19,6 @@ public:
     // inconsistent (a chart naming an unknown item, an item of an unknown type…).
     static std::optional<Catalogue> load(const QString &folder, QString *error);
 
-    // Item ids are letters, digits, "_" and "-", which also keeps them safe as file names.
-    static bool isValidItemId(const QString &id);
-
     QJsonObject loginAnswer(qint64 now, qint64 previousLogin) const;
     std::optional<QJsonArray> chartItems(const QString &chartid, qsizetype offset, qsizetype limit,
                                          qint64 now) const;

@@ -4,6 +4,8 @@
 #include "BodyCompression.h"
 #include "FileResponder.h"
 
+#include "utils/CatalogueId.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +16,9 @@
 #include <QUrlQuery>
 
 #include <httplib.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -150,11 +155,11 @@ void DevService::route() {
         const_cast<httplib::Request &>(request).ranges.clear();
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    m_server->set_logger([this](const httplib::Request &request,
-                                const httplib::Response &response) {
-        m_log.write(QString::fromStdString(request.method), QString::fromStdString(request.path),
-                    response.status, static_cast<qint64>(response.content_length_));
-    });
+    m_server->set_logger(
+        [this](const httplib::Request &request, const httplib::Response &response) {
+            if (answerDelay(request) == 0)
+                logAnswer(request, response);
+        });
     m_server->set_exception_handler(
         [](const httplib::Request &request, httplib::Response &response, std::exception_ptr) {
             sendError(request, response, 500, u"internal error"_s);
@@ -173,6 +178,11 @@ void DevService::route() {
                     return;
                 }
                 (this->*handler)(request, response);
+                // The answer is decided (and logged as such); only its delivery waits.
+                if (const int delay = answerDelay(request); delay > 0) {
+                    logAnswer(request, response);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                }
             };
         };
     m_server->Get("/api/users/login", endpoint(&DevService::login));
@@ -192,6 +202,15 @@ void DevService::route() {
                   [this](const httplib::Request &request, httplib::Response &response) {
                       image(request, response, u"slides"_s);
                   });
+}
+
+int DevService::answerDelay(const httplib::Request &request) const {
+    return m_settings.answerDelays.value(QString::fromStdString(request.path));
+}
+
+void DevService::logAnswer(const httplib::Request &request, const httplib::Response &response) {
+    m_log.write(QString::fromStdString(request.method), QString::fromStdString(request.path),
+                response.status, static_cast<qint64>(response.content_length_));
 }
 
 qint64 DevService::now() const {
@@ -348,7 +367,7 @@ void DevService::package(const httplib::Request &request, httplib::Response &res
         sendError(request, response, 400, u"unknown fault mode"_s);
         return;
     }
-    if (!Catalogue::isValidItemId(itemid)) {
+    if (!CatalogueId::isValid(itemid)) {
         sendError(request, response, 404, u"unknown item"_s);
         return;
     }
@@ -362,7 +381,7 @@ void DevService::image(const httplib::Request &request, httplib::Response &respo
                        const QString &folder) {
     const QString name = QString::fromStdString(request.path).section(u'/', 2, 2);
     // Only "<id>_<s>x.jpg" names exist, which also keeps every path inside the folder.
-    if (!name.endsWith(u".jpg"_s) || !Catalogue::isValidItemId(name.chopped(4))) {
+    if (!name.endsWith(u".jpg"_s) || !CatalogueId::isValid(name.chopped(4))) {
         sendError(request, response, 404, u"no such image"_s);
         return;
     }

@@ -43,6 +43,9 @@ private:
     // Sends 401 and answers false unless the request is from a device that has logged in.
     bool checkUser(const httplib::Request &request, httplib::Response &response, QByteArray *user);
     qint64 now() const;
+    // Milliseconds the answer to this request is held back after it is decided (0: none).
+    int answerDelay(const httplib::Request &request) const;
+    void logAnswer(const httplib::Request &request, const httplib::Response &response);
     void record(const QString &fileName, QJsonObject entry);
 
     ServiceSettings m_settings;

@@ -122,7 +122,21 @@ void FileResponder::respond(const httplib::Request &request, httplib::Response &
         return;
     }
 
-    if (request.has_header("If-Modified-Since")) {
+    if (request.has_header("If-None-Match")) {
+        // Any listed tag that names this version (weakly compared), or "*": nothing to send.
+        // Present, it decides alone; If-Modified-Since is not looked at.
+        const QString strong = QString::fromStdString(etag);
+        for (QString tag :
+             QString::fromStdString(request.get_header_value("If-None-Match")).split(u',')) {
+            tag = tag.trimmed();
+            if (tag.startsWith(QStringLiteral("W/")))
+                tag = tag.mid(2);
+            if (tag == strong || tag == QStringLiteral("*")) {
+                response.status = 304;
+                return;
+            }
+        }
+    } else if (request.has_header("If-Modified-Since")) {
         const auto since = parseHttpDate(request.get_header_value("If-Modified-Since"));
         // HTTP dates have whole seconds; the file's sub-second part must not count as newer.
         if (since && modified.toSecsSinceEpoch() <= since->toSecsSinceEpoch()) {

@@ -10,7 +10,8 @@ struct Response;
 } // namespace httplib
 
 // Answers a GET for one file of the catalogue folder: Range (206, or 416 past the end), under
-// If-Range only while the validator still names the file, If-Modified-Since (304),
+// If-Range only while the validator still names the file, If-None-Match and (without it)
+// If-Modified-Since (304),
 // Last-Modified and a strong ETag, streamed from disk without compression, and the fault modes
 // that break these on purpose.
 class FileResponder {

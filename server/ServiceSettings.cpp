@@ -51,8 +51,13 @@ std::optional<ServiceSettings> ServiceSettings::parse(const QStringList &argumen
     const QCommandLineOption now(QStringLiteral("now"),
                                  QStringLiteral("Fixed service clock, seconds of Unix time."),
                                  QStringLiteral("SECONDS"));
+    const QCommandLineOption delay(
+        QStringLiteral("delay-answer"),
+        QStringLiteral("Send the answers to an API path MS milliseconds after deciding them "
+                       "(repeatable)."),
+        QStringLiteral("PATH=MS"));
     parser.addOptions(
-        {port, catalogue, record, cert, key, config, log, faults, redirect, anonymous, now});
+        {port, catalogue, record, cert, key, config, log, faults, redirect, anonymous, now, delay});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -101,6 +106,15 @@ std::optional<ServiceSettings> ServiceSettings::parse(const QStringList &argumen
             return std::nullopt;
         }
         settings.fixedNow = value;
+    }
+    for (const QString &entry : parser.values(delay)) {
+        const QString path = entry.section(QLatin1Char('='), 0, 0);
+        const int ms = entry.section(QLatin1Char('='), 1).toInt(&ok);
+        if (!path.startsWith(QLatin1String("/api/")) || !ok || ms < 0 || ms > 60000) {
+            *error = QStringLiteral("--delay-answer needs /api/PATH=MS with MS up to 60000");
+            return std::nullopt;
+        }
+        settings.answerDelays.insert(path, ms);
     }
 
     QFile file(parser.value(config));

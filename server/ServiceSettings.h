@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ struct ServiceSettings {
     // Authorization header is refused: a content host that must never see the credential.
     bool anonymousPackages = false;
     std::optional<qint64> fixedNow;
+    // API paths whose answers are sent this many milliseconds after they have been decided: a
+    // slow network between a request's arrival and its answer's.
+    QHash<QString, int> answerDelays;
     QString guestKey;
     QByteArray downloadCredential;
 

@@ -12,7 +12,7 @@ Window {
     title: qsTr("Pelorin")
     width: PelorinController.windowSize.width
     height: PelorinController.windowSize.height
-    color: Cache.mainColor
+    color: Display.mainColor
 
     PanelTheme {}
 
@@ -24,10 +24,10 @@ Window {
 
     Item {
         id: stage
-        width: Cache.StageWidth
-        height: Cache.StageHeight
+        width: Display.StageWidth
+        height: Display.StageHeight
         transformOrigin: Item.TopLeft
-        scale: window.width / Cache.StageWidth
+        scale: window.width / Display.StageWidth
 
         Root {
             anchors.fill: parent
@@ -45,8 +45,8 @@ Window {
             smooth: true
             width: sourceSize.width * PelorinController.splashScale
             height: sourceSize.height * PelorinController.splashScale
-            x: (Cache.StageWidth - width) / 2
-            y: (Cache.StageHeight - height) / 2
+            x: (Display.StageWidth - width) / 2
+            y: (Display.StageHeight - height) / 2
         }
     }
 }

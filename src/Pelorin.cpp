@@ -10,7 +10,7 @@
 #include "core/PackageChecker.h"
 #include "core/PackageManager.h"
 #include "core/ServiceClients.h"
-#include "elements/CacheBridge.h"
+#include "elements/DisplayBridge.h"
 #include "elements/Game.h"
 #include "elements/ItemPreview.h"
 #include "elements/Root.h"
@@ -137,7 +137,7 @@ void Pelorin::createServices() {
     m_installer = std::make_unique<PackageManager>(*m_db);
     m_clients = std::make_unique<ServiceClients>(*m_bazaar, *m_db, *m_api, *m_utility);
     m_clients->connectClients();
-    m_tutor = std::make_unique<Tutor>(*m_settings);
+    m_tutor = std::make_unique<Tutor>(*m_settings, *PopUpManager::instance());
 }
 
 HomePanelScreen::Services Pelorin::homeServices() const {
@@ -156,7 +156,7 @@ HomePanelScreen::Services Pelorin::homeServices() const {
 }
 
 Player::Services Pelorin::playerServices() const {
-    return {*m_settings, *m_tutor, *m_utility, m_metrics};
+    return {*m_settings, *m_tutor, *PopUpManager::instance(), *m_utility, m_metrics};
 }
 
 bool Pelorin::claimDataFolder(QString *error) {
@@ -202,7 +202,7 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
 
     AndroidUtilities &device = AndroidUtilities::instance();
     const QSize screen = DisplayMetrics::measureScreen(device);
-    m_metrics = DisplayMetrics::compute(screen);
+    m_metrics = DisplayMetrics::compute(screen, device.screenDpi());
     if (!m_downloads)
         m_downloads = std::make_unique<DownloadManager>(*m_installer, m_metrics.scaleFactor);
     device.setKeepAwake(true);
@@ -215,7 +215,7 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
     m_windowSize = QSize(int(screen.width() * fit), int(screen.height() * fit));
 
     m_assets = std::make_unique<AssetManager>(m_metrics.scaleFactor);
-    CacheBridge::provide(engine, m_metrics);
+    DisplayBridge::provide(engine, m_metrics);
     engine.addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(m_assets.get()));
     engine.addImageProvider(QStringLiteral("icons"), new IconImageProvider);
     trustDevelopmentAuthority();
@@ -271,8 +271,8 @@ void Pelorin::onTexturesLoaded() {
 }
 
 void Pelorin::openPreview(const QString &itemFolder) {
-    auto *preview = new ItemPreview(itemFolder, playerServices(), PopUpManager::instance(),
-                                    LaunchOptions::current().watch, this);
+    auto *preview =
+        new ItemPreview(itemFolder, playerServices(), LaunchOptions::current().watch, this);
     connect(preview, &ItemPreview::closed, qApp, &QCoreApplication::quit);
     connect(preview, &ItemPreview::reloaded, this, [preview](const QStringList &lines) {
         PackageChecker::print(

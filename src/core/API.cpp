@@ -4,13 +4,14 @@
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
-#include "core/HttpReply.h"
 #include "core/Inflater.h"
 #include "core/SettingKeys.h"
 #include "core/events/MyEvent.h"
+#include "extension/HttpReply.h"
 #include "platform/Analytics.h"
 #include "platform/AndroidUtilities.h"
 #include "utils/Base64Encoder.h"
+#include "utils/CatalogueId.h"
 #include "utils/Configuration.h"
 #include "utils/Logging.h"
 
@@ -27,9 +28,9 @@
 
 namespace {
 
-constexpr qsizetype kLoggedBodyChars = 2000;
-
 const QString kStatusDownload = MyEvent::statusName(MyEvent::Status::download);
+
+constexpr int kStatusUnauthorized = 401;
 
 // Text of a JSON string or number; none for anything else (null, missing, object...).
 std::optional<QString> scalarText(const QJsonValue &value) {
@@ -95,6 +96,45 @@ QSslConfiguration sslConfiguration() {
 }
 
 } // namespace
+
+// An id that is not plain is left out with what it names, and the answer is logged once when it
+// is done with; the ids themselves stay out of the log (they may be anything, NUL included).
+class API::RefusedIds {
+public:
+    explicit RefusedIds(QStringView answer)
+        : m_answer(answer) {}
+    ~RefusedIds() {
+        if (m_count > 0)
+            qCWarning(lcApi).noquote()
+                << m_answer << "answer:" << m_count << "ids that are not plain names were left out";
+    }
+    RefusedIds(const RefusedIds &) = delete;
+    RefusedIds &operator=(const RefusedIds &) = delete;
+
+    bool check(const QString &id) {
+        if (CatalogueId::isValid(id))
+            return true;
+        ++m_count;
+        return false;
+    }
+
+    // A ";"-joined list of ids without the ones that are not plain.
+    QString plainList(const QString &ids) {
+        if (ids.isEmpty())
+            return ids;
+        QStringList kept = ids.split(QLatin1Char(';'));
+        const qsizetype before = kept.size();
+        kept.removeIf([](const QString &id) { return !CatalogueId::isValid(id); });
+        if (kept.size() == before)
+            return ids;
+        m_count += int(before - kept.size());
+        return kept.join(QLatin1Char(';'));
+    }
+
+private:
+    QStringView m_answer;
+    int m_count = 0;
+};
 
 API::API(Database &database, Bazaar &bazaar, AppSettings &settings, int runningVersion,
          QObject *parent)
@@ -200,23 +240,27 @@ void API::complete(QNetworkReply *reply, bool oversized, Exchange &exchange) {
     }
     const Inflater::Result decoded =
         Inflater::decode(reply->rawHeader("Content-Encoding"), reply->readAll(), MaxBodySize);
-    if (decoded.body && !decoded.body->isEmpty())
-        qCInfo(lcApi).noquote() << status << address
-                                << QString::fromUtf8(decoded.body->left(kLoggedBodyChars));
-
     if (HttpReply::succeeded(*reply) && !oversized && decoded.body) {
+        // By size only: a whole answer floods the console and may carry what the device sent.
+        qCInfo(lcApi).noquote() << status << address << decoded.body->size() << "bytes";
         const Data data = parseBody(*decoded.body);
         if (exchange.successCallback)
             exchange.successCallback(data, exchange.params);
         return;
     }
 
+    if (status == kStatusUnauthorized && exchange.unauthorized && !oversized) {
+        qCInfo(lcApi).noquote() << status << address << "not authorised";
+        exchange.unauthorized();
+        return;
+    }
     if (oversized)
         qCWarning(lcApi).noquote() << "failed:" << address << "answer above the size limit";
     else if (!decoded.body)
         qCWarning(lcApi).noquote() << "failed:" << address << Inflater::describe(decoded.failure);
     else
-        qCWarning(lcApi).noquote() << "failed:" << address << "status" << status << reply->error();
+        qCWarning(lcApi).noquote() << "failed:" << address << "status" << status << reply->error()
+                                   << decoded.body->size() << "bytes";
     failed(exchange, decoded.body ? parseBody(*decoded.body) : std::nullopt);
 }
 
@@ -265,7 +309,7 @@ void API::login() {
          {QStringLiteral("clientversion"), QString::number(version)},
          {QStringLiteral("sdkversion"), QString::number(sdkVersion)},
          {QStringLiteral("clientmarket"), Cache::ClientMarket}},
-        [this](const Data &data, const QVariant &params) { loginSuccess(data, params); },
+        [this](const Data &data, const QVariant &params) { handleLoginAnswer(data, params); },
         [this](const Data &data, const QVariant &params) {
             failure(data, params);
             Q_EMIT loginFailure();
@@ -273,7 +317,7 @@ void API::login() {
         QStringLiteral("GET"), false, QVariant());
 }
 
-void API::loginSuccess(const Data &data, const QVariant &) {
+void API::handleLoginAnswer(const Data &data, const QVariant &) {
     // The home screen waits for one outcome: an answer it cannot use ends the login as a
     // failure, so it builds the home page from what is stored.
     if (!data || !data->isObject()) {
@@ -374,10 +418,11 @@ bool API::storeCharts(const QJsonValue &charts) {
         return true;
     }
     QStringList homepage;
+    RefusedIds refused(u"login");
     for (const QJsonValue &entry : charts.toArray()) {
         const QJsonObject chart = entry.toObject();
         for (const QJsonValue &item : chart.value(u"items").toArray()) {
-            if (!storeItem(item))
+            if (!storeItem(item, refused))
                 return false;
         }
         const auto chartid = scalarText(chart.value(u"chartid"));
@@ -388,7 +433,9 @@ bool API::storeCharts(const QJsonValue &charts) {
                 << "login answer: a chart without chartid, name or itemsStr is left out";
             continue;
         }
-        if (!m_database.addChart(*chartid, nonNull(*name), nonNull(*items)))
+        if (!refused.check(*chartid))
+            continue;
+        if (!m_database.addChart(*chartid, nonNull(*name), nonNull(refused.plainList(*items))))
             return false;
         homepage.append(*chartid);
     }
@@ -396,7 +443,7 @@ bool API::storeCharts(const QJsonValue &charts) {
                                  nonNull(homepage.join(QLatin1Char(';'))));
 }
 
-bool API::storeItem(const QJsonValue &value) {
+bool API::storeItem(const QJsonValue &value, RefusedIds &refused) {
     const QJsonObject item = value.toObject();
     const auto itemid = scalarText(item.value(u"itemid"));
     const auto name = scalarText(item.value(u"name"));
@@ -408,6 +455,8 @@ bool API::storeItem(const QJsonValue &value) {
         qCWarning(lcApi) << "an item without itemid, name, type or selltype is left out";
         return true;
     }
+    if (!refused.check(*itemid))
+        return true;
     return m_database.addItem(*itemid, nonNull(*name), item.value(u"price").toVariant(),
                               nonNull(*type), nonNull(*selltype),
                               item.value(u"installcount").toVariant(),
@@ -418,15 +467,16 @@ bool API::storeItem(const QJsonValue &value) {
 void API::itemInfo(const QString &itemid) {
     request(
         QStringLiteral("items/info"), {{QStringLiteral("itemid"), itemid}},
-        [this](const Data &data, const QVariant &params) { itemInfoSuccess(data, params); },
+        [this](const Data &data, const QVariant &params) { handleItemInfoAnswer(data, params); },
         [this](const Data &data, const QVariant &params) { failure(data, params); },
         QStringLiteral("GET"), true, QVariantMap{{QStringLiteral("itemid"), itemid}});
 }
 
-void API::itemInfoSuccess(const Data &data, const QVariant &params) {
+void API::handleItemInfoAnswer(const Data &data, const QVariant &params) {
     const QString itemid = params.toMap().value(QStringLiteral("itemid")).toString();
     const QJsonObject info = data ? data->toObject() : QJsonObject();
-    if (info.contains(u"creationtime")) {
+    RefusedIds refused(u"item-info");
+    if (info.contains(u"creationtime") && refused.check(itemid)) {
         const auto text = [&info](const char *member) {
             return scalarText(info.value(QLatin1String(member))).value_or(QString());
         };
@@ -446,12 +496,12 @@ void API::getChart(const QString &chartid) {
         {{QStringLiteral("chartid"), chartid},
          {QStringLiteral("offset"), QStringLiteral("0")},
          {QStringLiteral("limit"), QStringLiteral("10000")}},
-        [this](const Data &data, const QVariant &params) { chartSuccess(data, params); },
+        [this](const Data &data, const QVariant &params) { handleChartAnswer(data, params); },
         [this](const Data &data, const QVariant &params) { failure(data, params); },
         QStringLiteral("GET"), true, QVariant());
 }
 
-void API::chartSuccess(const Data &data, const QVariant &) {
+void API::handleChartAnswer(const Data &data, const QVariant &) {
     if (!data)
         return;
     // Only a list of items is a chart answer; anything else is treated like no answer.
@@ -463,8 +513,9 @@ void API::chartSuccess(const Data &data, const QVariant &) {
         qCWarning(lcApi) << "cannot begin storing the chart answer";
         return;
     }
+    RefusedIds refused(u"chart");
     for (const QJsonValue &item : data->toArray()) {
-        if (!storeItem(item)) {
+        if (!storeItem(item, refused)) {
             m_database.rollback();
             qCWarning(lcApi) << "chart answer could not be stored";
             return;
@@ -488,9 +539,14 @@ void API::comment(const QString &itemid, const QString &text) {
 }
 
 void API::setToken(const QString &notifid) {
-    request(
-        QStringLiteral("users/settoken"),
-        {{QStringLiteral("clientkey"), encodedClientKey()}, {QStringLiteral("notifid"), notifid}},
-        nullptr, [this](const Data &data, const QVariant &params) { failure(data, params); },
-        QStringLiteral("GET"), true, QVariant());
+    Exchange exchange{buildRequest(QStringLiteral("users/settoken"),
+                                   {{QStringLiteral("clientkey"), encodedClientKey()},
+                                    {QStringLiteral("notifid"), notifid}},
+                                   true),
+                      QByteArrayLiteral("GET"), nullptr,
+                      [this](const Data &data, const QVariant &params) { failure(data, params); },
+                      QVariant()};
+    // A device the service has not seen log in is refused; that says nothing of the network.
+    exchange.unauthorized = [this, notifid] { Q_EMIT tokenUnauthorized(notifid); };
+    send(std::move(exchange));
 }

@@ -22,9 +22,8 @@ class QNetworkReply;
 // as the guest or as the device, JSON answers. Outcomes are announced as signals named after
 // their MyEvent types; every failed request first announces noInternet().
 //
-// The response handlers carry the names of their operations (loginSuccess, itemInfoSuccess,
-// chartSuccess), and the signals the names of their events, so a connection to one of these
-// three signals names it with qOverload<>.
+// The signals carry the names of their events; the response handlers are named apart
+// (handle...Answer), so a connection names a signal without qOverload<>.
 class API : public QObject {
     Q_OBJECT
 public:
@@ -58,9 +57,9 @@ public:
     void setToken(const QString &notifid);
 
     // Response handlers, each run by its request's success callback.
-    void loginSuccess(const Data &data, const QVariant &params);
-    void itemInfoSuccess(const Data &data, const QVariant &params);
-    void chartSuccess(const Data &data, const QVariant &params);
+    void handleLoginAnswer(const Data &data, const QVariant &params);
+    void handleItemInfoAnswer(const Data &data, const QVariant &params);
+    void handleChartAnswer(const Data &data, const QVariant &params);
     // The generic failure callback: logs the "message" of an error body.
     void failure(const Data &data, const QVariant &params);
 
@@ -81,9 +80,15 @@ Q_SIGNALS:
     void chartSuccess();
     // An item-info answer has been handled (stored, or found unusable).
     void itemInfoSuccess(const QString &itemid);
+    // The service refused a push token as from a device it does not know (401): it has not
+    // seen this device log in yet. Announced instead of noInternet().
+    void tokenUnauthorized(const QString &notifid);
 
 private:
     enum class Stored { Catalogue, ForceUpdate, Failed };
+
+    // The ids of one answer that are not plain catalogue ids.
+    class RefusedIds;
 
     void request(const QString &action, const Variables &variables, Callback successCallback,
                  Callback failureCallback, const QString &requestMethod, bool userAuth,
@@ -95,6 +100,8 @@ private:
         Callback failureCallback;
         QVariant params;
         int redirects = 0;
+        // Run instead of the failure path when the answer is 401, if set.
+        std::function<void()> unauthorized = nullptr;
     };
     void send(Exchange exchange);
     void complete(QNetworkReply *reply, bool oversized, Exchange &exchange);
@@ -105,7 +112,7 @@ private:
     bool storeUpdate(const QJsonValue &update, bool *forceUpdate);
     bool storeCharts(const QJsonValue &charts);
     // Stores one catalogue item object; false only when a well-formed item cannot be written.
-    bool storeItem(const QJsonValue &item);
+    bool storeItem(const QJsonValue &item, RefusedIds &refused);
 
     Database &m_database;
     Bazaar &m_bazaar;

@@ -37,10 +37,15 @@ const QString SceneName = QLatin1String(EffectPlacement::RootArmature);
 
 } // namespace
 
-const QStringList &Content::gestureAnimations() {
-    static const QStringList names{u"tap"_s,        u"double_tap"_s, u"long_press"_s,
-                                   u"swipe_left"_s, u"swipe_up"_s,   u"swipe_right"_s,
+const QStringList &Content::swipeGestureAnimations() {
+    static const QStringList names{u"swipe_left"_s, u"swipe_up"_s, u"swipe_right"_s,
                                    u"swipe_down"_s};
+    return names;
+}
+
+const QStringList &Content::gestureAnimations() {
+    static const QStringList names =
+        QStringList{u"tap"_s, u"double_tap"_s, u"long_press"_s} + swipeGestureAnimations();
     return names;
 }
 
@@ -138,14 +143,13 @@ void Content::attachRecognisers(Armature *armature) {
     if (animation->hasAnimation(u"long_press"_s)) {
         auto *press = new LongPressGesture(display);
         press->setMinPressDuration(LongPressMs);
-        // Half an inch of the screen.
-        press->setAllowableMovement(500.0 * GestureManager::instance()->dpi() / 1000.0);
+        press->setAllowableMovement(GestureManager::instance()->halfInch());
         gestures.append(press);
         connect(press, &Gesture::recognized, this,
                 [target] { updateAnimation(target, u"long_press"_s); });
     }
     const bool swipes =
-        std::any_of(gestureAnimations().begin() + 3, gestureAnimations().end(),
+        std::any_of(swipeGestureAnimations().begin(), swipeGestureAnimations().end(),
                     [animation](const QString &name) { return animation->hasAnimation(name); });
     if (swipes) {
         auto *swipe = new SwipeGesture(display);
@@ -197,7 +201,9 @@ bool Content::updateAnimation(Armature *armature, const QString &name) {
     const AnimationState *last = animation->lastAnimationState();
     if (last && animation->lastAnimationName() == name && !last->isCompleted())
         return false;
-    return animation->gotoAndPlayByFrame(name, 0.0, 1) != nullptr;
+    // Only the figure named: a swipe on the scene must not set off every figure in it that
+    // has a swipe of its own.
+    return animation->gotoAndPlayByFrame(name, 0.0, 1, Animation::Nested::Keep) != nullptr;
 }
 
 void Content::onFrameEvent(const QString &name, Armature *armature) {
@@ -309,6 +315,11 @@ void Content::startTrack(double ms) {
     if (m_soundChannel)
         m_soundChannel->deleteLater();
     m_soundChannel = m_sound->play(ms);
+}
+
+bool Content::isStill() const {
+    return (!m_host.worldClock || m_host.worldClock->isStill()) &&
+           (!m_host.juggler || m_host.juggler->count() == 0) && Tweener::instance()->isEmpty();
 }
 
 double Content::getTotalTime() const {

@@ -37,7 +37,9 @@ public:
     static constexpr int LongPressMs = 300;
     static constexpr double SwipeThreshold = 10;
 
+    // The animations gestures start; a swipe recogniser is attached for any of the swipes'.
     static const QStringList &gestureAnimations();
+    static const QStringList &swipeGestureAnimations();
 
     // Builds the scene into `host.container` and starts the audio; with no armature "scene" in
     // the data nothing is built and isBuilt() answers false.
@@ -46,6 +48,9 @@ public:
     ~Content() override;
 
     bool isBuilt() const { return m_armatures.contains(QLatin1String("scene")); }
+    // Nothing of the scene would change on the next frame: every armature stands on a finished
+    // or paused animation, no effect runs and no tween either.
+    bool isStill() const;
     const QHash<QString, Armature *> &armatures() const { return m_armatures; }
     Armature *armature(const QString &name) const { return m_armatures.value(name); }
     QList<Gesture *> gesturesOf(const Armature *armature) const;

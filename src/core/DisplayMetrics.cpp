@@ -25,7 +25,7 @@ int DisplayMetrics::scaleFactorFor(int widthPixels) {
     return 3;
 }
 
-DisplayMetrics DisplayMetrics::compute(QSize screenPixels) {
+DisplayMetrics DisplayMetrics::compute(QSize screenPixels, int dpi) {
     DisplayMetrics metrics;
     metrics.scaleFactor = scaleFactorFor(screenPixels.width());
     metrics.stageWidth = screenPixels.width() / metrics.scaleFactor;
@@ -33,10 +33,7 @@ DisplayMetrics DisplayMetrics::compute(QSize screenPixels) {
     metrics.positionRatioX = metrics.stageWidth / 1080.0;
     metrics.positionRatioY = metrics.stageHeight / 1920.0;
     metrics.itemRatio = screenPixels.width() * (4 - metrics.scaleFactor) / 1080.0;
-    // Multiplying before dividing keeps exact products (45 × 360 / 1080 = 15) from landing
-    // just below an integer.
-    metrics.largeFontSize = int(45.0 * metrics.stageWidth / 1080.0);
-    metrics.normalFontSize = int(35.0 * metrics.stageWidth / 1080.0);
-    metrics.smallFontSize = int(30.0 * metrics.stageWidth / 1080.0);
+    metrics.touchSize =
+        FingerMillimetres / 25.4 * (dpi > 0 ? dpi : BaselineDpi) / metrics.scaleFactor;
     return metrics;
 }

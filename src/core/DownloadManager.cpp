@@ -1,11 +1,11 @@
 #include "core/DownloadManager.h"
 
 #include "core/Cache.h"
-#include "core/PackageEntryName.h"
 #include "core/PackageManager.h"
 #include "extension/FileDownloader.h"
 #include "platform/FileStorage.h"
 #include "platform/FileSystem.h"
+#include "utils/CatalogueId.h"
 #include "utils/Logging.h"
 
 #include <QDir>
@@ -31,12 +31,6 @@ RenameResult renamePackage(const QString &from, const QString &to) {
     return result;
 }
 
-// An item id becomes a file name and a path segment of the address: it must be one plain name.
-bool isFileName(const QString &itemid) {
-    const auto name = PackageEntryName::parse(itemid.toUtf8());
-    return name && !name->isDirectory && !name->path.contains(u'/');
-}
-
 } // namespace
 
 DownloadManager::DownloadManager(PackageManager &installer, int scaleFactor, QObject *parent)
@@ -49,8 +43,16 @@ DownloadManager::DownloadManager(PackageManager &installer, int scaleFactor, QOb
     connect(m_downloader, &FileDownloader::ioError, this, [this](const QString &message) {
         // The queue is not advanced: waiting requests stay until a transfer completes.
         setState(State::Idle);
+        if (m_downloader->failedToWrite())
+            Q_EMIT storageFailed(m_itemid);
         Q_EMIT ioError(message, m_itemid);
     });
+    connect(&m_installer, &PackageManager::refused, this, [this](const QString &itemid) {
+        if (const auto delivered = m_delivered.constFind(itemid); delivered != m_delivered.cend())
+            m_refused.insert(itemid, *delivered);
+    });
+    connect(&m_installer, &PackageManager::complete, this,
+            [this](const QString &itemid) { m_delivered.remove(itemid); });
 }
 
 DownloadManager::~DownloadManager() {
@@ -77,7 +79,8 @@ void DownloadManager::download(const QString &itemid, const QString &destination
 }
 
 bool DownloadManager::start(const DownloadTask &task) {
-    if (!isFileName(task.itemid)) {
+    // The id becomes a file name and a segment of the address.
+    if (!CatalogueId::isValid(task.itemid)) {
         qCWarning(lcDownload) << "refusing a download for an unusable item id";
         Q_EMIT ioError(u"unusable item id"_s, task.itemid);
         return false;
@@ -104,11 +107,20 @@ bool DownloadManager::start(const DownloadTask &task) {
             QFile::resize(partialPath, 0);
     }
 
+    // A refused package is asked for again only if the service has another one; a partial file
+    // is the start of another one already.
+    QString condition = task.lastModificationDate;
+    m_askedIfChanged = false;
+    if (condition.isEmpty() && m_offset == 0 && !m_refused.value(task.itemid).isEmpty()) {
+        condition = QString::fromLatin1(m_refused.value(task.itemid));
+        m_askedIfChanged = true;
+    }
+
     setState(State::Downloading);
     m_itemid = task.itemid;
     m_destination = task.destination;
     m_downloader->resumeDownloading(remoteAddress(task.itemid, m_scaleFactor), partialPath,
-                                    m_offset, task.lastModificationDate);
+                                    m_offset, condition);
     return true;
 }
 
@@ -123,6 +135,16 @@ void DownloadManager::stop() {
 
 void DownloadManager::onComplete() {
     setState(State::Idle);
+    if (m_askedIfChanged && m_downloader->answeredNotModified()) {
+        // The same broken package: nothing was written but the empty partial file.
+        qCInfo(lcDownload) << "item" << m_itemid << "still has the package that was refused";
+        QFile::remove(FileStorage::storagePath(m_destination + m_itemid + u".part"_s));
+        Q_EMIT refused(m_itemid);
+        startWaiting();
+        return;
+    }
+    m_refused.remove(m_itemid);
+    m_delivered.insert(m_itemid, m_downloader->answerValidator());
     renameAndInstall(m_itemid, m_destination);
     // The next transfer starts at once, while the rename is still under way.
     startWaiting();

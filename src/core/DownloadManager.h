@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -17,6 +19,11 @@ class PackageManager;
 // text with the item of the transfer). A finished download announces nothing itself: the
 // installer's complete() ends a package's journey. A package that cannot be renamed into place
 // is announced as ioError() too.
+//
+// A package the installer refused is not fetched again while the service offers the same one:
+// the next request for the item asks for it only if it has changed (the validator of the refused
+// download as If-None-Match or If-Modified-Since), and an unchanged answer is announced as
+// refused() without a byte written.
 class DownloadManager : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +48,11 @@ public:
 Q_SIGNALS:
     void progress(qint64 bytesLoaded, qint64 bytesTotal);
     void ioError(const QString &message, const QString &itemid);
+    // The service still offers only the package of the item that the installer refused.
+    void refused(const QString &itemid);
+    // The partial file could not take the bytes (the phone is full); sent just before its
+    // ioError().
+    void storageFailed(const QString &itemid);
 
 private:
     struct DownloadTask {
@@ -67,4 +79,10 @@ private:
     QList<DownloadTask> m_queue;
     // Partial files whose rename is under way.
     QSet<QString> m_renaming;
+    // The validator of each package handed to the installer, until it is installed or refused;
+    // and of each refused package, for as long as the application runs.
+    QHash<QString, QByteArray> m_delivered;
+    QHash<QString, QByteArray> m_refused;
+    // The running transfer asks for a refused package only if it has changed.
+    bool m_askedIfChanged = false;
 };

@@ -3,6 +3,8 @@
 #include "core/DisplayMetrics.h"
 #include "engine/display/DisplayObject.h"
 
+#include <QRectF>
+
 const QStringList &EffectPlacement::updownEffects() {
     static const QStringList effects{QStringLiteral("rain"), QStringLiteral("snow"),
                                      QStringLiteral("storm"), QStringLiteral("dandelion")};
@@ -28,8 +30,11 @@ EffectPlacement EffectPlacement::forEffect(const QString &effect, const QString 
                                            const DisplayMetrics &metrics) {
     EffectPlacement placement;
     if (senderName != QLatin1String(RootArmature)) {
-        placement.x = sender.x();
-        placement.y = sender.y();
+        // The effect is the sender's child, so the sender's place in its parent is already
+        // applied to it; it stands at the middle of what the sender draws now.
+        const QPointF centre = sender.localBounds().center();
+        placement.x = centre.x();
+        placement.y = centre.y();
         placement.xVariance = sender.width() * metrics.positionRatioX;
         placement.yVariance = sender.height() * metrics.positionRatioY;
         return placement;

@@ -8,8 +8,8 @@ struct DisplayMetrics;
 
 // Where an effect started by a frame event stands, in the coordinates of the display that sent
 // it: on the root armature by the effect's kind (falling from the top edge of the design area,
-// rising from its bottom edge, or around its centre), on a nested armature at that display's
-// own place and spread over its size.
+// rising from its bottom edge, or around its centre), on a nested armature at the centre of
+// what that display draws, in its own coordinates, spread over its size in its parent.
 struct EffectPlacement {
     static constexpr char RootArmature[] = "scene";
 

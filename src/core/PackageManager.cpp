@@ -5,6 +5,7 @@
 #include "core/events/MyEvent.h"
 #include "platform/FileStorage.h"
 #include "platform/FileSystem.h"
+#include "utils/CatalogueId.h"
 #include "utils/Logging.h"
 
 #include <QFile>
@@ -73,6 +74,12 @@ void PackageManager::setState(State state) {
 }
 
 void PackageManager::installPackage(const QString &itemid) {
+    // The id names the archive and the item folder.
+    if (!CatalogueId::isValid(itemid)) {
+        qCWarning(lcInstall) << "refusing to install a package for an unusable item id";
+        Q_EMIT ioError(u"unusable item id"_s, itemid);
+        return;
+    }
     if (!m_database.updateItemStatus(itemid, StatusInstall))
         qCWarning(lcInstall) << "cannot mark item" << itemid << "as installing";
     if (!m_waiting.contains(itemid))
@@ -132,6 +139,8 @@ void PackageManager::onUnpacked(quint64 installation, const PackageUnpacker::Res
     setState(State::Idle);
     if (!result.ok) {
         qCWarning(lcInstall) << "installation of item" << itemid << "failed:" << result.error;
+        if (result.failure == PackageUnpacker::Result::Failure::Refused)
+            Q_EMIT refused(itemid);
         Q_EMIT ioError(result.error, itemid);
     } else if (!m_database.updateItemStatus(itemid, StatusReady)) {
         qCWarning(lcInstall) << "item" << itemid << "is unpacked but cannot be marked ready";

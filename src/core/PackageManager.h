@@ -43,6 +43,8 @@ Q_SIGNALS:
     void progress(const QString &itemid, int filesLeft);
     void complete(const QString &itemid);
     void ioError(const QString &message, const QString &itemid);
+    // The package itself was refused (damaged or unsafe); sent just before its ioError().
+    void refused(const QString &itemid);
 
 private:
     void setState(State state);

@@ -12,13 +12,19 @@
 #include "utils/Logging.h"
 #include "utils/Utility.h"
 
+#include <utility>
+
 ServiceClients::ServiceClients(Bazaar &bazaar, Database &database, API &api, const Utility &utility,
                                QObject *parent)
     : QObject(parent)
     , m_bazaar(bazaar)
     , m_database(database)
     , m_api(api)
-    , m_utility(utility) {}
+    , m_utility(utility) {
+    connect(&m_api, &API::tokenUnauthorized, this, &ServiceClients::onTokenUnauthorized);
+    connect(&m_api, qOverload<>(&API::loginSuccess), this, &ServiceClients::onLoggedIn);
+    connect(&m_api, &API::forceUpdate, this, &ServiceClients::onLoggedIn);
+}
 
 ServiceClients::~ServiceClients() {
     if (Cache::analytics == m_analytics.get())
@@ -60,9 +66,35 @@ void ServiceClients::saveToken(const QString &token) {
         return;
     if (m_database.settingValue(QLatin1String(SettingKey::NotifId)) == token)
         return;
-    m_api.setToken(token);
+    sendToken(token);
     // Stored before the service answers: a token that failed to arrive is not sent again
     // until it changes.
     if (!m_database.addSetting(QLatin1String(SettingKey::NotifId), token))
         qCWarning(lcServices) << "cannot store the push token";
+}
+
+void ServiceClients::sendToken(const QString &token) {
+    m_tokenAfterLogin.clear();
+    m_loginsAtTokenSent = m_logins;
+    m_api.setToken(token);
+}
+
+void ServiceClients::onTokenUnauthorized(const QString &token) {
+    // A newer token has gone out since.
+    if (m_database.settingValue(QLatin1String(SettingKey::NotifId)) != token)
+        return;
+    if (m_logins > m_loginsAtTokenSent) {
+        // The answer was overtaken by a login: the service knows the device now.
+        qCInfo(lcServices) << "push token refused before the login; sending it again";
+        sendToken(token);
+        return;
+    }
+    qCInfo(lcServices) << "push token refused before the login; it goes again after it";
+    m_tokenAfterLogin = token;
+}
+
+void ServiceClients::onLoggedIn() {
+    ++m_logins;
+    if (const QString token = std::exchange(m_tokenAfterLogin, QString()); !token.isEmpty())
+        sendToken(token);
 }

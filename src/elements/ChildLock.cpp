@@ -43,8 +43,7 @@ void ChildLock::attach(QObject *button) {
     connect(m_tap, &Gesture::recognized, this, &ChildLock::childlockButtonTap);
     m_hold = new LongPressGesture(button);
     m_hold->setMinPressDuration(HoldMs);
-    // Half an inch of the screen.
-    m_hold->setAllowableMovement(500.0 * GestureManager::instance()->dpi() / 1000.0);
+    m_hold->setAllowableMovement(GestureManager::instance()->halfInch());
     connect(m_hold, &Gesture::stateChanged, this, [this](GestureState state) {
         if (state == GestureState::Began)
             childlockButtonHold();

@@ -16,8 +16,8 @@ class Game : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(GameController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(QString activeScreenID READ getActiveScreenID CONSTANT)
-    Q_PROPERTY(HomePanelScreen *homeScreen READ homeScreen CONSTANT)
+    Q_PROPERTY(QString activeScreenID READ getActiveScreenID CONSTANT FINAL)
+    Q_PROPERTY(HomePanelScreen *homeScreen READ homeScreen CONSTANT FINAL)
 
 public:
     struct Tab {

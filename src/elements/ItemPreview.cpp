@@ -10,12 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-ItemPreview::ItemPreview(const QString &itemFolder, const Player::Services &services,
-                         PopUpManager *popUps, bool watch, QObject *parent)
+ItemPreview::ItemPreview(const QString &itemFolder, const Player::Services &services, bool watch,
+                         QObject *parent)
     : QObject(parent)
     , m_itemFolder(QDir(itemFolder).absolutePath())
-    , m_services(services)
-    , m_popUps(popUps) {
+    , m_services(services) {
     if (watch) {
         m_watcher = new FolderWatcher(m_itemFolder, this);
         connect(m_watcher, &FolderWatcher::changed, this, &ItemPreview::reload);
@@ -28,10 +27,8 @@ Player *ItemPreview::player() const {
 
 void ItemPreview::open() {
     qCInfo(lcStartup) << "previewing the item folder" << m_itemFolder;
-    BackKey::instance()->install([popUps = m_popUps] {
-        if (popUps)
-            BackKey::instance()->actOnTopmost(*popUps);
-    });
+    BackKey::instance()->install(
+        [&popUps = m_services.popUps] { BackKey::instance()->actOnTopmost(popUps); });
     showPlayer();
     if (m_watcher)
         Q_EMIT reloaded(PackageChecker::check(m_itemFolder));
@@ -44,8 +41,7 @@ void ItemPreview::showPlayer() {
         closePlayer();
         Q_EMIT closed();
     });
-    if (m_popUps)
-        m_popUps->addPopUp(player, Player::view(), true, false);
+    m_services.popUps.addPopUp(player, Player::view(), true, false);
     player->LoadData();
 }
 
@@ -55,8 +51,8 @@ void ItemPreview::closePlayer() {
     Player *player = m_player;
     m_player.clear();
     player->unload();
-    if (m_popUps && m_popUps->contains(player))
-        m_popUps->removePopUp(player, true);
+    if (m_services.popUps.contains(player))
+        m_services.popUps.removePopUp(player, true);
     else
         player->deleteLater();
 }

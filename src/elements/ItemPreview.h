@@ -8,7 +8,6 @@
 #include <QStringList>
 
 class FolderWatcher;
-class PopUpManager;
 
 // A content author's try of an unpacked item folder (--play DIR): the player alone, and leaving
 // it closes the preview. When watching, every settled change of the folder's files replaces
@@ -18,8 +17,9 @@ class ItemPreview : public QObject {
     Q_OBJECT
 
 public:
-    ItemPreview(const QString &itemFolder, const Player::Services &services, PopUpManager *popUps,
-                bool watch, QObject *parent = nullptr);
+    // The player is shown on the services' pop-up stack.
+    ItemPreview(const QString &itemFolder, const Player::Services &services, bool watch,
+                QObject *parent = nullptr);
 
     void open();
     QString itemFolder() const { return m_itemFolder; }
@@ -41,7 +41,6 @@ private:
 
     QString m_itemFolder;
     const Player::Services m_services;
-    QPointer<PopUpManager> m_popUps;
     FolderWatcher *m_watcher = nullptr;
     QPointer<Player> m_player;
 };

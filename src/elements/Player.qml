@@ -12,14 +12,14 @@ Item {
     required property PlayerController controller
     readonly property playerLayout layout: controller.layout
 
-    width: Cache.StageWidth
-    height: Cache.StageHeight
+    width: Display.StageWidth
+    height: Display.StageHeight
 
     DisplayView {
         id: scene
         anchors.fill: parent
-        stageWidth: Cache.StageWidth
-        stageHeight: Cache.StageHeight
+        stageWidth: Display.StageWidth
+        stageHeight: Display.StageHeight
         running: RootController.rendering
         Component.onCompleted: player.controller.attachView(scene)
     }
@@ -33,14 +33,15 @@ Item {
         width: player.layout.waitLabel.width
         height: player.layout.waitLabel.height
         horizontalAlignment: Text.AlignHCenter
-        font.pixelSize: Cache.LargeFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.largeFontSize
+        color: Display.textColor
     }
 
     PlayerButton {
         objectName: "settingsButton"
         iconName: "settings"
         area: player.layout.settingsButton
+        touch: player.layout.settingsTouch
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.settingsClicked()
     }
@@ -48,6 +49,7 @@ Item {
         objectName: "closeButton"
         iconName: "close"
         area: player.layout.closeButton
+        touch: player.layout.closeTouch
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.closeClicked()
     }
@@ -55,6 +57,7 @@ Item {
         objectName: "playButton"
         iconName: "play"
         area: player.layout.playButton
+        touch: player.layout.playTouch
         visible: !player.controller.playState
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.playClicked()
@@ -63,6 +66,7 @@ Item {
         objectName: "pauseButton"
         iconName: "pause"
         area: player.layout.playButton
+        touch: player.layout.playTouch
         visible: player.controller.playState
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.pauseClicked()
@@ -72,12 +76,14 @@ Item {
         objectName: "childlockButton"
         iconName: "childlock"
         area: player.layout.childlockButton
+        touch: player.layout.childlockTouch
         Component.onCompleted: player.controller.setChildLockButton(childlockButton)
     }
     PlayerButton {
         objectName: "timerButton"
         iconName: "timer"
         area: player.layout.timerButton
+        touch: player.layout.timerTouch
         opacity: player.controller.controlsOpacity
         onClicked: player.controller.timerClicked()
     }
@@ -99,6 +105,6 @@ Item {
 
     ChildLockNotice {
         toast: player.controller.toast as ToastController
-        row: player.layout.noticeRow
+        centreY: player.layout.noticeCentreY
     }
 }

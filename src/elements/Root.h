@@ -22,9 +22,9 @@ class Root : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(RootController)
     QML_SINGLETON
-    Q_PROPERTY(QString activeScene READ activeScene NOTIFY activeSceneChanged)
-    Q_PROPERTY(Game *game READ game NOTIFY activeSceneChanged)
-    Q_PROPERTY(bool rendering READ rendering NOTIFY renderingChanged)
+    Q_PROPERTY(QString activeScene READ activeScene NOTIFY activeSceneChanged FINAL)
+    Q_PROPERTY(Game *game READ game NOTIFY activeSceneChanged FINAL)
+    Q_PROPERTY(bool rendering READ rendering NOTIFY renderingChanged FINAL)
 
 public:
     enum class State { Foreground, Background };

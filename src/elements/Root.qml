@@ -4,9 +4,9 @@ import Pelorin
 // The stage: the main colour behind everything, and the active scene.
 Rectangle {
     id: root
-    width: Cache.StageWidth
-    height: Cache.StageHeight
-    color: Cache.mainColor
+    width: Display.StageWidth
+    height: Display.StageHeight
+    color: Display.mainColor
 
     Loader {
         id: scene

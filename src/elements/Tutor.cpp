@@ -10,9 +10,10 @@
 
 #include <type_traits>
 
-Tutor::Tutor(AppSettings &settings, QObject *parent)
+Tutor::Tutor(AppSettings &settings, PopUpManager &popUps, QObject *parent)
     : QObject(parent)
-    , m_settings(settings) {
+    , m_settings(settings)
+    , m_popUps(popUps) {
     Callout::Defaults defaults;
     defaults.padding = 0;
     defaults.arrowSize = 12;
@@ -28,7 +29,7 @@ Callout *Tutor::open(const QString &caption, const QString &text, const Anchor &
     else
         callout->setAnchorItem(control);
     QObject::connect(panel, &Panel::close, callout, &Callout::close);
-    callout->show(*PopUpManager::instance());
+    callout->show(m_popUps);
     return callout;
 }
 

@@ -7,16 +7,18 @@
 #include <QRectF>
 
 class AppSettings;
+class PopUpManager;
 
 // The one-time hint callouts: a MessagePanel in the hint look, in a modal callout beside the
 // control it explains, over a dimmed stage. Creating it sets the callout factories of the
 // whole application (no skin and no padding, for the panel gives the look; a black overlay at
-// half opacity). Which hints are still due is the settings' "tutor" sections.
+// half opacity). Which hints are still due is the settings' "tutor" sections; the callouts go to
+// `popUps`.
 class Tutor : public QObject {
     Q_OBJECT
 
 public:
-    explicit Tutor(AppSettings &settings, QObject *parent = nullptr);
+    Tutor(AppSettings &settings, PopUpManager &popUps, QObject *parent = nullptr);
 
     AppSettings &settings() const { return m_settings; }
 
@@ -41,4 +43,5 @@ private:
                   const Anchor &control);
 
     AppSettings &m_settings;
+    PopUpManager &m_popUps;
 };

@@ -1,7 +1,7 @@
 #include "extension/FileDownloader.h"
 
-#include "core/HttpReply.h"
 #include "extension/ContentRange.h"
+#include "extension/HttpReply.h"
 #include "utils/Configuration.h"
 #include "utils/Logging.h"
 
@@ -61,6 +61,18 @@ QSslConfiguration tlsConfiguration() {
     return configuration;
 }
 
+// What names the version of a remote file: its strong ETag, else its Last-Modified date (a weak
+// ETag may not be used in If-Range).
+QByteArray validatorOf(const QNetworkReply &reply) {
+    const QByteArray etag = reply.rawHeader("ETag").trimmed();
+    return !etag.isEmpty() && !etag.startsWith("W/") ? etag
+                                                     : reply.rawHeader("Last-Modified").trimmed();
+}
+
+bool isEntityTag(const QString &validator) {
+    return validator.startsWith(u'"') || validator.startsWith(u"W/\"");
+}
+
 } // namespace
 
 FileDownloader::FileDownloader(QObject *parent)
@@ -82,8 +94,11 @@ QNetworkRequest FileDownloader::buildRequest(const QString &remoteFilePath, qint
         Configuration::instance().value(ConfigKey::DownloadCredential).toLatin1();
     request.setRawHeader("Authorization", "Basic " + credential);
     request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
+    // A date asks for the file only if it is newer; an entity tag, only if it is another.
     if (!lastModificationDate.isEmpty())
-        request.setRawHeader("If-Modified-Since", lastModificationDate.toLatin1());
+        request.setRawHeader(isEntityTag(lastModificationDate) ? "If-None-Match"
+                                                               : "If-Modified-Since",
+                             lastModificationDate.toLatin1());
     request.setRawHeader("Accept-Encoding", "identity");
     request.setSslConfiguration(tlsConfiguration());
     request.setTransferTimeout(TransferTimeoutMs);
@@ -125,6 +140,9 @@ void FileDownloader::resumeDownloading(const QString &remoteFilePath, const QStr
     m_announced = -1;
     m_redirects = 0;
     m_validator.clear();
+    m_answerValidator.clear();
+    m_notModified = false;
+    m_failedToWrite = false;
 
     tearDownReader();
 
@@ -192,11 +210,7 @@ bool FileDownloader::followRedirect() {
 }
 
 void FileDownloader::storeValidator() {
-    const QByteArray etag = m_urlStream->rawHeader("ETag").trimmed();
-    // A weak ETag may not be used in If-Range.
-    const QByteArray validator = !etag.isEmpty() && !etag.startsWith("W/")
-                                     ? etag
-                                     : m_urlStream->rawHeader("Last-Modified").trimmed();
+    const QByteArray validator = validatorOf(*m_urlStream);
     if (validator.isEmpty()) {
         forgetValidator();
         return;
@@ -272,6 +286,7 @@ bool FileDownloader::acceptAnswer() {
         m_announced = announced >= 0 ? announced : *contentRange->last - *contentRange->first + 1;
         if (requested == 0)
             storeValidator();
+        m_answerValidator = validatorOf(reply);
         break;
     case StatusOk:
         if (requested > 0) {
@@ -284,16 +299,20 @@ bool FileDownloader::acceptAnswer() {
         }
         m_announced = announced;
         storeValidator();
+        m_answerValidator = validatorOf(reply);
         break;
     case StatusNotModified:
-        if (m_request.rawHeader("If-Modified-Since").isEmpty()) {
+        if (m_request.rawHeader("If-Modified-Since").isEmpty() &&
+            m_request.rawHeader("If-None-Match").isEmpty()) {
             // Nothing was asked to be compared: the partial file is not a finished one.
             fail(u"not-modified answer to a request that asked for the file"_s, status,
                  reply.error());
             return false;
         }
-        // The remote file is unchanged since the given date: the local file stays as it is.
+        // The remote file is unchanged since the given date, or still the named version: the
+        // local file stays as it is.
         m_announced = 0;
+        m_notModified = true;
         setState(State::Transferring);
         return true;
     case StatusRangeNotSatisfiable:
@@ -323,6 +342,7 @@ bool FileDownloader::acceptAnswer() {
         return false;
     }
     if (!m_fileStream.resize(writeFrom) || !m_fileStream.seek(writeFrom)) {
+        m_failedToWrite = true;
         fail(u"cannot prepare "_s + m_localFile + u": "_s + m_fileStream.errorString(), status,
              QNetworkReply::UnknownNetworkError);
         return false;
@@ -354,6 +374,7 @@ bool FileDownloader::drain() {
         if (read <= 0)
             break;
         if (!writeWhole(m_fileStream, chunk)) {
+            m_failedToWrite = true;
             fail(u"cannot write "_s + m_localFile + u": "_s + m_fileStream.errorString(),
                  HttpReply::status(reply), QNetworkReply::UnknownNetworkError);
             return false;

@@ -54,8 +54,9 @@ public:
     qint32 bytesTotal() const { return m_bytesTotal; }
     State state() const { return m_state; }
 
-    // The request of a transfer: Authorization, Range, If-Modified-Since (only when given),
-    // then Accept-Encoding identity so that no transparent decompression moves the offsets.
+    // The request of a transfer: Authorization, Range, If-Modified-Since (only when given;
+    // If-None-Match when what is given is an entity tag, not a date), then Accept-Encoding
+    // identity so that no transparent decompression moves the offsets.
     static QNetworkRequest buildRequest(const QString &remoteFilePath, qint32 offset,
                                         const QString &lastModificationDate);
     // Progress is announced after a step of more than one per cent of the total, and at the
@@ -63,6 +64,15 @@ public:
     static bool isProgressStep(double previousLoaded, qint32 loaded, qint32 total);
     // Where the validator of a partial local file is kept.
     static QString validatorPath(const QString &localFile);
+
+    // After complete(): the validator (strong ETag, else Last-Modified) of the remote file
+    // the local one now holds; empty when the service sent none.
+    const QByteArray &answerValidator() const { return m_answerValidator; }
+    // After complete(): the service answered 304, so nothing was written.
+    bool answeredNotModified() const { return m_notModified; }
+    // After ioError(): the local file could not take the bytes (the disk is full, mostly), as
+    // opposed to a failure of the network or the service.
+    bool failedToWrite() const { return m_failedToWrite; }
 
 Q_SIGNALS:
     void progress(qint64 bytesLoaded, qint64 bytesTotal);
@@ -110,4 +120,8 @@ private:
     int m_redirects = 0;
     // The If-Range validator sent with the current request; empty when none was.
     QByteArray m_validator;
+    // The validator of the answer being written, and whether it was a 304.
+    QByteArray m_answerValidator;
+    bool m_notModified = false;
+    bool m_failedToWrite = false;
 };

@@ -69,8 +69,8 @@ std::optional<LaunchOptions> LaunchOptions::parse(const QStringList &arguments, 
         return std::nullopt;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        *error =
-            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first());
+        // Not repeated: a stray argument may be a value (a token) that lost its option.
+        *error = QStringLiteral("unexpected argument: every argument is an option (see --help)");
         return std::nullopt;
     }
 

@@ -1,6 +1,7 @@
 #include "utils/Configuration.h"
 
 #include "utils/Logging.h"
+#include "utils/Utility.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -26,13 +27,13 @@ struct KeyRule {
 };
 
 bool isVersionAboveMinimum(const QString &value) {
-    if (!matches(value, "[0-9]+\\.[0-9]+\\.[0-9]+"))
+    // Minor and patch below 1000, so that each label has its own code, and a code that fits the
+    // integer the version is compared as.
+    if (!matches(value, "[0-9]{1,4}\\.[0-9]{1,3}\\.[0-9]{1,3}"))
         return false;
-    const QStringList parts = value.split(QLatin1Char('.'));
-    const qint64 code =
-        parts[0].toLongLong() * 1000000 + parts[1].toLongLong() * 1000 + parts[2].toLongLong();
-    // The database migrations compare against 1.3.0; a build must be newer than that.
-    return code > 1003000;
+    // The database migrations compare against 1.3.0; a build must be newer than that. A label
+    // whose code does not fit has the code 0.
+    return Utility::convertVersionName2VersionCode(value) > 1003000;
 }
 
 bool isBasicCredential(const QString &value) {
@@ -82,6 +83,12 @@ QString shownKey(const QString &key) {
     return matches(key, "[a-z_]{1,64}") ? u" '"_s + key + u"'"_s : QString();
 }
 
+// A line without "=" may be a value pasted alone, lower case or not: it is named only when it is
+// one of the keys.
+QString shownKnownKey(const QString &key) {
+    return findRule(key) ? shownKey(key) : QString();
+}
+
 } // namespace
 
 std::optional<Configuration::Values> Configuration::parse(const QString &text, QString *error) {
@@ -103,7 +110,7 @@ std::optional<Configuration::Values> Configuration::parse(const QString &text, Q
             ++equals;
         if (key.isEmpty() || equals >= line.size() || line[equals] != u'=') {
             *error = QStringLiteral("line %1 is not a 'key = value' line").arg(i + 1);
-            if (const QString shown = shownKey(key); !shown.isEmpty())
+            if (const QString shown = shownKnownKey(key); !shown.isEmpty())
                 *error += u" (key"_s + shown + u')';
             return std::nullopt;
         }

@@ -6,6 +6,7 @@
 #include <QSysInfo>
 
 #include <cmath>
+#include <limits>
 
 Utility::Utility()
     : m_versionLabel(Configuration::instance().value(ConfigKey::VersionLabel))
@@ -34,10 +35,15 @@ int Utility::convertVersionName2VersionCode(const QString &versionName) {
         return 0;
     static const int weights[3][3] = {{1, 0, 0}, {1000, 1, 0}, {1000000, 1000, 1}};
     const int *weight = weights[parts.size() - 1];
-    int code = 0;
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        code += parts[i].toInt() * weight[i]; // toInt() gives 0 for a part that is not a number
-    return code;
+    // Summed wide: a label whose code does not fit counts as no version, like one that is not
+    // a number.
+    qint64 code = 0;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        // toUInt() gives 0 for a part that is not a number; at most 10 digits fit it.
+        const qint64 part = parts[i].size() <= 10 ? qint64(parts[i].toUInt()) : 0;
+        code += part * weight[i];
+    }
+    return code <= std::numeric_limits<int>::max() ? int(code) : 0;
 }
 
 QString Utility::convertToHHMMSS(double seconds) {

@@ -40,11 +40,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const API::Data body =
         API::parseBody(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    store->api.loginSuccess(body, {});
-    store->api.itemInfoSuccess(body,
-                               QVariantMap{{QStringLiteral("itemid"), QStringLiteral("101")}});
-    store->api.chartSuccess(body,
-                            QVariantMap{{QStringLiteral("chartid"), QStringLiteral("songs")}});
+    store->api.handleLoginAnswer(body, {});
+    store->api.handleItemInfoAnswer(body,
+                                    QVariantMap{{QStringLiteral("itemid"), QStringLiteral("101")}});
+    store->api.handleChartAnswer(body,
+                                 QVariantMap{{QStringLiteral("chartid"), QStringLiteral("songs")}});
     if (store->database.inTransaction())
         std::abort();
     return 0;

@@ -59,9 +59,10 @@ public:
     QString path() const { return m_dir.path(); }
 
     // The service on this catalogue with a fixed clock; none (and a message) if it did not start.
-    std::unique_ptr<DevServer> startServer(QString *error) const {
+    std::unique_ptr<DevServer> startServer(QString *error,
+                                           const QStringList &arguments = {}) const {
         auto server = std::make_unique<DevServer>(
-            path(), QStringList{QStringLiteral("--now"), QString::number(ServiceNow)});
+            path(), QStringList{QStringLiteral("--now"), QString::number(ServiceNow)} + arguments);
         if (!server->start(error))
             return nullptr;
         return server;

@@ -3,19 +3,14 @@
 #include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
-#include "core/HttpReply.h"
 #include "core/SettingKeys.h"
+#include "extension/HttpReply.h"
 #include "platform/StoreBackend.h"
+#include "support/CannedService.h"
 #include "support/DevServer.h"
 #include "unit/api_EventRecorder.h"
 #include "utils/Configuration.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSslKey>
-#include <QSslServer>
-#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,65 +23,8 @@ namespace {
 constexpr int kRunning = 1004002;
 const QString kPassphrase = QStringLiteral("TestPassphr4se");
 
-// A service on loopback, with the development certificate, that gives every request the
-// same broken answer: the answers the real service never sends, met over real TLS.
-class BrokenService {
-public:
-    BrokenService() {
-        const QDir certs = QFileInfo(DevServer::caFile()).dir();
-        QFile key(certs.filePath(QStringLiteral("server.key")));
-        if (key.open(QIODevice::ReadOnly))
-            m_key = QSslKey(&key, QSsl::Ec);
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setLocalCertificateChain(
-            QSslCertificate::fromPath(certs.filePath(QStringLiteral("server.pem"))));
-        ssl.setPrivateKey(m_key);
-        m_server.setSslConfiguration(ssl);
-        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                serve(socket);
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-
-    bool listening() const { return m_server.isListening() && !m_key.isNull(); }
-    quint16 port() const { return m_server.serverPort(); }
-    int requests() const { return m_requests; }
-    // The request line and headers of the last request received.
-    const QByteArray &lastRequest() const { return m_lastRequest; }
-    void answerWith(QByteArray answer) { m_answer = std::move(answer); }
-
-private:
-    void serve(QTcpSocket *socket) {
-        auto head = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head] {
-            head->append(socket->readAll());
-            if (!head->contains("\r\n\r\n"))
-                return;
-            m_lastRequest = *head;
-            head->clear();
-            ++m_requests;
-            socket->write(m_answer);
-            // Closing after the answer also cuts an answer shorter than it announced.
-            socket->disconnectFromHost();
-        });
-    }
-
-    QSslKey m_key;
-    QSslServer m_server;
-    QByteArray m_answer;
-    QByteArray m_lastRequest;
-    int m_requests = 0;
-};
-
-QByteArray answer(const char *statusLine, const QByteArray &headers, const QByteArray &body) {
-    return QByteArray(statusLine) + "\r\nConnection: close\r\n" + headers + "\r\n" + body;
-}
-
-QByteArray withLength(const QByteArray &body) {
-    return "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-}
+constexpr auto answer = &CannedService::answer;
+constexpr auto withLength = &CannedService::withLength;
 
 struct FaultCase {
     const char *name;
@@ -101,7 +39,7 @@ const MyEvent::Type kFailure = MyEvent::LOGIN_FAILURE;
 class BrokenAnswerTest : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(BrokenAnswerTest, LoginEndsWithOneFailureAndStoresNothing) {
-    BrokenService service;
+    CannedService service;
     ASSERT_TRUE(service.listening());
     service.answerWith(GetParam().answer(service.port()));
     Cache::ClientKey = QStringLiteral("device-17");
@@ -191,8 +129,8 @@ protected:
                       {});
     }
 
-    BrokenService first;
-    BrokenService second;
+    CannedService first;
+    CannedService second;
     QTemporaryDir dir;
     Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning};
     AppSettings settings{db};

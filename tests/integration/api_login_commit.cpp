@@ -175,12 +175,12 @@ TEST_F(LoginCommitTest, SuccessIsAnnouncedOnceTheAnswerIsOnDisk) {
     QString homepageOnDisk;
     bool transactionOpen = true;
     QObject context;
-    QObject::connect(&api, qOverload<>(&API::loginSuccess), &context, [&] {
+    QObject::connect(&api, &API::loginSuccess, &context, [&] {
         transactionOpen = db.inTransaction();
         homepageOnDisk = disk.scalar("SELECT value FROM setting WHERE key = 'homepage'");
     });
     EventRecorder events(api, kOutcomes);
-    api.loginSuccess(API::parseBody(loginAnswer(20)), QVariant());
+    api.handleLoginAnswer(API::parseBody(loginAnswer(20)), QVariant());
     EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
     EXPECT_FALSE(transactionOpen);
     EXPECT_EQ(homepageOnDisk, u"new");
@@ -211,14 +211,14 @@ TEST_P(LoginStoreFaultTest, EndsAsFailureAndKeepsTheStoredCatalogue) {
             sawOld = !db.inTransaction() &&
                      db.settingValue(QLatin1String(SettingKey::HomePage)) == u"old";
         });
-        api.loginSuccess(API::parseBody(loginAnswer(fault.items)), QVariant());
+        api.handleLoginAnswer(API::parseBody(loginAnswer(fault.items)), QVariant());
         EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_FAILURE});
         EXPECT_TRUE(sawOld) << "the failure was announced with the answer half-stored";
         expectOldCatalogue();
     }
     // Once the disk has room again, the same connection stores the next login.
     EventRecorder events(api, kOutcomes);
-    api.loginSuccess(API::parseBody(loginAnswer(fault.items)), QVariant());
+    api.handleLoginAnswer(API::parseBody(loginAnswer(fault.items)), QVariant());
     EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::HomePage)), QStringLiteral("new"));
 }
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoginCommitTest, UpdateObjectCannotOverwriteTheDevicesOwnSettings) {
     EventRecorder events(api, kOutcomes);
-    api.loginSuccess(
+    api.handleLoginAnswer(
         API::parseBody(R"({"update":{"clientkey":"X","dbversion":"1","version":"1004002",)"
                        R"("channel":"beta"}})"),
         QVariant());

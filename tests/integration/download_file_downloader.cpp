@@ -4,6 +4,7 @@
 #include "download_events.h"
 #include "download_service.h"
 #include "extension/FileDownloader.h"
+#include "support/FileSizeLimit.h"
 #include "utils/Configuration.h"
 
 #include <QDateTime>
@@ -14,9 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -116,6 +114,8 @@ TEST_P(TransferTest, EndsAsTheCaseSays) {
         const RecordedEvent *error = recorder.last(MyEvent::ioError);
         ASSERT_NE(error, nullptr);
         EXPECT_FALSE(error->text(0).isEmpty());
+        // The service's fault, not the phone's storage.
+        EXPECT_FALSE(m_downloader.failedToWrite());
     }
 }
 
@@ -375,25 +375,6 @@ TEST_F(DownloaderTest, UnwritableFileIsAnError) {
     EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
 }
 
-// A file-size limit stands in for a full disk: past it each write fails with the system's reason.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_before.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int) = nullptr;
-};
-
 TEST_F(DownloaderTest, AFullDiskIsReportedWithTheSystemsReasonAndKeepsWhatArrived) {
     constexpr qint64 Room = 100000;
     EventRecorder recorder(m_downloader, AllEvents);
@@ -407,6 +388,7 @@ TEST_F(DownloaderTest, AFullDiskIsReportedWithTheSystemsReasonAndKeepsWhatArrive
     const QString expected =
         u"cannot write "_s + localFile() + u": "_s + QString::fromLocal8Bit(std::strerror(EFBIG));
     EXPECT_EQ(error->text(0).toStdString(), expected.toStdString());
+    EXPECT_TRUE(m_downloader.failedToWrite());
     EXPECT_EQ(readAll(localFile()), package().left(Room));
 }
 

@@ -9,9 +9,12 @@
 #include "download_service.h"
 #include "package_archive.h"
 #include "package_store.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -224,12 +227,25 @@ TEST_F(HealthyQueueTest, RefusesAnIdThatIsNoFileName) {
     EXPECT_FALSE(QFileInfo::exists(m_store.path(u"escape.part"_s)));
 }
 
+TEST_F(HealthyQueueTest, AFullPhoneIsToldApartFromAFailedTransfer) {
+    QSignalSpy storage(m_queue.get(), &DownloadManager::storageFailed);
+    {
+        const FileSizeLimit full(1000);
+        m_queue->download(Ids[1], Destination, {});
+        ASSERT_TRUE(m_queueEvents->waitForAny({IoError}));
+    }
+    ASSERT_EQ(storage.count(), 1);
+    EXPECT_EQ(storage.first().first().toString(), Ids[1]);
+    EXPECT_FALSE(m_queue->isDownloading());
+}
+
 class FailingQueueTest : public QueueTest {
 protected:
     static void SetUpTestSuite() { startService({u"--faults"_s, u"status:500"_s}); }
 };
 
 TEST_F(FailingQueueTest, ErrorKeepsThePartialFileAndDoesNotAdvanceTheQueue) {
+    QSignalSpy storage(m_queue.get(), &DownloadManager::storageFailed);
     const QByteArray prefix = s_packages[Ids[0]].left(1000);
     ASSERT_TRUE(writeBytes(partial(Ids[0]), prefix));
     m_queue->download(Ids[0], Destination, {});
@@ -245,6 +261,8 @@ TEST_F(FailingQueueTest, ErrorKeepsThePartialFileAndDoesNotAdvanceTheQueue) {
     EXPECT_TRUE(m_queue->isDownloading());
     ASSERT_TRUE(m_queueEvents->waitForAny({IoError}, 2));
     EXPECT_EQ(m_installs->events().size(), 0u);
+    // The service failed, not the phone's storage.
+    EXPECT_EQ(storage.count(), 0);
 }
 
 class CuttingQueueTest : public QueueTest {
@@ -268,6 +286,60 @@ TEST_F(CuttingQueueTest, RetriesResumeUntilTheItemIsInstalled) {
     EXPECT_GT(attempts, 2);
     EXPECT_EQ(m_installs->events().back().type, Complete);
     expectInstalled(itemid);
+}
+
+// A package the installer refuses: fetched again only when the service offers another one.
+class RefusedPackageTest : public QueueTest {
+protected:
+    static void SetUpTestSuite() { startService({}); }
+
+    // The status and body size the service last logged for the item's package.
+    QByteArray lastPackageAnswer(const QString &itemid) const {
+        QByteArray last;
+        for (const QByteArray &line : readAll(s_service->server().logFile()).split('\n')) {
+            if (line.contains(QByteArray("/items/1x/" + itemid.toLatin1() + ' ')))
+                last = line.split(' ').mid(3).join(' ');
+        }
+        return last;
+    }
+};
+
+TEST_F(RefusedPackageTest, IsNotFetchedAgainUntilTheServiceHasAnotherOne) {
+    const QString itemid = Ids[3];
+    const QByteArray broken(4096, 'x');
+    ASSERT_TRUE(writeBytes(s_service->packageFile(itemid), broken));
+    QSignalSpy installerRefused(m_installer.get(), &PackageManager::refused);
+    QSignalSpy queueRefused(m_queue.get(), &DownloadManager::refused);
+
+    // Downloaded whole once, and refused.
+    m_queue->download(itemid, Destination, {});
+    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
+    EXPECT_EQ(m_installs->events().back().type, IoError);
+    EXPECT_EQ(installerRefused.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lastPackageAnswer(itemid).isEmpty(); }, 20000));
+    EXPECT_EQ(lastPackageAnswer(itemid), "206 " + QByteArray::number(broken.size()));
+
+    // Asked for again: the service still has the same one, so not a byte of it comes.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        m_queue->download(itemid, Destination, {});
+        ASSERT_TRUE(queueRefused.wait(20000));
+        EXPECT_EQ(queueRefused.count(), attempt);
+        EXPECT_FALSE(m_queue->isDownloading());
+        EXPECT_FALSE(QFileInfo::exists(partial(itemid)));
+        EXPECT_FALSE(QFileInfo::exists(m_store.path(Destination + itemid)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lastPackageAnswer(itemid) == "304 0"; }, 20000))
+            << lastPackageAnswer(itemid).toStdString();
+    }
+    EXPECT_EQ(m_installs->events().size(), 1u);
+    EXPECT_EQ(m_store.status(itemid), u"install"_s);
+
+    // The service is given a sound package: it is fetched and installed.
+    ASSERT_TRUE(writeBytes(s_service->packageFile(itemid), s_packages[itemid]));
+    m_queue->download(itemid, Destination, {});
+    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}, 2));
+    EXPECT_EQ(m_installs->events().back().type, Complete);
+    expectInstalled(itemid);
+    EXPECT_EQ(queueRefused.count(), 2);
 }
 
 } // namespace

@@ -1,19 +1,26 @@
 #include "Pelorin.h"
 #include "core/API.h"
+#include "core/AppSettings.h"
+#include "core/Bazaar.h"
 #include "core/Cache.h"
 #include "core/Database.h"
+#include "core/ServiceClients.h"
 #include "core/SettingKeys.h"
 #include "integration/api_TestCatalogue.h"
 #include "platform/CrashReporter.h"
 #include "platform/LaunchOptions.h"
+#include "platform/StoreBackend.h"
 #include "support/TestStorage.h"
 #include "unit/api_EventRecorder.h"
 #include "utils/Configuration.h"
 #include "utils/DiagnosticLog.h"
+#include "utils/Utility.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +29,26 @@ namespace {
 QByteArray readFile(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A start with the push client holding `token`, pointed at the service.
+void startAgainst(const DevServer &server, const QString &token) {
+    LaunchOptions options;
+    options.pushToken = token;
+    LaunchOptions::setCurrent(options);
+    Configuration::instance().setValue(ConfigKey::Domain, server.domain());
+    Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+    Cache::loadConfiguration();
+}
+
+// Runs the event loop until the service has recorded the token.
+bool tokenRegistered(const DevServer &server, const QByteArray &token) {
+    const QString tokens = server.recordDir() + QStringLiteral("/tokens.jsonl");
+    const bool registered =
+        QTest::qWaitFor([&] { return readFile(tokens).contains(token); }, 20000);
+    if (!registered)
+        ADD_FAILURE() << "tokens recorded: " << readFile(tokens).toStdString();
+    return registered;
 }
 
 // A first start of the application on an empty storage folder, with the services as the
@@ -34,39 +61,44 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
     const auto server = catalogue.startServer(&error);
     ASSERT_TRUE(server) << error.toStdString();
 
-    LaunchOptions options;
-    options.pushToken = QStringLiteral("push-token-1");
-    LaunchOptions::setCurrent(options);
-    Configuration::instance().setValue(ConfigKey::Domain, server->domain());
-    Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-    Cache::loadConfiguration();
+    startAgainst(*server, QStringLiteral("push-token-1"));
 
     Pelorin::instance()->createServices();
+    API &api = *Pelorin::instance()->api();
+    // On a phone the login follows once the screen is measured, after the token has been
+    // answered: a refusal from a service that has not seen the device yet.
+    QSignalSpy refused(&api, &API::tokenUnauthorized);
+    ASSERT_TRUE(refused.wait(20000));
     Database &db = *Pelorin::instance()->database();
     EXPECT_EQ(db.opening(), Database::Opening::Created);
     EXPECT_FALSE(Cache::ClientKey.isEmpty());
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::NotifId)), QStringLiteral("push-token-1"));
 
-    API &api = *Pelorin::instance()->api();
+    QSignalSpy noInternet(&api, &API::noInternet);
     EventRecorder events(api,
                          {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE, MyEvent::FORCE_UPDATE});
     api.login();
     ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS));
     EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
+    // The refused token is sent again once the login is answered, without a word to the user.
+    ASSERT_TRUE(tokenRegistered(*server, "push-token-1"));
+    EXPECT_EQ(noInternet.count(), 0);
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::HomePage)), QStringLiteral("slider;sleep"));
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::LastLoginTime)),
               QStringLiteral("1500000000;1500000000"));
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Version)), QStringLiteral("1004002"));
     EXPECT_TRUE(db.getItem(QStringLiteral("103")).found());
 
-    // The service heard of the token at login, and the token was offered once on its own.
+    // The service heard of the token at login, and the token was offered on its own once
+    // before the login and once after it.
     const QList<QByteArray> logins =
         readFile(server->recordDir() + QStringLiteral("/logins.jsonl")).split('\n');
     ASSERT_FALSE(logins.isEmpty());
     EXPECT_EQ(QJsonDocument::fromJson(logins.first()).object().value(u"notifid").toString(),
               QStringLiteral("push-token-1"));
     const QByteArray serviceLog = readFile(server->logFile());
-    EXPECT_EQ(serviceLog.count("/api/users/settoken"), 1);
+    EXPECT_EQ(serviceLog.count("/api/users/settoken 401"), 1);
+    EXPECT_EQ(serviceLog.count("/api/users/settoken 200"), 1);
     EXPECT_EQ(serviceLog.count("/api/users/login"), 1);
 
     const QByteArray analytics = readFile(storage.file(QStringLiteral("analytics.jsonl")));
@@ -94,5 +126,74 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
         }
     }
 }
+
+// The two orders of a first start's token refusal and login outcome, each forced by a service
+// that delivers one of the two answers late (as a slow network does).
+struct TokenOrderCase {
+    const char *name;
+    // The service delivers its refusal of the token 1.5 s after deciding it, so that the
+    // login's outcome arrives first.
+    bool refusalAfterLogin;
+};
+
+void PrintTo(const TokenOrderCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class TokenOrderTest : public testing::TestWithParam<TokenOrderCase> {};
+
+TEST_P(TokenOrderTest, ARefusedTokenGoesAgainAfterTheLoginAndNobodyHearsOfANetworkProblem) {
+    const TokenOrderCase &c = GetParam();
+    TestStorage storage;
+    TestCatalogue catalogue;
+    QString error;
+    QStringList arguments;
+    if (c.refusalAfterLogin)
+        arguments = {QStringLiteral("--delay-answer"), QStringLiteral("/api/users/settoken=1500")};
+    const auto server = catalogue.startServer(&error, arguments);
+    ASSERT_TRUE(server) << error.toStdString();
+    startAgainst(*server, QStringLiteral("push-token-2"));
+
+    const Utility utility;
+    Database db(storage.file(QStringLiteral("db")), QStringLiteral("TestPassphr4se"),
+                utility.getVersion());
+    AppSettings settings(db);
+    Bazaar bazaar(db, StoreBackend::instance(), utility.getClientType());
+    API api(db, bazaar, settings, utility.getVersion());
+    QSignalSpy noInternet(&api, &API::noInternet);
+    bool loggedIn = false;
+    QList<bool> refusals;
+    QObject::connect(&api, &API::tokenUnauthorized, &api,
+                     [&](const QString &) { refusals.append(loggedIn); });
+    QObject::connect(&api, qOverload<>(&API::loginSuccess), &api, [&] { loggedIn = true; });
+    ServiceClients clients(bazaar, db, api, utility);
+    clients.connectClients();
+    // The login goes out once the service has refused the token (it does not know the device
+    // yet): at once when the refusal is delivered at once, else as soon as it is decided.
+    if (c.refusalAfterLogin) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return readFile(server->logFile()).contains("/api/users/settoken 401"); },
+            20000));
+    } else {
+        QSignalSpy refused(&api, &API::tokenUnauthorized);
+        ASSERT_TRUE(refused.wait(20000));
+    }
+    EventRecorder events(api, {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE});
+    api.login();
+    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS));
+
+    ASSERT_TRUE(tokenRegistered(*server, "push-token-2"));
+    EXPECT_EQ(refusals, QList<bool>{c.refusalAfterLogin});
+    EXPECT_EQ(noInternet.count(), 0);
+    const QByteArray serviceLog = readFile(server->logFile());
+    EXPECT_EQ(serviceLog.count("/api/users/settoken 401"), 1);
+    EXPECT_EQ(serviceLog.count("/api/users/settoken 200"), 1);
+    EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::NotifId)), QStringLiteral("push-token-2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, TokenOrderTest,
+                         testing::Values(TokenOrderCase{"RefusalBeforeTheLoginOutcome", false},
+                                         TokenOrderCase{"RefusalAfterTheLoginOutcome", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -121,7 +121,7 @@ public:
         // The rows hold each chart's first items; a chart's others are stored once it is
         // opened, as a parent would.
         API &api = *pelorin->api();
-        QSignalSpy charts(&api, qOverload<>(&API::chartSuccess));
+        QSignalSpy charts(&api, &API::chartSuccess);
         for (const QString &chartid : sampleCharts()) {
             api.getChart(chartid);
             ASSERT_TRUE(charts.wait(20000)) << chartid.toStdString();

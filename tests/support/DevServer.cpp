@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 
+#include <signal.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -73,11 +75,27 @@ bool DevServer::start(QString *error) {
 void DevServer::stop() {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    setStalled(false);
     m_process.terminate();
     if (!m_process.waitForFinished()) {
         m_process.kill();
         m_process.waitForFinished();
     }
+}
+
+void DevServer::setStalled(bool stalled) {
+    if (m_process.state() != QProcess::Running || stalled == m_stalled)
+        return;
+    m_stalled = stalled;
+    ::kill(pid_t(m_process.processId()), stalled ? SIGSTOP : SIGCONT);
+}
+
+void DevServer::abort() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished();
+    m_stalled = false;
 }
 
 QUrl DevServer::baseUrl() const {

@@ -38,6 +38,11 @@ public:
     // could not start (never built, bad catalogue, no port).
     bool start(QString *error);
     void stop();
+    // A stalled service still accepts connections (the system does) but answers nothing until
+    // it goes on again.
+    void setStalled(bool stalled);
+    // Ends the service at once: every connection it holds breaks.
+    void abort();
 
     quint16 port() const { return m_port; }
     // https://127.0.0.1:PORT and https://localhost:PORT; the certificate names both.
@@ -66,4 +71,5 @@ private:
     QTemporaryDir m_records;
     QProcess m_process;
     quint16 m_port = 0;
+    bool m_stalled = false;
 };

@@ -4,10 +4,11 @@
 #include "platform/StoreBackend.h"
 
 TestServices::TestServices(const DisplayMetrics &metrics)
-    : metrics(metrics)
+    : popUps(*PopUpManager::instance())
+    , metrics(metrics)
     , db(databasePath(), QLatin1String(Passphrase), utility.getVersion())
     , settings(db, [](double volume) { AudioEngine::instance()->setVolume(volume); })
-    , tutor(settings) {}
+    , tutor(settings, popUps) {}
 
 TestApplication::TestApplication(const DisplayMetrics &metrics)
     : TestServices(metrics)

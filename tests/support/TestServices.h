@@ -10,6 +10,7 @@
 #include "elements/Player.h"
 #include "elements/Tutor.h"
 #include "elements/panelscreens/HomePanelScreen.h"
+#include "engine/ui/PopUpManager.h"
 #include "utils/Utility.h"
 
 #include <QTemporaryDir>
@@ -23,13 +24,15 @@ public:
 
     explicit TestServices(const DisplayMetrics &metrics = {});
 
-    Player::Services player() { return {settings, tutor, utility, metrics}; }
+    Player::Services player() { return {settings, tutor, popUps, utility, metrics}; }
     QString databasePath() const { return m_dir.filePath(QStringLiteral("db")); }
 
 private:
     QTemporaryDir m_dir;
 
 public:
+    // The application's pop-up stack, which its views show.
+    PopUpManager &popUps;
     const Utility utility;
     const DisplayMetrics metrics;
     Database db;

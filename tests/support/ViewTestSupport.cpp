@@ -1,7 +1,8 @@
 #include "support/ViewTestSupport.h"
 
 #include "core/DisplayMetrics.h"
-#include "elements/CacheBridge.h"
+#include "elements/DisplayBridge.h"
+#include "elements/home/IconImageProvider.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AtlasImageProvider.h"
 #include "platform/FileStorage.h"
@@ -40,10 +41,11 @@ void collectWarnings(QQmlEngine &engine, QList<QQmlError> &warnings) {
 std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings,
                                            const DisplayMetrics &metrics) {
     auto engine = std::make_unique<QQmlEngine>();
-    CacheBridge::provide(*engine, metrics);
+    DisplayBridge::provide(*engine, metrics);
     // Qt 6.4 does not look for modules at the root of the resources by itself.
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(assets));
+    engine->addImageProvider(QStringLiteral("icons"), new IconImageProvider);
     collectWarnings(*engine, warnings);
     return engine;
 }
@@ -58,14 +60,14 @@ import Pelorin.Engine
 Window {
     width: 1080
     height: 1920
-    color: Cache.mainColor
+    color: Display.mainColor
 
     PanelTheme {}
 
     Item {
         objectName: "stage"
-        width: Cache.StageWidth
-        height: Cache.StageHeight
+        width: Display.StageWidth
+        height: Display.StageHeight
         transformOrigin: Item.TopLeft
         scale: width > 0 ? 1080 / width : 1
 )") + belowPopUps + QByteArrayLiteral(R"(
@@ -128,4 +130,13 @@ QList<QQuickItem *> shownItems(QQuickItem *root, const QString &objectName) {
             found << item;
     }
     return found;
+}
+
+QList<EdgePoints> edgePoints(const QRectF &area, double step, std::optional<double> across) {
+    const double middle = area.center().y();
+    const double x = across.value_or(area.center().x());
+    return {{{area.left() + step, middle}, {area.left() - step, middle}},
+            {{area.right() - step, middle}, {area.right() + step, middle}},
+            {{x, area.top() + step}, {x, area.top() - step}},
+            {{x, area.bottom() - step}, {x, area.bottom() + step}}};
 }

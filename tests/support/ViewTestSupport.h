@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointF>
 #include <QQmlError>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 struct DisplayMetrics;
 class AssetManager;
@@ -27,8 +30,8 @@ void collectWarnings(QQmlEngine &engine, QList<QQmlError> &warnings);
 std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings,
                                            const DisplayMetrics &metrics);
 
-// A 1080 × 1920 window in the application's theme showing the stage ("stage": Cache.StageWidth ×
-// Cache.StageHeight scaled to the window's width) with the pop-up layer on top; `belowPopUps` is
+// A 1080 × 1920 window in the application's theme showing the stage ("stage": Display.StageWidth ×
+// Display.StageHeight scaled to the window's width) with the pop-up layer on top; `belowPopUps` is
 // QML placed under the layer. nullptr, with the reason in *error, if it does not load.
 std::unique_ptr<QQuickWindow>
 makeStageWindow(QQmlEngine &engine, const QByteArray &belowPopUps = {}, QString *error = nullptr);
@@ -46,3 +49,11 @@ QList<QQuickItem *> visualDescendants(QQuickItem *root);
 QQuickItem *findItem(QQuickItem *root, const QString &objectName);
 // Every visible item below `root` with the object name.
 QList<QQuickItem *> shownItems(QQuickItem *root, const QString &objectName);
+
+// A point just inside and one just outside (by `step`) an edge of a touch area.
+struct EdgePoints {
+    QPointF inside;
+    QPointF outside;
+};
+// The four edges of `area`, each at its middle; the top and bottom ones at x = `across` if given.
+QList<EdgePoints> edgePoints(const QRectF &area, double step, std::optional<double> across = {});

@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -162,6 +163,38 @@ TEST_F(DisplayRender, WindowFramesAdvanceTheJugglerOnTheGuiThread) {
         ASSERT_TRUE(frames.wait(5000));
     EXPECT_TRUE(onGuiThread);
     EXPECT_GT(counter.total, 0);
+    m_view->setRunning(false);
+}
+
+// Nothing on the view moves: it draws nothing, even when the window draws for other reasons.
+// Once its demand says something moves it asks for frames again, each one taking the fixed step
+// (it asks no sooner than a step's real time after the last).
+TEST_F(DisplayRender, AStillViewDrawsNothingUntilSomethingMoves) {
+    bool moving = false;
+    m_view->setFrameDemand([&] { return moving; });
+    QSignalSpy frames(m_view, &DisplayView::enterFrame);
+    QSignalSpy swapped(m_window.get(), &QQuickWindow::frameSwapped);
+    const auto nextWindowFrame = [&] {
+        const qsizetype before = swapped.count();
+        m_window->update();
+        return QTest::qWaitFor([&] { return swapped.count() > before; }, 5000);
+    };
+    m_view->setRunning(true);
+    ASSERT_TRUE(nextWindowFrame());
+    const int paints = m_view->paintCount();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(nextWindowFrame());
+    EXPECT_EQ(frames.count(), 0);
+    EXPECT_EQ(m_view->paintCount(), paints);
+
+    bool everyFrameSteps = true;
+    QObject::connect(m_view, &DisplayView::enterFrame, m_view,
+                     [&] { everyFrameSteps = everyFrameSteps && m_view->stepsThisFrame(); });
+    moving = true;
+    while (frames.count() < 3)
+        ASSERT_TRUE(frames.wait(5000));
+    EXPECT_TRUE(everyFrameSteps);
+    EXPECT_GT(m_view->paintCount(), paints);
     m_view->setRunning(false);
 }
 

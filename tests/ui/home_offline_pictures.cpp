@@ -4,10 +4,13 @@
 // missing.
 
 #include "Pelorin.h"
+#include "core/AppSettings.h"
 #include "core/Cache.h"
 #include "elements/Game.h"
 #include "elements/Root.h"
 #include "elements/home/HomePageModel.h"
+#include "elements/panels/ItemPanel.h"
+#include "elements/panels/NoInternetPanel.h"
 #include "elements/panelscreens/HomePanelScreen.h"
 #include "engine/ui/PopUpManager.h"
 #include "platform/FileStorage.h"
@@ -100,6 +103,17 @@ public:
         m_frame.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/") +
                      QLatin1String(screenshot));
         return shownItems(m_window->contentItem(), QStringLiteral("thumbnail"));
+    }
+
+    // The thumbnail of the pop-up view showing `controller`.
+    QQuickItem *thumbnailOf(QObject *controller) const {
+        for (QQuickItem *image : shownItems(m_window->contentItem(), QStringLiteral("thumbnail"))) {
+            for (QQuickItem *item = image; item; item = item->parentItem()) {
+                if (item->property("controller").value<QObject *>() == controller)
+                    return image;
+            }
+        }
+        return nullptr;
     }
 
     // The colour of the captured frame at a point of the window.
@@ -206,6 +220,32 @@ TEST(HomeOfflinePictures, OfflineStart) {
         EXPECT_NE(application.colourAt(box.center()), soft);
     }
     EXPECT_EQ(placeholders, 1);
+
+    // The item's panel shows the same placeholder in its picture's place.
+    HomePanelScreen *home = Root::instance()->game()->homeScreen();
+    // No play hint over it.
+    Pelorin::instance()->settings()->disableTutor(QStringLiteral("play"));
+    home->page()->itemChosen(QUrl(missing).fileName().section(u'_', 0, 0));
+    ASSERT_NE(home->itemPanel(), nullptr);
+    // Its details cannot be fetched: the notice that says so goes, to see the panel below it.
+    PopUpManager *popUps = PopUpManager::instance();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return qobject_cast<NoInternetPanel *>(popUps->topmost()); }, 20000));
+    popUps->removePopUp(popUps->topmost(), true);
+    ASSERT_EQ(popUps->topmost(), home->itemPanel());
+    application.settledThumbnails("home_offline_item_panel.png");
+    QQuickItem *panelPicture = application.thumbnailOf(home->itemPanel());
+    ASSERT_NE(panelPicture, nullptr);
+    EXPECT_EQ(panelPicture->property("source").toUrl().toString(), missing);
+    EXPECT_EQ(panelPicture->property("status").toInt(), ImageError);
+    const QList<QQuickItem *> placeholder = shownItems(panelPicture, QStringLiteral("placeholder"));
+    ASSERT_EQ(placeholder.size(), 1);
+    const QRectF box = panelPicture->mapRectToScene(panelPicture->boundingRect());
+    EXPECT_NEAR(box.width() / box.height(), 288.0 / 512.0, 0.01);
+    const QColor soft = placeholder.first()->property("color").value<QColor>();
+    EXPECT_EQ(application.colourAt(QPointF(box.center().x(), box.top() + box.height() / 8)), soft);
+    EXPECT_NE(application.colourAt(box.center()), soft);
+
     // A picture that cannot load says so; anything else is a fault of the views.
     for (const QQmlError &warning : application.takeWarnings()) {
         if (!warning.description().startsWith(u"QML Image: Connection refused"))

@@ -395,6 +395,37 @@ TEST_F(HomeViews, ListsGlideAsFarAsTheRateOf0994PerMillisecondCarriesAMiddlingFl
     closeAll();
 }
 
+// The header's three buttons and a title bar's "همه" and title each answer a finger up to the
+// edges of a touch area of at least 9 mm both ways around their drawing (the phone has 480 dpi),
+// and not beyond.
+TEST_F(HomeViews, HeaderButtonsAndShowAllAnswerAFingerUpToTheEdgesOfTheirTouchAreas) {
+    settle({}, "home_touch.png");
+    const double nineMillimetres = 9 / 25.4 * 480;
+    for (const char *name :
+         {"settingsButton", "likeButton", "instagramButton", "showAllButton", "titleButton"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *button = shownItems(stage(), s(name)).value(0);
+        ASSERT_NE(button, nullptr);
+        const QRectF drawing = button->mapRectToScene(button->boundingRect());
+        const QRectF area = button->mapRectToScene(button->property("touchArea").toRectF());
+        EXPECT_TRUE(area.contains(drawing));
+        EXPECT_GE(area.width(), nineMillimetres - 0.01);
+        EXPECT_GE(area.height(), nineMillimetres - 0.01);
+        for (const auto &[inside, outside] : edgePoints(area, 1)) {
+            for (const auto &[point, pressed] : {std::pair{inside, true}, {outside, false}}) {
+                if (!QRectF(QPointF(0, 0), window->size()).contains(point))
+                    continue;
+                QTest::mousePress(window, Qt::LeftButton, {}, point.toPoint());
+                EXPECT_EQ(button->property("pressed").toBool(), pressed)
+                    << point.x() << "," << point.y();
+                QTest::mouseRelease(window, Qt::LeftButton, {}, point.toPoint());
+                // What the touch opened goes again.
+                closeAll();
+            }
+        }
+    }
+}
+
 // One application and one service for every test of the program.
 class HomeViewsEnvironment : public testing::Environment {
 public:

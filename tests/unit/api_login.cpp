@@ -101,7 +101,7 @@ class LoginAnswerTest : public StoredCatalogueTest,
 TEST_P(LoginAnswerTest, StoresInOneTransactionAndEndsWithOneOutcome) {
     const LoginCase &c = GetParam();
     EventRecorder events(api, kOutcomes);
-    api.loginSuccess(API::parseBody(c.body), QVariant());
+    api.handleLoginAnswer(API::parseBody(c.body), QVariant());
     EXPECT_EQ(events.types(), c.events);
     EXPECT_FALSE(db.inTransaction());
     for (const auto &[key, value] : c.settings)
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoredCatalogueTest, InstalledItemKeepsStatusAndDetailsAndTakesNewCatalogueData) {
-    api.loginSuccess(API::parseBody("{" CHARTS "}"), QVariant());
+    api.handleLoginAnswer(API::parseBody("{" CHARTS "}"), QVariant());
     EXPECT_EQ(column("item", s("x"), "status"), s("ready"));
     EXPECT_EQ(column("item", s("x"), "description"), s("kept"));
     EXPECT_EQ(column("item", s("x"), "modificationtime"), s("1400000500"));
@@ -279,11 +279,11 @@ TEST_F(StoredCatalogueTest, InstalledItemKeepsStatusAndDetailsAndTakesNewCatalog
 TEST_F(StoredCatalogueTest, ListenersReadTheNewCatalogueOnceItIsCommitted) {
     std::optional<QString> seen;
     bool inside = false;
-    QObject::connect(&api, qOverload<>(&API::loginSuccess), [&] {
+    QObject::connect(&api, &API::loginSuccess, [&] {
         inside = db.inTransaction();
         seen = db.settingValue(QLatin1String(SettingKey::HomePage));
     });
-    api.loginSuccess(API::parseBody("{" CHARTS "}"), QVariant());
+    api.handleLoginAnswer(API::parseBody("{" CHARTS "}"), QVariant());
     EXPECT_FALSE(inside);
     EXPECT_EQ(seen, s("slider;c2"));
     EXPECT_FALSE(db.inTransaction());
@@ -298,7 +298,7 @@ TEST(LoginStorage, UnusableDatabaseEndsTheLoginAsAFailure) {
     Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
     API api(db, bazaar, settings, kRunning);
     EventRecorder events(api, kOutcomes);
-    api.loginSuccess(API::parseBody("{" CHARTS "}"), QVariant());
+    api.handleLoginAnswer(API::parseBody("{" CHARTS "}"), QVariant());
     EXPECT_EQ(events.types(), QList{kFailure});
 }
 
@@ -317,7 +317,7 @@ TEST_P(ItemInfoAnswerTest, StoresDetailsIfPresentAndAlwaysAnnounces) {
     const InfoCase &c = GetParam();
     ASSERT_TRUE(db.addItem(s("12"), s("Twelve"), 0, s("song"), s("free"), 0, 0, s("download"), 1));
     EventRecorder events(api, {MyEvent::ITEMINFO_SUCCESS});
-    api.itemInfoSuccess(API::parseBody(c.body), QVariantMap{{s("itemid"), c.itemid}});
+    api.handleItemInfoAnswer(API::parseBody(c.body), QVariantMap{{s("itemid"), c.itemid}});
     ASSERT_EQ(events.types(), QList{MyEvent::ITEMINFO_SUCCESS});
     EXPECT_EQ(events.events().front().text(0), c.itemid);
     for (const auto &[name, value] : c.columns)
@@ -373,7 +373,7 @@ class ChartAnswerTest : public StoredCatalogueTest,
 TEST_P(ChartAnswerTest, StoresItemsAndAnnouncesOnlyForAList) {
     const ChartCase &c = GetParam();
     EventRecorder events(api, {MyEvent::CHART_SUCCESS});
-    api.chartSuccess(API::parseBody(c.body), QVariant());
+    api.handleChartAnswer(API::parseBody(c.body), QVariant());
     EXPECT_EQ(events.count(MyEvent::CHART_SUCCESS), c.announced ? 1 : 0);
     EXPECT_FALSE(db.inTransaction());
     for (const auto &[id, status] : c.itemStatus)
@@ -398,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoredCatalogueTest, NewChartItemHasEmptyDetailsSoTheItemPanelFetchesThem) {
-    api.chartSuccess(API::parseBody("[" ITEM("\"w\"", "W") "]"), QVariant());
+    api.handleChartAnswer(API::parseBody("[" ITEM("\"w\"", "W") "]"), QVariant());
     EXPECT_EQ(column("item", s("w"), "modificationtime"), s("0"));
     EXPECT_EQ(column("item", s("w"), "description"), s("NULL"));
 }

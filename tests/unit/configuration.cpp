@@ -29,19 +29,22 @@ TEST_P(ConfigurationParseTest, NamesTheOffendingKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ConfigurationParseTest,
-    testing::Values(ParseCase{"comments_and_blanks", "# c\n\ndomain = localhost:8443\n", ""},
-                    ParseCase{"unknown_key", "colour = red\n", "colour"},
-                    ParseCase{"no_equals", "domain localhost\n", "line 1"},
-                    ParseCase{"short_guest_key", "guest_key = abc\n", "guest_key"},
-                    ParseCase{"passphrase_length", "db_passphrase = short\n", "db_passphrase"},
-                    ParseCase{"market", "client_market = playstore\n", "client_market"},
-                    ParseCase{"old_version", "version_label = 1.3.0\n", "version_label"},
-                    ParseCase{"two_part_version", "version_label = 1.4\n", "version_label"},
-                    ParseCase{"version_ok", "version_label = 1.3.1\n", ""},
-                    ParseCase{"credential_without_colon", "download_credential = YWJj\n",
-                              "download_credential"},
-                    ParseCase{"content_host_plain_http", "content_host = http://x\n",
-                              "content_host"}),
+    testing::Values(
+        ParseCase{"comments_and_blanks", "# c\n\ndomain = localhost:8443\n", ""},
+        ParseCase{"unknown_key", "colour = red\n", "colour"},
+        ParseCase{"no_equals", "domain localhost\n", "line 1"},
+        ParseCase{"short_guest_key", "guest_key = abc\n", "guest_key"},
+        ParseCase{"passphrase_length", "db_passphrase = short\n", "db_passphrase"},
+        ParseCase{"market", "client_market = playstore\n", "client_market"},
+        ParseCase{"old_version", "version_label = 1.3.0\n", "version_label"},
+        ParseCase{"two_part_version", "version_label = 1.4\n", "version_label"},
+        ParseCase{"version_ok", "version_label = 1.3.1\n", ""},
+        ParseCase{"version_code_beyond_an_int", "version_label = 3000.0.0\n", "version_label"},
+        ParseCase{"version_minor_of_four_digits", "version_label = 1.1000.0\n", "version_label"},
+        ParseCase{"highest_version", "version_label = 2147.483.647\n", ""},
+        ParseCase{"credential_without_colon", "download_credential = YWJj\n",
+                  "download_credential"},
+        ParseCase{"content_host_plain_http", "content_host = http://x\n", "content_host"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Configuration, ErrorsNeverEchoValues) {
@@ -78,6 +81,27 @@ INSTANTIATE_TEST_SUITE_P(
         MisshapenLine{"unknown_key_before_secret", "credential = %1", "credential"},
         MisshapenLine{"secret_as_key", "%1 = x", "line 1"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A pass phrase in lower case looks like a key; alone on a line it is still never repeated.
+class ConfigurationValueAloneTest : public testing::TestWithParam<const char *> {};
+
+TEST_P(ConfigurationValueAloneTest, IsNeverNamedAsAKey) {
+    const QString value = QLatin1String(GetParam());
+    QString error;
+    EXPECT_FALSE(Configuration::parse(value + u'\n', &error).has_value());
+    EXPECT_TRUE(error.contains(QLatin1String("line 1"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(value)) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ConfigurationValueAloneTest,
+                         testing::Values("correcthorsebatterystaple", "open_sesame_please",
+                                         "domain_is_secret"));
+
+TEST(Configuration, AKeyAloneOnALineIsNamed) {
+    QString error;
+    EXPECT_FALSE(Configuration::parse(QStringLiteral("guest_key\n"), &error).has_value());
+    EXPECT_TRUE(error.contains(QLatin1String("'guest_key'"))) << error.toStdString();
+}
 
 TEST(Configuration, BuiltSettingsAreComplete) {
     QString error;

@@ -93,6 +93,9 @@ class SwipeDirectionTest : public testing::TestWithParam<SwipeCase> {};
 TEST_P(SwipeDirectionTest, OffsetsBeyondTenPixelsPickTheAnimation) {
     const SwipeCase &c = GetParam();
     EXPECT_EQ(Content::swipeAnimations(c.dx, c.dy), c.animations);
+    // A swipe only reaches an armature that has one of the swipes' animations.
+    for (const QString &name : c.animations)
+        EXPECT_TRUE(Content::swipeGestureAnimations().contains(name)) << name.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SwipeDirectionTest,
@@ -120,7 +123,10 @@ TEST_P(EffectPlacementTest, FollowsTheSenderAndTheEffectsKind) {
     metrics.positionRatioX = 0.5;
     metrics.positionRatioY = 0.25;
     Quad sender(100, 40, Qt::red);
+    // Placed and scaled in its parent: the effect, its child, stands in its own coordinates
+    // and spreads over its size in the parent.
     sender.setPosition(30, -20);
+    sender.setScale(2);
     const EffectPlacement place = EffectPlacement::forEffect(
         QString::fromUtf8(c.effect), QString::fromUtf8(c.sender), sender, metrics);
     EXPECT_DOUBLE_EQ(place.x, c.x);
@@ -139,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EffectPlacementTest,
                                          PlacementCase{"flame", "scene", 1, 0, 320, 360, 0},
                                          PlacementCase{"dust", "scene", 1, 0, 0, 360, 640},
                                          PlacementCase{"star", "scene", 2, 0, 0, 720, 0},
-                                         PlacementCase{"rain", "Cloud", 1, 30, -20, 50, 10},
-                                         PlacementCase{"dust", "Hero", 3, 30, -20, 50, 10}));
+                                         PlacementCase{"rain", "Cloud", 1, 50, 20, 100, 20},
+                                         PlacementCase{"dust", "Hero", 3, 50, 20, 100, 20}));
 
 struct SoundPathCase {
     const char *name;

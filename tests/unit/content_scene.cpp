@@ -231,6 +231,37 @@ INSTANTIATE_TEST_SUITE_P(
                     GestureCase{"swipeDown", {{40, QPointF(100, 160)}}, 1, 0, "swipe_down"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct WanderCase {
+    const char *name;
+    qreal move;
+    bool longPress;
+};
+
+class ContentPressWanderTest : public ContentTest,
+                               public testing::WithParamInterface<WanderCase> {};
+
+// A finger held on the scene may wander half an inch (80 pixels at 160 dpi), far more than a
+// long press allows by itself.
+TEST_P(ContentPressWanderTest, ALongPressMayWanderHalfAnInch) {
+    const WanderCase &c = GetParam();
+    Content &scene = build();
+    Armature *hero = scene.armature(QStringLiteral("hero"));
+    const QPointF at(100, 100);
+    GestureManager::instance()->touchBegan(++touchId, at, hero->display());
+    clock->advance(100);
+    GestureManager::instance()->touchMoved(touchId, at + QPointF(0, c.move));
+    clock->advance(210);
+    EXPECT_EQ(playing(hero) == QStringLiteral("long_press"), c.longPress)
+        << playing(hero).toStdString();
+    GestureManager::instance()->touchCancelled(touchId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hero, ContentPressWanderTest,
+                         testing::Values(WanderCase{"still", 0, true},
+                                         WanderCase{"withinHalfAnInch", 20, true},
+                                         WanderCase{"beyondHalfAnInch", 120, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(ContentTest, ATapEndsTheBlinkAtFullOpacity) {
     Content &scene = build();
     Armature *sun = scene.armature(QStringLiteral("sun"));

@@ -1,5 +1,5 @@
 #include "core/DisplayMetrics.h"
-#include "elements/CacheBridge.h"
+#include "elements/DisplayBridge.h"
 #include "platform/AndroidUtilities.h"
 #include "support/ViewTestSupport.h"
 
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -30,9 +31,32 @@ TEST_P(DisplayMetricsTest, FollowsScreenWidth) {
     EXPECT_DOUBLE_EQ(m.positionRatioX, c.stageWidth / 1080.0);
     EXPECT_DOUBLE_EQ(m.positionRatioY, c.stageHeight / 1920.0);
     EXPECT_NEAR(m.itemRatio, c.itemRatio, 0.001);
-    EXPECT_EQ(m.largeFontSize, c.large);
-    EXPECT_EQ(m.normalFontSize, c.normal);
-    EXPECT_EQ(m.smallFontSize, c.small);
+}
+
+// The views' font sizes are DesignMetrics', made from the stage width the engine was given.
+TEST_P(DisplayMetricsTest, ViewsTakeTheirFontSizesFromTheStageWidth) {
+    const MetricsCase c = GetParam();
+    QList<QQmlError> warnings;
+    const auto engine =
+        makeViewEngine(nullptr, warnings, DisplayMetrics::compute(QSize(c.width, c.height)));
+    QQmlComponent component(engine.get());
+    component.setData(QByteArrayLiteral(R"(
+import QtQml
+import Pelorin
+
+QtObject {
+    property int large: DesignMetrics.largeFontSize
+    property int normal: DesignMetrics.normalFontSize
+    property int small: DesignMetrics.smallFontSize
+}
+)"),
+                      QUrl(QStringLiteral("qrc:/font_sizes_test.qml")));
+    const std::unique_ptr<QObject> root(component.create());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    EXPECT_EQ(root->property("large").toInt(), c.large);
+    EXPECT_EQ(root->property("normal").toInt(), c.normal);
+    EXPECT_EQ(root->property("small").toInt(), c.small);
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DisplayMetricsTest,
@@ -40,6 +64,21 @@ INSTANTIATE_TEST_SUITE_P(Screens, DisplayMetricsTest,
                                          MetricsCase{720, 1280, 3, 240, 426, 0.667, 10, 7, 6},
                                          MetricsCase{480, 800, 2, 240, 400, 0.889, 10, 7, 6},
                                          MetricsCase{360, 640, 1, 360, 640, 1.0, 15, 11, 10}));
+
+// A finger's 9 mm in stage units: the screen's pixels per millimetre over the scale factor.
+TEST(TouchSize, IsNineMillimetresOnTheScreen) {
+    const std::tuple<QSize, int, double> cases[] = {{{1080, 1920}, 480, 9 / 25.4 * 480 / 3},
+                                                    {{720, 1280}, 320, 9 / 25.4 * 320 / 3},
+                                                    {{480, 800}, 240, 9 / 25.4 * 240 / 2},
+                                                    {{360, 640}, 160, 9 / 25.4 * 160}};
+    for (const auto &[screen, dpi, stageUnits] : cases)
+        EXPECT_DOUBLE_EQ(DisplayMetrics::compute(screen, dpi).touchSize, stageUnits) << dpi;
+    // Without a density, Android's baseline: as the initial metrics have it.
+    EXPECT_DOUBLE_EQ(DisplayMetrics::compute(QSize(360, 640)).touchSize,
+                     DisplayMetrics().touchSize);
+    EXPECT_DOUBLE_EQ(DisplayMetrics::compute(QSize(360, 640), 0).touchSize,
+                     DisplayMetrics().touchSize);
+}
 
 TEST(ScaleFactor, Boundaries) {
     const std::pair<int, int> cases[] = {{360, 1}, {361, 2}, {540, 2}, {541, 3}, {1440, 3}};
@@ -118,19 +157,19 @@ TEST(ScreenMeasurement, OtherSystemsUseTheNativeStageAsIs) {
     EXPECT_EQ(DisplayMetrics::measureScreen(device), QSize(400, 300));
 }
 
-// Each QML engine's views lay out by the metrics given to that engine, read through the Cache
+// Each QML engine's views lay out by the metrics given to that engine, read through the Display
 // singleton, and C++ items created by the engine read the same value.
-TEST(CacheBridge, EachEngineShowsTheMetricsItWasGiven) {
+TEST(DisplayBridge, EachEngineShowsTheMetricsItWasGiven) {
     const QByteArray qml = QByteArrayLiteral(R"(
 import QtQml
 import Pelorin
 
 QtObject {
-    property int stageWidth: Cache.StageWidth
-    property int stageHeight: Cache.StageHeight
-    property int scaleFactor: Cache.ScaleFactor
-    property real positionRatioX: Cache.PositionRatioX
-    property int normalFontSize: Cache.NormalFontSize
+    property int stageWidth: Display.StageWidth
+    property int stageHeight: Display.StageHeight
+    property int scaleFactor: Display.ScaleFactor
+    property real positionRatioX: Display.PositionRatioX
+    property real touchSize: Display.TouchSize
 }
 )");
     struct View {
@@ -145,8 +184,8 @@ QtObject {
         view.root.reset(component.create());
         ASSERT_NE(view.root, nullptr) << component.errorString().toStdString();
     };
-    const DisplayMetrics phone = DisplayMetrics::compute(QSize(1080, 1920));
-    const DisplayMetrics small = DisplayMetrics::compute(QSize(480, 800));
+    const DisplayMetrics phone = DisplayMetrics::compute(QSize(1080, 1920), 480);
+    const DisplayMetrics small = DisplayMetrics::compute(QSize(480, 800), 240);
     View first, second;
     load(first, phone);
     load(second, small);
@@ -155,8 +194,8 @@ QtObject {
         EXPECT_EQ(view->root->property("stageHeight").toInt(), metrics.stageHeight);
         EXPECT_EQ(view->root->property("scaleFactor").toInt(), metrics.scaleFactor);
         EXPECT_DOUBLE_EQ(view->root->property("positionRatioX").toDouble(), metrics.positionRatioX);
-        EXPECT_EQ(view->root->property("normalFontSize").toInt(), metrics.normalFontSize);
-        EXPECT_EQ(CacheBridge::metrics(view->engine.get()), metrics);
+        EXPECT_DOUBLE_EQ(view->root->property("touchSize").toDouble(), metrics.touchSize);
+        EXPECT_EQ(DisplayBridge::metrics(view->engine.get()), metrics);
         EXPECT_TRUE(view->warnings.isEmpty());
     }
 }

@@ -120,20 +120,27 @@ TEST_P(DownloadRequestTest, SendsTheHeadersInOrder) {
         Configuration::instance().value(ConfigKey::DownloadCredential).toLatin1();
     EXPECT_TRUE(request.rawHeader("Authorization") == "Basic " + credential);
     EXPECT_EQ(request.rawHeader("Range"), c.range);
-    EXPECT_EQ(request.rawHeader("If-Modified-Since"), c.lastModificationDate.toLatin1());
+    // A date is compared as a date, an entity tag as a version.
+    const QByteArray condition = request.hasRawHeader("If-None-Match")
+                                     ? request.rawHeader("If-None-Match")
+                                     : request.rawHeader("If-Modified-Since");
+    EXPECT_EQ(condition, c.lastModificationDate.toLatin1());
     EXPECT_EQ(request.rawHeader("Accept-Encoding"), "identity");
     EXPECT_EQ(request.sslConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
 }
 
 const QList<QByteArray> WithoutDate{"Authorization", "Range", "Accept-Encoding"};
 const QList<QByteArray> WithDate{"Authorization", "Range", "If-Modified-Since", "Accept-Encoding"};
+const QList<QByteArray> WithTag{"Authorization", "Range", "If-None-Match", "Accept-Encoding"};
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, DownloadRequestTest,
-    testing::Values(RequestCase{"FromStart", 0, {}, WithoutDate, "bytes=0-"},
-                    RequestCase{"Resumed", 1000, {}, WithoutDate, "bytes=1000-"},
-                    RequestCase{"WithDate", 5, u"Wed, 21 Oct 2015 07:28:00 GMT"_s, WithDate,
-                                "bytes=5-"}),
+    testing::Values(
+        RequestCase{"FromStart", 0, {}, WithoutDate, "bytes=0-"},
+        RequestCase{"Resumed", 1000, {}, WithoutDate, "bytes=1000-"},
+        RequestCase{"WithDate", 5, u"Wed, 21 Oct 2015 07:28:00 GMT"_s, WithDate, "bytes=5-"},
+        RequestCase{"WithEntityTag", 0, u"\"4096-1700000000000\""_s, WithTag, "bytes=0-"},
+        RequestCase{"WithWeakEntityTag", 0, u"W/\"4096\""_s, WithTag, "bytes=0-"}),
     [](const testing::TestParamInfo<RequestCase> &info) { return std::string(info.param.name); });
 
 } // namespace

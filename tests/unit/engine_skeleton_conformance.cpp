@@ -666,6 +666,85 @@ TEST(Fades, OutgoingAnglesBlendWithinOneTurn) {
         << axisAngle(built.world("b")) * 180 / Pi;
 }
 
+// ---- loop boundaries -----------------------------------------------------------------------
+
+// An animation of 10 frames at 10 frames a second (1 s a loop), played `playTimes` times (0:
+// without end) and reached in steps of 1/60 s, as displayed frames reach it. The reference
+// splits the playhead t into loops and the time within one: n = floor(t / d), t mod d, until
+// the plays are over (t ≥ playTimes × d), when it stands at the end. A playhead exactly on the
+// end of a loop that is not the last is therefore frame 0 of the next loop, not the end of the
+// one before. (Summed in single precision, 58 steps of 1/25 s come to 2.319999 s, under the
+// 2.32 s of a 58-frame loop, so a runtime counting in floats shows the end there instead;
+// summed in doubles they come to just over it.)
+// Bone "end" keys y 0 at frame 0 and 100 at frame 10, the end: y = 10 f on frame f, 100 once
+// over. Bone "early" keys y 0 at frame 0 and 60 at frame 6, the last key: y = 10 f up to
+// frame 6; after it, while another loop follows, the last key tweens back toward the first
+// over the 4 frames to the end (60 − 15 (f − 6)), and in the last loop it holds 60.
+struct LoopBoundaryCase {
+    const char *name;
+    int playTimes;
+    double seconds;
+    double end, early;
+};
+
+void PrintTo(const LoopBoundaryCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class LoopBoundary : public testing::TestWithParam<LoopBoundaryCase> {};
+
+TEST_P(LoopBoundary, PosesThePlayheadAsTheReferenceSplitsIt) {
+    const LoopBoundaryCase &c = GetParam();
+    Built built(QStringLiteral(
+                    R"({"version":"5.5","armature":[{"name":"a","frameRate":10,
+        "bone":[{"name":"end"},{"name":"early"}],
+        "animation":[{"name":"m","duration":10,"playTimes":%1,"bone":[
+          {"name":"end","translateFrame":[{"duration":10,"tweenEasing":0},{"duration":0,"y":100}]},
+          {"name":"early","translateFrame":[{"duration":6,"tweenEasing":0},
+                                            {"duration":4,"tweenEasing":0,"y":60}]}]}]}]})")
+                    .arg(c.playTimes)
+                    .toUtf8());
+    built.armature->animation()->play(u"m"_s);
+    const int steps = int(std::lround(c.seconds * 60));
+    for (int i = 0; i < steps; ++i)
+        built.armature->advanceTime(1.0 / 60);
+    EXPECT_NEAR(built.world("end").dy(), c.end, 1e-6);
+    EXPECT_NEAR(built.world("early").dy(), c.early, 1e-6);
+    EXPECT_EQ(built.armature->animation()->isCompleted(),
+              c.playTimes > 0 && c.seconds >= c.playTimes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reference, LoopBoundary,
+    testing::Values(
+        // Once: the only loop is the last; its end is the end.
+        LoopBoundaryCase{"onceBeforeTheEnd", 1, 0.95, 95, 60},
+        LoopBoundaryCase{"onceAtTheEnd", 1, 1.0, 100, 60},
+        LoopBoundaryCase{"onceAfterTheEnd", 1, 1.05, 100, 60},
+        // Twice: the first loop wraps back toward the first key; its end starts the second.
+        LoopBoundaryCase{"twiceOnTheLastKey", 2, 0.6, 60, 60},
+        LoopBoundaryCase{"twiceBeforeTheFirstEnd", 2, 0.95, 95, 7.5},
+        LoopBoundaryCase{"twiceAtTheFirstEnd", 2, 1.0, 0, 0},
+        LoopBoundaryCase{"twiceAfterTheFirstEnd", 2, 1.05, 5, 5},
+        LoopBoundaryCase{"twiceBeforeTheLastEnd", 2, 1.95, 95, 60},
+        LoopBoundaryCase{"twiceAtTheLastEnd", 2, 2.0, 100, 60},
+        LoopBoundaryCase{"twiceAfterTheLastEnd", 2, 2.05, 100, 60},
+        // Three times: the second loop still wraps.
+        LoopBoundaryCase{"thriceBeforeTheSecondEnd", 3, 1.95, 95, 7.5},
+        LoopBoundaryCase{"thriceAtTheSecondEnd", 3, 2.0, 0, 0},
+        LoopBoundaryCase{"thriceAfterTheSecondEnd", 3, 2.05, 5, 5},
+        LoopBoundaryCase{"thriceAtTheLastEnd", 3, 3.0, 100, 60},
+        // Without end every loop wraps and every end starts the next one.
+        LoopBoundaryCase{"endlessBeforeTheFirstEnd", 0, 0.95, 95, 7.5},
+        LoopBoundaryCase{"endlessAtTheFirstEnd", 0, 1.0, 0, 0},
+        LoopBoundaryCase{"endlessAfterTheFirstEnd", 0, 1.05, 5, 5},
+        LoopBoundaryCase{"endlessBeforeTheThirdEnd", 0, 2.95, 95, 7.5},
+        LoopBoundaryCase{"endlessAtTheThirdEnd", 0, 3.0, 0, 0},
+        LoopBoundaryCase{"endlessAfterTheThirdEnd", 0, 3.05, 5, 5}),
+    [](const testing::TestParamInfo<LoopBoundaryCase> &info) {
+        return std::string(info.param.name);
+    });
+
 // ---- stopped poses -------------------------------------------------------------------------
 
 // gotoAndStop shows the pose of a single play: the reference plays the animation once
@@ -758,6 +837,26 @@ TEST(NestedArmature, KeepsASameNamedAnimationItAlreadyHas) {
     built.armature->advanceTime(0.0);
     EXPECT_TRUE(nested->animation()->isCompleted());
     EXPECT_NEAR(nested->getBone(u"r"_s)->globalTransform().dx(), 100, 1e-9);
+}
+
+// Started for this armature alone, an animation leaves the nested armatures to what they play,
+// even those with an animation of the same name.
+TEST(NestedArmature, StartedAloneLeavesSameNamedNestedAnimationsAlone) {
+    Built built(R"({"version":"5.5","frameRate":10,"armature":[
+        {"name":"a","bone":[{"name":"b"}],"slot":[{"name":"host","parent":"b"}],
+         "skin":[{"slot":[{"name":"host","display":[{"type":"armature","name":"c"}]}]}],
+         "animation":[{"name":"x","duration":10}]},
+        {"name":"c","bone":[{"name":"r"}],"animation":[{"name":"idle","duration":4},
+          {"name":"x","duration":2}]}]})");
+    Armature *nested = built.slot("host")->childArmature();
+    ASSERT_TRUE(nested);
+    nested->animation()->play(u"idle"_s);
+    built.armature->animation()->gotoAndPlayByFrame(u"x"_s, 0.0, 1, Animation::Nested::Keep);
+    built.armature->advanceTime(0.1);
+    EXPECT_EQ(nested->animation()->lastAnimationName(), u"idle"_s);
+    built.armature->animation()->gotoAndPlayByFrame(u"x"_s, 0.0, 1);
+    built.armature->advanceTime(0.1);
+    EXPECT_EQ(nested->animation()->lastAnimationName(), u"x"_s);
 }
 
 // A display key that hides a nested armature resets its animation in the reference, and one

@@ -774,6 +774,32 @@ TEST_F(RealExport, SuitSkinnedMeshKeepsItsShapeInTheSetupPose) {
     EXPECT_TRUE(cloak->transformationMatrix().isIdentity());
 }
 
+// The walk (58 frames at 25 a second) played for 58 steps of 1/25 s, from armatures started on
+// different frames, ends its loop exactly: the playhead stands on frame 0 of the next loop
+// (pelvis y -90.79), not on the end of the one before (-91.49), as the playhead's split into
+// loops and time within one has it.
+TEST_F(RealExport, MechaWalkAtAnExactLoopEndStandsOnItsFirstFrame) {
+    LOAD_OR_SKIP("mecha_1004d", "mecha_1004d");
+    std::unique_ptr<Armature> still = build(u"mecha_1004d"_s, u"mecha_1004d"_s);
+    ASSERT_TRUE(still);
+    still->animation()->gotoAndStopByFrame(u"walk"_s, 0);
+    still->advanceTime(0);
+    const QTransform first = still->getBone(u"pelvis"_s)->globalTransform();
+    EXPECT_NEAR(first.dy(), -90.79, 0.005);
+    for (int late : {0, 1, 2, 7}) {
+        std::unique_ptr<Armature> mecha = build(u"mecha_1004d"_s, u"mecha_1004d"_s);
+        ASSERT_TRUE(mecha);
+        for (int frame = 0; frame < late; ++frame)
+            mecha->advanceTime(1.0 / 25);
+        mecha->animation()->play(u"walk"_s);
+        for (int frame = 0; frame < 58; ++frame)
+            mecha->advanceTime(1.0 / 25);
+        const QTransform pelvis = mecha->getBone(u"pelvis"_s)->globalTransform();
+        EXPECT_NEAR(pelvis.dx(), first.dx(), 1e-6) << "started " << late << " frames late";
+        EXPECT_NEAR(pelvis.dy(), first.dy(), 1e-6) << "started " << late << " frames late";
+    }
+}
+
 TEST_F(RealExport, EveryFixtureLoadsWithoutProblems) {
     const struct {
         const char *folder;

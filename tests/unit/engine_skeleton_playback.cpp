@@ -333,6 +333,28 @@ TEST_F(SkeletonPlayback, WorldClockAdvancesRootsAndDisposeLeavesIt) {
     EXPECT_TRUE(display.isNull());
 }
 
+// The clock is still once every animation of its armatures, nested ones included, has ended:
+// a step would change nothing. Starting an animation anywhere in the tree ends the stillness.
+TEST_F(SkeletonPlayback, TheClockIsStillOnceEveryAnimationHasEnded) {
+    WorldClock clock;
+    Armature *scene = m_scene.get();
+    ASSERT_TRUE(clock.add(scene));
+    EXPECT_FALSE(clock.isStill()) << "the looping idle and the bird's flight";
+    // Played once here and, by the same name, once by the bird (2 frames).
+    scene->animation()->gotoAndPlayByFrame(u"flap"_s, 0, 1);
+    for (int frame = 0; frame < 5; ++frame)
+        clock.advanceTime(0.1);
+    EXPECT_FALSE(clock.isStill());
+    for (int frame = 0; frame < 7; ++frame)
+        clock.advanceTime(0.1);
+    EXPECT_TRUE(scene->animation()->isCompleted());
+    EXPECT_TRUE(m_bird->animation()->isCompleted());
+    EXPECT_TRUE(clock.isStill());
+    m_bird->animation()->play(u"fly"_s);
+    EXPECT_FALSE(clock.isStill()) << "a nested armature woken";
+    clock.remove(scene);
+}
+
 // Deleted outright, not disposed, by a listener of its nested armature in the middle of a
 // step: both steps under way end there, and nothing later in them is delivered.
 TEST_F(SkeletonPlayback, DeletingFromANestedListenerEndsTheStep) {

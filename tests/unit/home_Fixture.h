@@ -118,7 +118,7 @@ protected:
         , api(db, bazaar, settings, RunningVersion)
         , installer(db)
         , downloads(installer, metrics.scaleFactor)
-        , tutor(settings) {}
+        , tutor(settings, popUps) {}
 
     static void SetUpTestSuite() {
         static TestStorage storage;
@@ -183,8 +183,8 @@ protected:
     API api;
     PackageManager installer;
     DownloadManager downloads;
-    Tutor tutor;
     PopUpManager popUps{nullptr};
+    Tutor tutor;
     RecordingAnalytics analytics;
     RecordingPlayer::Log players;
     QStringList opened;

@@ -250,7 +250,13 @@ enum class Step {
     Installed,
     OtherInstalled,
     DownloadFails,
+    // The installation fails for a passing cause (no room), or the package is refused.
     InstallFails,
+    PackageRefused,
+    // The service answers that the package the installer refused is still the one it has.
+    RefusedPackageUnchanged,
+    // The partial file cannot take the bytes: the phone is full.
+    DownloadFindsNoRoom,
     Close,
     Back,
 };
@@ -264,7 +270,12 @@ struct FlowCase {
     QList<State> states;
     // The no-internet notices that open on the way.
     int notices = 0;
+    // The notices shown over the panel, in order.
+    QStringList told = {};
 };
+
+const QString CannotOpen = u"این مورد باز نمی\u200cشه!"_s;
+const QString NoRoom = u"جای خالی گوشی کافی نیست!"_s;
 
 class ItemFlowStateTest : public ItemFlowTest, public testing::WithParamInterface<FlowCase> {
 protected:
@@ -290,7 +301,18 @@ protected:
             Q_EMIT downloads.ioError(s("broken"), s("7"));
             break;
         case Step::InstallFails:
+            Q_EMIT installer.ioError(s("not enough space"), s("7"));
+            break;
+        case Step::PackageRefused:
+            Q_EMIT installer.refused(s("7"));
             Q_EMIT installer.ioError(s("refused"), s("7"));
+            break;
+        case Step::RefusedPackageUnchanged:
+            Q_EMIT downloads.refused(s("7"));
+            break;
+        case Step::DownloadFindsNoRoom:
+            Q_EMIT downloads.storageFailed(s("7"));
+            Q_EMIT downloads.ioError(s("cannot write: No space left on device"), s("7"));
             break;
         case Step::Close:
             home.itemPanel()->backButtonClicked();
@@ -308,17 +330,22 @@ TEST_P(ItemFlowStateTest, EachStepMovesTheFlowAsItsDiagramSays) {
     ::ItemFlow &flow = *home.itemFlow();
     QList<State> states;
     int notices = 0;
+    QStringList told;
     // The screen is torn down after this body; its last signals must not reach these locals.
     const QObject listening;
     QObject::connect(&flow, &::ItemFlow::stateChanged, &listening,
                      [&](State state) { states << state; });
-    QObject::connect(&popUps, &PopUpManager::topmostChanged, &listening,
-                     [&] { notices += qobject_cast<NoInternetPanel *>(popUps.topmost()) ? 1 : 0; });
+    QObject::connect(&popUps, &PopUpManager::topmostChanged, &listening, [&] {
+        notices += qobject_cast<NoInternetPanel *>(popUps.topmost()) ? 1 : 0;
+        if (auto *toast = qobject_cast<Toast *>(popUps.topmost()))
+            told << toast->message();
+    });
     for (const Step step : c.steps)
         apply(home, step);
     EXPECT_EQ(states, c.states);
     EXPECT_EQ(flow.state(), c.states.isEmpty() ? State::Idle : c.states.last());
     EXPECT_EQ(notices, c.notices);
+    EXPECT_EQ(told, c.told);
     // The panel exists exactly in the states that show it.
     const bool panelShown = flow.state() == State::PanelOpen ||
                             flow.state() == State::Downloading || flow.state() == State::Installing;
@@ -354,7 +381,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "download",
                  {Step::Choose, Step::Play, Step::LastByte, Step::InstallFails},
                  {State::PanelOpen, State::Downloading, State::Installing, State::PanelOpen},
-                 1},
+                 0,
+                 {NoRoom}},
+        FlowCase{"RefusedPackageBackToThePlayButton",
+                 "download",
+                 {Step::Choose, Step::Play, Step::LastByte, Step::PackageRefused},
+                 {State::PanelOpen, State::Downloading, State::Installing, State::PanelOpen},
+                 0,
+                 {CannotOpen}},
+        FlowCase{"DownloadWithoutRoomBackToThePlayButton",
+                 "download",
+                 {Step::Choose, Step::Play, Step::DownloadFindsNoRoom},
+                 {State::PanelOpen, State::Downloading, State::PanelOpen},
+                 0,
+                 {NoRoom}},
+        FlowCase{"UnchangedRefusedPackageBackToThePlayButton",
+                 "install",
+                 {Step::Choose, Step::Play, Step::RefusedPackageUnchanged},
+                 {State::PanelOpen, State::Downloading, State::PanelOpen},
+                 0,
+                 {CannotOpen}},
         FlowCase{"RetryAfterAFailure",
                  "download",
                  {Step::Choose, Step::Play, Step::DownloadFails, Step::Play},
@@ -375,6 +421,10 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"AnInstallationFailingWithThePanelClosedTellsNobody",
                  "download",
                  {Step::Choose, Step::Play, Step::LastByte, Step::Close, Step::InstallFails},
+                 {State::PanelOpen, State::Downloading, State::Installing, State::Idle}},
+        FlowCase{"APackageRefusedWithThePanelClosedTellsNobody",
+                 "download",
+                 {Step::Choose, Step::Play, Step::LastByte, Step::Close, Step::PackageRefused},
                  {State::PanelOpen, State::Downloading, State::Installing, State::Idle}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -424,11 +474,12 @@ TEST_P(InstallFailureTest, BringsBackThePlayButtonAndKeepsOnlyAPackageWorthRetry
         EXPECT_EQ(popUps.count(), 0);
         EXPECT_EQ(home.itemFlow()->state(), ::ItemFlow::State::Idle);
     } else {
+        // The user is told what went wrong, over the panel: not the network.
         EXPECT_FALSE(panel->downloadMode());
-        auto *notice = topmost<NoInternetPanel>();
+        auto *notice = topmost<Toast>();
         ASSERT_NE(notice, nullptr);
-        EXPECT_TRUE(notice->closable());
-        notice->backButtonClicked();
+        EXPECT_EQ(notice->message(), c.refused ? CannotOpen : NoRoom);
+        notice->close();
         EXPECT_EQ(popUps.topmost(), panel);
         panel->backButtonClicked();
     }

@@ -1,4 +1,5 @@
 #include "elements/home/ApplicationExit.h"
+#include "elements/home/HomeLogin.h"
 #include "elements/home/HomePageModel.h"
 #include "elements/home/TileListModel.h"
 #include "elements/panels/ChartPanel.h"
@@ -252,20 +253,35 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, BuildOutcomeTest,
                                                    "closable"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(HomePage, RetryWhileStillOfflineClosesTheNoticeAndAsksForALogin) {
+// The retry keeps the blocking notice up, saying it tries, until the login's outcome; the
+// blocking notice that follows a failed retry says it failed, and one after any other build
+// says nothing of a retry.
+TEST_F(HomePage, RetryWhileStillOfflineShowsItTriesThenThatItFailed) {
     start();
     auto *blocking = topmost<NoInternetPanel>();
     ASSERT_NE(blocking, nullptr);
+    EXPECT_EQ(blocking->retry(), NoInternetPanel::Retry::Offered);
+    EXPECT_TRUE(blocking->retryStatus().isEmpty());
     const EventLog seen(api, {MyEvent::LOGIN_FAILURE});
     blocking->retryClicked();
-    EXPECT_EQ(popUps.count(), 0);
+    EXPECT_EQ(popUps.count(), 1);
+    EXPECT_EQ(topmost<NoInternetPanel>(), blocking);
+    EXPECT_EQ(blocking->retry(), NoInternetPanel::Retry::Trying);
+    EXPECT_EQ(blocking->retryStatus(), s("در حال بررسی اتصال..."));
     // The login to no service fails on its own; its outcome brings the blocking form back.
     QCoreApplication::processEvents();
     for (int i = 0; i < 200 && seen.events().empty(); ++i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_EQ(seen.types(), QList{MyEvent::LOGIN_FAILURE});
+    auto *again = topmost<NoInternetPanel>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->closable());
+    EXPECT_EQ(again->retry(), NoInternetPanel::Retry::Failed);
+    EXPECT_EQ(again->retryStatus(), s("هنوز وصل نشد؛ دوباره امتحان کنین."));
+
+    announce(api, MyEvent::LOGIN_FAILURE);
     ASSERT_NE(topmost<NoInternetPanel>(), nullptr);
-    EXPECT_FALSE(topmost<NoInternetPanel>()->closable());
+    EXPECT_EQ(topmost<NoInternetPanel>()->retry(), NoInternetPanel::Retry::Offered);
 }
 
 TEST_F(HomePage, ADialogOpenedBeforeTheLoginOutcomeGoesWithTheBuild) {
@@ -278,20 +294,112 @@ TEST_F(HomePage, ADialogOpenedBeforeTheLoginOutcomeGoesWithTheBuild) {
     EXPECT_EQ(popUps.count(), 0);
 }
 
+enum class Late { Success, Failure, Update };
+
+struct LateCase {
+    const char *name;
+    Late outcome;
+    // What is on top afterwards ("" nothing) and how many pop-ups there are.
+    const char *topmost;
+    int popUps;
+    int rows;
+};
+
+class LateLoginTest : public HomeFixture, public testing::WithParamInterface<LateCase> {};
+
+TEST_P(LateLoginTest, TheStoredPageShowsAfterThePatienceAndALateOutcomeKeepsWhatIsOpen) {
+    const LateCase &c = GetParam();
+    addChart(s("c"), 1);
+    setting(SettingKey::HomePage, s("c"));
+    HomePanelScreen &home = start(true);
+    Timer::advanceManualClock(HomeLogin::PatienceMs - 1);
+    EXPECT_EQ(home.page()->rows()->count(), 0);
+    Timer::advanceManualClock(1);
+    EXPECT_EQ(home.page()->rows()->count(), 2);
+    home.settingsClicked();
+    // The login's answer lists one chart more.
+    addChart(s("d"), 2);
+    setting(SettingKey::HomePage, s("c;d"));
+    switch (c.outcome) {
+    case Late::Success:
+        Q_EMIT api.loginSuccess();
+        break;
+    case Late::Failure:
+        setting(SettingKey::HomePage, s("c"));
+        Q_EMIT api.noInternet();
+        Q_EMIT api.loginFailure();
+        break;
+    case Late::Update:
+        setting(SettingKey::Version, s("999"));
+        Q_EMIT api.loginSuccess();
+        break;
+    }
+    runDeferredDeletes();
+    QObject *top = popUps.topmost();
+    EXPECT_EQ(top ? QString::fromLatin1(top->metaObject()->className()) : QString(),
+              QLatin1String(c.topmost));
+    EXPECT_EQ(popUps.count(), c.popUps);
+    EXPECT_EQ(home.page()->rows()->count(), c.rows);
+    // Later outcomes (a login from the no-internet dialog) build as usual.
+    Q_EMIT api.loginFailure();
+    EXPECT_EQ(popUps.count(), c.outcome == Late::Update ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, LateLoginTest,
+                         testing::Values(LateCase{"Success", Late::Success, "SettingsPanel", 1, 4},
+                                         LateCase{"Failure", Late::Failure, "SettingsPanel", 1, 2},
+                                         LateCase{"UpdateOffered", Late::Update, "UpdatePanel", 1,
+                                                  0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HomePage, ALateOutcomeLeavesAnOpenPlayerAndItsStoppedSlider) {
+    addItem(s("7"), s("song"), s("ready"));
+    db.addChart(s("c"), s("c"), s("7"));
+    addChart(s("slider"), 2);
+    setting(SettingKey::HomePage, s("slider;c"));
+    HomePanelScreen &home = start(true);
+    Timer::advanceManualClock(HomeLogin::PatienceMs);
+    home.page()->itemChosen(s("7"));
+    ASSERT_NE(home.itemPanel(), nullptr);
+    home.itemPanel()->playClicked();
+    ItemPlayer *player = home.getPlayer();
+    ASSERT_NE(player, nullptr);
+    Q_EMIT api.loginSuccess();
+    EXPECT_EQ(home.getPlayer(), player);
+    EXPECT_EQ(popUps.topmost(), player->controller());
+    EXPECT_EQ(home.page()->rows()->count(), 3);
+    ASSERT_NE(home.page()->sliderTimer(), nullptr);
+    EXPECT_FALSE(home.page()->sliderTimer()->isActive());
+    EXPECT_FALSE(home.isVisible());
+    Q_EMIT player->playerBack();
+    EXPECT_TRUE(home.page()->sliderTimer()->isActive());
+    EXPECT_TRUE(home.isVisible());
+}
+
+TEST_F(HomePage, WithNothingStoredTheScreenWaitsForTheLoginsOutcome) {
+    HomePanelScreen &home = start(true);
+    Timer::advanceManualClock(10 * HomeLogin::PatienceMs);
+    EXPECT_EQ(popUps.count(), 0);
+    EXPECT_EQ(home.page()->rows()->count(), 0);
+    Q_EMIT api.loginFailure();
+    ASSERT_NE(topmost<NoInternetPanel>(), nullptr);
+    EXPECT_FALSE(topmost<NoInternetPanel>()->closable());
+}
+
 TEST_F(HomePage, TheFirstScrollOfARowShowsTheShowAllHintOnceInTheApplicationsLife) {
     addChart(s("a"), 4, s("الف"));
     addChart(s("b"), 4);
     setting(SettingKey::HomePage, s("a;b"));
     HomePanelScreen &home = start();
-    const int before = PopUpManager::instance()->count();
+    const int before = popUps.count();
     QQuickWindow window;
     QQuickItem button(window.contentItem());
     home.page()->chartRowScrolled(s("a"), &button);
     home.page()->chartRowScrolled(s("a"), &button);
     home.page()->chartRowScrolled(s("b"), &button);
-    EXPECT_EQ(PopUpManager::instance()->count(), before + 1);
+    EXPECT_EQ(popUps.count(), before + 1);
     EXPECT_FALSE(settings.needTutor(s("showall")));
-    PopUpManager::instance()->removeAllPopUps();
+    popUps.removeAllPopUps();
 }
 
 // Slider ------------------------------------------------------------------------------------

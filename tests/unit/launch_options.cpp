@@ -48,6 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"checkWithEquals", {u"--check=item"_s}, {}, {}, false, u"item"_s},
         OptionsCase{
             "checkEmpty", {u"--check="_s}, u"--check needs an item folder"_s, {}, false, {}},
+        // A value that lost its option is not repeated: it may be a token.
+        OptionsCase{"strayValue",
+                    {u"--offline"_s, u"tok3n-value"_s},
+                    u"unexpected argument: every argument is an option (see --help)"_s,
+                    {},
+                    false,
+                    {}},
         OptionsCase{"checkAndPlay",
                     {u"--check"_s, u"a"_s, u"--play"_s, u"b"_s},
                     u"--check and --play cannot be combined"_s,

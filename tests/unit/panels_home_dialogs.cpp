@@ -58,7 +58,7 @@ TEST_F(Dialogs, ItemPanelAsksForDetailsOnlyWhenTheyWereNeverFetched) {
 
 TEST_F(Dialogs, OnlyTheFirstItemPanelCarriesTheDownloadNoteAndThePlayHint) {
     addItem(s("1"));
-    const int calloutsBefore = PopUpManager::instance()->count();
+    const int calloutsBefore = popUps.count();
     QQuickWindow window;
     QQuickItem button(window.contentItem());
     ItemPanel first(s("1"), db, api, tutor, metrics.scaleFactor);
@@ -68,11 +68,11 @@ TEST_F(Dialogs, OnlyTheFirstItemPanelCarriesTheDownloadNoteAndThePlayHint) {
     second.playButtonAdded(&button);
     EXPECT_TRUE(first.downloadHint().contains(s("نیم بها")));
     EXPECT_EQ(second.downloadHint(), s("لطفا صبر کنید تا دانلود کامل شود."));
-    EXPECT_EQ(PopUpManager::instance()->count(), calloutsBefore + 1);
-    EXPECT_NE(qobject_cast<Callout *>(PopUpManager::instance()->topmost()), nullptr);
+    EXPECT_EQ(popUps.count(), calloutsBefore + 1);
+    EXPECT_NE(qobject_cast<Callout *>(popUps.topmost()), nullptr);
     EXPECT_FALSE(settings.needTutor(s("play")));
     EXPECT_FALSE(settings.needTutor(s("download")));
-    PopUpManager::instance()->removeAllPopUps();
+    popUps.removeAllPopUps();
 }
 
 TEST_F(Dialogs, ItemPanelLeavesDownloadModeWithThePlayButtonBack) {

@@ -306,23 +306,6 @@ TEST_F(PlayerTest, WithoutTrackNoTotalTimeAndNoHint) {
     EXPECT_TRUE(services.settings.needTutor(QStringLiteral("tap")));
 }
 
-struct TimeCase {
-    double seconds;
-    const char *text;
-};
-
-class PlayerTimeFormatTest : public testing::TestWithParam<TimeCase> {};
-
-TEST_P(PlayerTimeFormatTest, MinutesAreNotCarriedIntoHours) {
-    EXPECT_EQ(Player::formatTime(GetParam().seconds), QString::fromLatin1(GetParam().text));
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, PlayerTimeFormatTest,
-                         testing::Values(TimeCase{0, "00:00"}, TimeCase{0.99, "00:00"},
-                                         TimeCase{9.5, "00:09"}, TimeCase{59.999, "00:59"},
-                                         TimeCase{60, "01:00"}, TimeCase{3725, "62:05"},
-                                         TimeCase{6000, "100:00"}, TimeCase{-3, "00:00"}));
-
 TEST_F(PlayerTest, AudioLoadedShowsTotalTimeAndDispatchesOnce) {
     Player &q = open();
     QSignalSpy loaded(&q, &Player::contentLoaded);
@@ -330,7 +313,7 @@ TEST_F(PlayerTest, AudioLoadedShowsTotalTimeAndDispatchesOnce) {
     ASSERT_TRUE(waitForAudio());
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(q.phase(), Player::Phase::AudioLoaded);
-    EXPECT_EQ(q.totalText(), Player::formatTime(q.content()->getTotalTime()));
+    EXPECT_EQ(q.totalText(), PlayerTransport::formatTime(q.content()->getTotalTime()));
     EXPECT_FALSE(q.totalText().isEmpty());
 }
 
@@ -371,7 +354,7 @@ TEST_F(PlayerTest, ProgressMovesTheKnobAndTheElapsedTime) {
     Timer::advanceManualClock(100);
     const double progress = p.content()->getProgress();
     EXPECT_GT(progress, 0);
-    EXPECT_NEAR(p.trackButtonRect().center().x(), line.left() + progress * p.trackingWidth(), 1e-6);
+    EXPECT_NEAR(p.trackButtonRect().center().x(), line.left() + progress * line.width(), 1e-6);
     EXPECT_EQ(p.elapsedText(), QStringLiteral("00:01"));
 }
 
@@ -397,7 +380,7 @@ TEST_P(PlayerDragTest, TheKnobStaysOnTheLineAndSeeksTheTrack) {
     EXPECT_TRUE(p.isTracking());
     p.trackButtonMoved(line.left() + c.to * line.width());
     EXPECT_NEAR(p.trackButtonRect().center().x(), line.left() + c.knobAt * line.width(), 1e-6);
-    EXPECT_EQ(p.elapsedText(), Player::formatTime(c.knobAt * total));
+    EXPECT_EQ(p.elapsedText(), PlayerTransport::formatTime(c.knobAt * total));
     // Progress is not followed while dragging.
     const QRectF knob = p.trackButtonRect();
     Timer::advanceManualClock(300);
@@ -425,7 +408,7 @@ TEST_F(PlayerTest, TapOnTheLineWhilePausedOnlyMovesThenPlayContinuesThere) {
     const double total = p.content()->getTotalTime();
     p.trackLineTapped(line.left() + 0.25 * line.width());
     EXPECT_FALSE(p.playState());
-    EXPECT_EQ(p.elapsedText(), Player::formatTime(0.25 * total));
+    EXPECT_EQ(p.elapsedText(), PlayerTransport::formatTime(0.25 * total));
     audioOutput->advance(500);
     EXPECT_NEAR(p.content()->getElapsedTime(), 0.25 * total, 0.02);
     p.playClicked();
@@ -498,19 +481,75 @@ TEST_F(PlayerTest, TheBackKeyClosesDialogsAboveThePlayerThenLeavesUnlessLocked) 
     EXPECT_EQ(backs, 1);
 }
 
-TEST_F(PlayerTest, EachDisplayedFrameAdvancesTheWorldClockByAFixedStep) {
+// Frames of a display at `hz`, one of them `late` seconds late (0: none), after the scene's
+// chime, a sound event of the intro 2 s into its animation.
+struct DisplayRateCase {
+    const char *name;
+    double hz;
+    double late;
+    // Scene time over real time.
+    double rate;
+};
+
+void PrintTo(const DisplayRateCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class PlayerDisplayRateTest : public PlayerTest,
+                              public testing::WithParamInterface<DisplayRateCase> {};
+
+TEST_P(PlayerDisplayRateTest, TheSceneKeepsRealTimeAndItsSoundsComeOnTheirFrame) {
+    const DisplayRateCase &c = GetParam();
     Player &p = open();
     DisplayView view;
     p.attachView(&view);
-    view.advanceFrame(0.5);
-    EXPECT_DOUBLE_EQ(p.worldClock().time(), 0.0);
     deliverAll();
-    for (double seconds : {0.5, 0.001, 0.01667})
+    ASSERT_NE(p.content(), nullptr);
+    Armature *scene = p.content()->armature(QStringLiteral("scene"));
+    ASSERT_NE(scene, nullptr);
+    double wall = 0;
+    QList<double> chimesAtWall;
+    QList<double> chimesAtScene;
+    QObject::connect(scene, &Armature::soundEvent, scene, [&](const QString &name) {
+        if (name.contains(u"chime")) {
+            chimesAtWall << wall;
+            chimesAtScene << p.worldClock().time();
+        }
+    });
+    const double lateAt = 1.0;
+    bool lateDone = c.late <= 0;
+    const double ChimeInScene = 2.0;
+    // The first frame starts the clock: wall time counts from it.
+    view.advanceFrame(0);
+    while (wall < 5.0) {
+        double seconds = 1.0 / c.hz;
+        if (!lateDone && wall >= lateAt) {
+            seconds += c.late;
+            lateDone = true;
+        }
+        wall += seconds;
         view.advanceFrame(seconds);
-    EXPECT_NEAR(p.worldClock().time(), 3 * Player::FrameStep, 1e-9);
+    }
+    // A late frame loses the time beyond its step; the scene never makes it up.
+    const double lost = c.late > 0 ? c.late + 1.0 / c.hz - 1.0 / 60 : 0.0;
+    const double expectedScene = (wall - lost) * c.rate;
+    EXPECT_NEAR(p.worldClock().time(), expectedScene, expectedScene * 0.02);
+    // The chime comes on its frame of the scene, heard at the real time the scene reaches it.
+    ASSERT_EQ(chimesAtScene.size(), 1);
+    EXPECT_NEAR(chimesAtScene.first(), ChimeInScene, 2 * Player::FrameStep);
+    const double expectedWall = ChimeInScene / c.rate + lost;
+    EXPECT_NEAR(chimesAtWall.first(), expectedWall, expectedWall * 0.02);
     p.unload();
     player.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, PlayerDisplayRateTest,
+    testing::Values(DisplayRateCase{"Hz30", 30, 0, 0.5}, DisplayRateCase{"Hz60", 60, 0, 1},
+                    DisplayRateCase{"Hz120", 120, 0, 1}, DisplayRateCase{"Hz180", 180, 0, 1},
+                    DisplayRateCase{"Hz60OneFrameLate", 60, 0.2, 1},
+                    DisplayRateCase{"Hz180OneFrameLate", 180, 0.2, 1}),
+    [](const testing::TestParamInfo<DisplayRateCase> &info) { return info.param.name; });
 
 TEST_F(PlayerTest, UnloadReleasesTheSceneAndTheFactory) {
     Player &p = playing();

@@ -77,8 +77,8 @@ TEST(FolderWatcherTest, FollowsAFileReplacedByARename) {
 using ItemPreviewTest = PlayerTest;
 
 TEST_F(ItemPreviewTest, WatchedFolderReloadsWithTheCheckersLines) {
-    PopUpManager *popUps = PopUpManager::instance();
-    ItemPreview preview(item.path(), services.player(), popUps, true);
+    PopUpManager *popUps = &services.popUps;
+    ItemPreview preview(item.path(), services.player(), true);
     QSignalSpy reloaded(&preview, &ItemPreview::reloaded);
     preview.open();
     ASSERT_EQ(reloaded.count(), 1);
@@ -110,7 +110,7 @@ TEST_F(ItemPreviewTest, WatchedFolderReloadsWithTheCheckersLines) {
 }
 
 TEST_F(ItemPreviewTest, UnwatchedFolderIsLoadedOnceAndLeavingClosesIt) {
-    ItemPreview preview(item.path(), services.player(), PopUpManager::instance(), false);
+    ItemPreview preview(item.path(), services.player(), false);
     QSignalSpy reloaded(&preview, &ItemPreview::reloaded);
     QSignalSpy closed(&preview, &ItemPreview::closed);
     preview.open();
@@ -120,7 +120,7 @@ TEST_F(ItemPreviewTest, UnwatchedFolderIsLoadedOnceAndLeavingClosesIt) {
     preview.player()->backButtonClicked();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(preview.player(), nullptr);
-    EXPECT_EQ(PopUpManager::instance()->count(), 0);
+    EXPECT_EQ(services.popUps.count(), 0);
 }
 
 } // namespace

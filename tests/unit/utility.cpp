@@ -5,8 +5,19 @@
 
 TEST(Utility, VersionCodes) {
     const std::pair<const char *, int> cases[] = {
-        {"1.4.2", 1004002}, {"2.0", 2000},      {"7", 7},           {"1.2.3.4", 0},
-        {"1.x.0", 1000000}, {"1.3.0", 1003000}, {"1.1.0", 1001000}, {"", 0}};
+        {"1.4.2", 1004002},
+        {"2.0", 2000},
+        {"7", 7},
+        {"1.2.3.4", 0},
+        {"1.x.0", 1000000},
+        {"1.3.0", 1003000},
+        {"1.1.0", 1001000},
+        {"", 0},
+        // A code beyond the integer's range is no code, not an overflow.
+        {"2147.483.647", 2147483647},
+        {"2147.483.648", 0},
+        {"3000.0.0", 0},
+        {"99999999999.0.0", 0}};
     for (const auto &[label, code] : cases)
         EXPECT_EQ(Utility::convertVersionName2VersionCode(QString::fromLatin1(label)), code)
             << label;

@@ -5,11 +5,11 @@ import Pelorin.Engine
 Image {
     id: icon
 
-    property var frames: []
+    property list<url> frames
     property bool playing: true
     property int frame
 
-    source: frames.length > 0 ? frames[Math.min(frame, frames.length - 1)] : ""
+    source: frames.length > 0 ? frames[Math.min(frame, frames.length - 1)] : Qt.url("")
     width: sourceSize.width / UiTheme.scaleFactor
     height: sourceSize.height / UiTheme.scaleFactor
     smooth: true

@@ -5,15 +5,15 @@
 
 using namespace Qt::StringLiterals;
 
-QStringList AtlasFrames::sources(const QString &atlas) {
+QList<QUrl> AtlasFrames::sources(const QString &atlas) {
     if (!Cache::assets)
         return {};
     const auto textures = Cache::assets->getTextureAtlas(atlas);
     if (!textures)
         return {};
     const QStringList names = textures->getNames();
-    QStringList sources;
+    QList<QUrl> sources;
     for (const QString &name : std::as_const(names))
-        sources << u"image://atlas/"_s + atlas + u'/' + name;
+        sources << QUrl(u"image://atlas/"_s + atlas + u'/' + name);
     return sources;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QStringList>
+#include <QList>
+#include <QString>
+#include <QUrl>
 
 // The pictures of an animated icon: every texture of an atlas, in the order of their names.
 class AtlasFrames {
@@ -8,5 +10,5 @@ public:
     AtlasFrames() = delete;
 
     // "image://atlas/<atlas>/<texture>" addresses; empty when the textures are not loaded.
-    static QStringList sources(const QString &atlas);
+    static QList<QUrl> sources(const QString &atlas);
 };

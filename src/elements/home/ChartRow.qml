@@ -10,15 +10,13 @@ Item {
     required property string chartid
     required property TileListModel entries
     required property bool startAtEnd
-    // The title bars' buttons by chart, for the show-all hint.
+    // The title bars' buttons by chart: the show-all hint points at this chart's.
     property ShowAllButtons showAllButtons
-    // The title bar's "همه" button, where the show-all hint points; none while that title bar
-    // is not built.
-    readonly property Item showAllButton: showAllButtons ? showAllButtons.byChart[chartid] ?? null
-                                                         : null
 
     width: DesignMetrics.rowWidth
     height: DesignMetrics.rowHeight
+    // Between the strip's margins.
+    readonly property real tileHeight: strip.height - strip.topMargin - strip.bottomMargin
 
     ListView {
         id: strip
@@ -50,7 +48,7 @@ Item {
             required property string flag
             required property bool flagAtTop
             width: DesignMetrics.tileWidth
-            height: ListView.view.height - ListView.view.topMargin - ListView.view.bottomMargin
+            height: (cell.ListView.view.parent as ChartRow).tileHeight
 
             ItemTileView {
                 anchors.right: parent.right
@@ -71,8 +69,8 @@ Item {
 
         // Without its title bar's button the row has nothing to point at; it keeps listening.
         onMovementEnded: {
-            if (row.showAllButton)
-                row.controller.chartRowScrolled(row.chartid, row.showAllButton);
+            if (row.showAllButtons && row.showAllButtons.button(row.chartid))
+                row.controller.chartRowScrolled(row.chartid, row.showAllButtons.button(row.chartid));
         }
         Component.onCompleted: {
             if (row.startAtEnd)

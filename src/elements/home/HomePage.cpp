@@ -12,6 +12,7 @@
 #include "elements/home/SlideListModel.h"
 #include "elements/home/TileListModel.h"
 #include "engine/time/Timer.h"
+#include "utils/CatalogueId.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +21,9 @@ namespace {
 const QString SliderChart = u"slider"_s;
 
 QString slidePicture(const QString &itemid, int scaleFactor) {
+    // The picture's name is the item's id; one that is not plain names no picture.
+    if (!CatalogueId::isValid(itemid))
+        return QString();
     return Cache::getImageSource(u"slides/"_s + itemid + u'_' + QString::number(scaleFactor) +
                                  u"x.jpg"_s);
 }
@@ -42,11 +46,11 @@ HomePage::HomePage(Database &db, PackageManager &installer, Tutor &tutor, AppSet
 
 HomePage::~HomePage() = default;
 
-QStringList HomePage::likeFrames() const {
+QList<QUrl> HomePage::likeFrames() const {
     return AtlasFrames::sources(u"like"_s);
 }
 
-QStringList HomePage::instagramFrames() const {
+QList<QUrl> HomePage::instagramFrames() const {
     return AtlasFrames::sources(u"instagram"_s);
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -24,13 +25,13 @@ class HomePage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomePageController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(HomePageModel *rows READ rows CONSTANT)
-    Q_PROPERTY(bool likeAnimated READ likeAnimated CONSTANT)
-    Q_PROPERTY(bool instagramAnimated READ instagramAnimated CONSTANT)
-    Q_PROPERTY(QStringList likeFrames READ likeFrames CONSTANT)
-    Q_PROPERTY(QStringList instagramFrames READ instagramFrames CONSTANT)
-    Q_PROPERTY(int sliderPage READ sliderPage NOTIFY sliderPageChanged)
-    Q_PROPERTY(bool sliderAnimated READ sliderAnimated NOTIFY sliderPageChanged)
+    Q_PROPERTY(HomePageModel *rows READ rows CONSTANT FINAL)
+    Q_PROPERTY(bool likeAnimated READ likeAnimated CONSTANT FINAL)
+    Q_PROPERTY(bool instagramAnimated READ instagramAnimated CONSTANT FINAL)
+    Q_PROPERTY(QList<QUrl> likeFrames READ likeFrames CONSTANT FINAL)
+    Q_PROPERTY(QList<QUrl> instagramFrames READ instagramFrames CONSTANT FINAL)
+    Q_PROPERTY(int sliderPage READ sliderPage NOTIFY sliderPageChanged FINAL)
+    Q_PROPERTY(bool sliderAnimated READ sliderAnimated NOTIFY sliderPageChanged FINAL)
 
 public:
     static constexpr int SliderDelayMs = 10000;
@@ -57,8 +58,8 @@ public:
     HomePageModel *rows() const { return m_rows; }
     bool likeAnimated() const { return m_likeAnimated; }
     bool instagramAnimated() const { return m_instagramAnimated; }
-    QStringList likeFrames() const;
-    QStringList instagramFrames() const;
+    QList<QUrl> likeFrames() const;
+    QList<QUrl> instagramFrames() const;
     int sliderPage() const { return m_sliderPage; }
     bool sliderAnimated() const { return m_sliderAnimated; }
 

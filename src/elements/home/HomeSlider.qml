@@ -68,9 +68,9 @@ Item {
     SliderGlow {
         objectName: "sliderGlow"
         x: -DesignMetrics.stageMargin
-        width: Cache.StageWidth
+        width: Display.StageWidth
         height: slider.height
-        stageWidth: Cache.StageWidth
+        stageWidth: Display.StageWidth
         stageHeight: slider.height
         running: RootController.rendering
     }

@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/ItemTraits.h"
 #include "core/events/MyEvent.h"
+#include "utils/CatalogueId.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,10 @@ ItemTile ItemTile::of(const ItemRecord &item, qint64 serverTime, int scaleFactor
 
 std::optional<ItemTile> ItemTile::build(Database &db, const QString &itemid, qint64 serverTime,
                                         int scaleFactor) {
+    // An id that is not plain (stored before ids were checked) names no picture and no item
+    // folder: it has no tile.
+    if (!CatalogueId::isValid(itemid))
+        return std::nullopt;
     const auto item = db.getItem(itemid);
     if (!item)
         return std::nullopt;

@@ -38,7 +38,7 @@ Column {
             width: DesignMetrics.flagWidth
             height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
             anchors.right: parent.right
-            anchors.rightMargin: -3
+            anchors.rightMargin: -DesignMetrics.flagOverhang
             y: tileView.flagAtTop ? DesignMetrics.smallGap
                                   : parent.height - height - DesignMetrics.smallGap
             smooth: true
@@ -53,8 +53,8 @@ Column {
         label: tileView.name
         wrapMode: Text.NoWrap
         elide: Text.ElideRight
-        font.pixelSize: Cache.NormalFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.normalFontSize
+        color: Display.textColor
     }
 
     UiLabel {
@@ -63,7 +63,7 @@ Column {
         topPadding: DesignMetrics.smallGap
         bottomPadding: DesignMetrics.smallGap
         label: tileView.typeLabel
-        font.pixelSize: Cache.NormalFontSize
-        color: Cache.lightColor
+        font.pixelSize: DesignMetrics.normalFontSize
+        color: Display.lightColor
     }
 }

@@ -15,6 +15,7 @@ Item {
     property string placeholderIcon
     property color placeholderColor: "#EEE2FF"
     readonly property alias status: image.status
+    readonly property alias sourceSize: image.sourceSize
 
     Rectangle {
         objectName: "placeholder"
@@ -46,6 +47,6 @@ Item {
         radius: 2 * rounded.radius
         color: "transparent"
         border.width: rounded.radius
-        border.color: Cache.insideColor
+        border.color: Display.insideColor
     }
 }

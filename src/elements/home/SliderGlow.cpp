@@ -1,7 +1,7 @@
 #include "elements/home/SliderGlow.h"
 
 #include "core/Cache.h"
-#include "elements/CacheBridge.h"
+#include "elements/DisplayBridge.h"
 #include "engine/display/Texture.h"
 #include "engine/particles/ParticleSystem.h"
 
@@ -14,7 +14,7 @@ SliderGlow::SliderGlow(QQuickItem *parent)
 
 void SliderGlow::componentComplete() {
     DisplayView::componentComplete();
-    const DisplayMetrics metrics = CacheBridge::metrics(qmlEngine(this));
+    const DisplayMetrics metrics = DisplayBridge::metrics(qmlEngine(this));
     const auto xml = Cache::getEffectXML(u"glowXML"_s);
     const auto image = Cache::getEffectTexture(u"glowTexture"_s);
     if (!xml || !image)

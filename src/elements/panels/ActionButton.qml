@@ -6,6 +6,6 @@ import Pelorin.Engine
 QuietButton {
     height: DesignMetrics.buttonHeight
     downSkin: "downskin"
-    fontSize: Cache.LargeFontSize
-    labelColor: Cache.mainColor
+    fontSize: DesignMetrics.largeFontSize
+    labelColor: Display.mainColor
 }

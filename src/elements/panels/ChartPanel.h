@@ -14,11 +14,11 @@ class ChartPanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ChartPanelController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(bool stored READ stored CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(bool filled READ filled NOTIFY filledChanged)
-    Q_PROPERTY(TileListModel *entries READ entries CONSTANT)
-    Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged)
+    Q_PROPERTY(bool stored READ stored CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(bool filled READ filled NOTIFY filledChanged FINAL)
+    Q_PROPERTY(TileListModel *entries READ entries CONSTANT FINAL)
+    Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged FINAL)
 
 public:
     // `scaleFactor` decides the thumbnails' size.

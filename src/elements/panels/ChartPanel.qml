@@ -9,9 +9,9 @@ Rectangle {
 
     required property ChartPanelController controller
 
-    width: Cache.StageWidth
-    height: Cache.StageHeight
-    color: Cache.insideColor
+    width: Display.StageWidth
+    height: Display.StageHeight
+    color: Display.insideColor
     visible: controller.visible
 
     Item {
@@ -28,8 +28,8 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             wrapMode: Text.NoWrap
-            font.pixelSize: Cache.LargeFontSize
-            color: Cache.textColor
+            font.pixelSize: DesignMetrics.largeFontSize
+            color: Display.textColor
         }
         QuietButton {
             objectName: "closeButton"
@@ -38,6 +38,10 @@ Rectangle {
             height: parent.height
             iconName: "close"
             downSkin: "downskin"
+            // Kept on the stage, at its top-right corner.
+            touchArea: DesignMetrics.touchArea(
+                           width, height, -Math.max(0, DesignMetrics.touchSize - width) / 2,
+                           Math.max(0, DesignMetrics.touchSize - height) / 2)
             onClicked: panel.controller.onBackButton()
         }
     }
@@ -104,13 +108,13 @@ Rectangle {
     UiLabel {
         objectName: "waitLabel"
         visible: panel.controller.stored && !panel.controller.filled
-        width: Cache.StageWidth / 2
+        width: Display.StageWidth / 2
         height: DesignMetrics.buttonHeight
         x: (parent.width - width) / 2
         y: header.height + (parent.height - header.height - height) / 2
         horizontalAlignment: Text.AlignHCenter
         label: qsTr("لطفا صبر کنید...")
-        font.pixelSize: Cache.LargeFontSize
-        color: Cache.mainColor
+        font.pixelSize: DesignMetrics.largeFontSize
+        color: Display.mainColor
     }
 }

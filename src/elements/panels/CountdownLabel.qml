@@ -22,8 +22,8 @@ Item {
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        font.pixelSize: Cache.SmallFontSize
-        color: Cache.insideColor
+        font.pixelSize: DesignMetrics.smallFontSize
+        color: Display.insideColor
     }
 
     onBlinkingChanged: {

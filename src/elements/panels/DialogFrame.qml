@@ -9,7 +9,7 @@ Item {
     id: frame
 
     property string title
-    property color titleColor: Cache.textColor
+    property color titleColor: Display.textColor
     property string backgroundSkin: "bgskin"
     property string closeIcon: "close"
     property string closeDownSkin: "downskin"
@@ -48,7 +48,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             wrapMode: Text.NoWrap
-            font.pixelSize: Cache.LargeFontSize
+            font.pixelSize: DesignMetrics.largeFontSize
             color: frame.titleColor
         }
 
@@ -60,6 +60,7 @@ Item {
             height: parent.height
             iconName: frame.closeIcon
             downSkin: frame.closeDownSkin
+            touchArea: DesignMetrics.touchArea(width, height, 0, 0)
             onClicked: frame.closeClicked()
         }
     }

@@ -15,8 +15,8 @@ DialogFrame {
         objectName: "body"
         width: parent.width
         label: qsTr("پلورین هر شب یک قصه یا ترانه جدید داره، زودی به ما سر بزن!")
-        font.pixelSize: Cache.LargeFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.largeFontSize
+        color: Display.textColor
     }
 
     ActionButton {

@@ -34,7 +34,7 @@ QStringList InstagramPanel::messages() {
     };
 }
 
-QStringList InstagramPanel::iconFrames() const {
+QList<QUrl> InstagramPanel::iconFrames() const {
     return AtlasFrames::sources(u"instagram"_s);
 }
 

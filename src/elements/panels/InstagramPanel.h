@@ -13,9 +13,9 @@ class InstagramPanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(InstagramPanelController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(QString message READ message CONSTANT)
-    Q_PROPERTY(bool animated READ animated CONSTANT)
-    Q_PROPERTY(QStringList iconFrames READ iconFrames CONSTANT)
+    Q_PROPERTY(QString message READ message CONSTANT FINAL)
+    Q_PROPERTY(bool animated READ animated CONSTANT FINAL)
+    Q_PROPERTY(QList<QUrl> iconFrames READ iconFrames CONSTANT FINAL)
 
 public:
     explicit InstagramPanel(AppSettings &settings, QObject *parent = nullptr);
@@ -25,7 +25,7 @@ public:
 
     QString message() const { return m_message; }
     bool animated() const { return m_animated; }
-    QStringList iconFrames() const;
+    QList<QUrl> iconFrames() const;
 
     // "برو به اینستاگرام پلورین".
     Q_INVOKABLE void goClicked();

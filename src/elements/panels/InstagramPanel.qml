@@ -16,8 +16,8 @@ DialogFrame {
         objectName: "message"
         width: parent.width
         label: panel.controller.message
-        font.pixelSize: Cache.LargeFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.largeFontSize
+        color: Display.textColor
     }
 
     ActionButton {

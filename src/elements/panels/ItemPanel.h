@@ -18,18 +18,19 @@ class ItemPanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ItemPanelController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(bool stored READ stored CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString typeLabel READ typeLabel CONSTANT)
-    Q_PROPERTY(QString thumbnail READ thumbnail CONSTANT)
-    Q_PROPERTY(QString flag READ flag CONSTANT)
-    Q_PROPERTY(bool flagAtTop READ flagAtTop CONSTANT)
-    Q_PROPERTY(QString developer READ developer NOTIFY infoChanged)
-    Q_PROPERTY(QString copyright READ copyright NOTIFY infoChanged)
-    Q_PROPERTY(QString description READ description NOTIFY infoChanged)
-    Q_PROPERTY(QString downloadHint READ downloadHint CONSTANT)
-    Q_PROPERTY(bool downloadMode READ downloadMode NOTIFY downloadModeChanged)
-    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool stored READ stored CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString typeLabel READ typeLabel CONSTANT FINAL)
+    Q_PROPERTY(QString thumbnail READ thumbnail CONSTANT FINAL)
+    Q_PROPERTY(QString typeIcon READ typeIcon CONSTANT FINAL)
+    Q_PROPERTY(QString flag READ flag CONSTANT FINAL)
+    Q_PROPERTY(bool flagAtTop READ flagAtTop CONSTANT FINAL)
+    Q_PROPERTY(QString developer READ developer NOTIFY infoChanged FINAL)
+    Q_PROPERTY(QString copyright READ copyright NOTIFY infoChanged FINAL)
+    Q_PROPERTY(QString description READ description NOTIFY infoChanged FINAL)
+    Q_PROPERTY(QString downloadHint READ downloadHint CONSTANT FINAL)
+    Q_PROPERTY(bool downloadMode READ downloadMode NOTIFY downloadModeChanged FINAL)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged FINAL)
 
 public:
     // `scaleFactor` decides the thumbnail's size.
@@ -48,6 +49,7 @@ public:
     QString title() const { return m_tile.name; }
     QString typeLabel() const { return m_tile.typeLabel; }
     QString thumbnail() const { return m_tile.thumbnail; }
+    QString typeIcon() const { return m_tile.typeIcon; }
     QString flag() const { return m_tile.flag; }
     bool flagAtTop() const { return m_tile.flagAtTop; }
     QString developer() const { return m_developer; }

@@ -16,6 +16,7 @@ DialogFrame {
     onCloseClicked: controller.backButtonClicked()
 
     Row {
+        id: details
         visible: panel.controller.stored
         width: parent.width
 
@@ -30,22 +31,22 @@ DialogFrame {
                 topPadding: DesignMetrics.smallGap
                 bottomPadding: DesignMetrics.smallGap
                 label: panel.controller.typeLabel
-                font.pixelSize: Cache.LargeFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.largeFontSize
+                color: Display.textColor
             }
             UiLabel {
                 objectName: "developer"
                 width: parent.width - 2 * DesignMetrics.gap
                 label: panel.controller.developer
-                font.pixelSize: Cache.NormalFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.normalFontSize
+                color: Display.textColor
             }
             UiLabel {
                 objectName: "copyright"
                 width: parent.width - 2 * DesignMetrics.gap
                 label: panel.controller.copyright
-                font.pixelSize: Cache.NormalFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.normalFontSize
+                color: Display.textColor
             }
         }
 
@@ -54,24 +55,16 @@ DialogFrame {
             width: DesignMetrics.tileWidth
             height: thumbnail.height
 
-            Image {
+            // The tiles' placeholder stands in while the picture loads or cannot load.
+            RoundedImage {
                 id: thumbnail
                 objectName: "thumbnail"
                 width: parent.width
                 height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width
                                              : DesignMetrics.pictureHeight
                 source: panel.controller.thumbnail
-                asynchronous: true
-                smooth: true
+                placeholderIcon: panel.controller.typeIcon
                 fillMode: Image.PreserveAspectFit
-            }
-            Rectangle {
-                anchors.fill: thumbnail
-                anchors.margins: -DesignMetrics.cornerRadius
-                radius: 2 * DesignMetrics.cornerRadius
-                color: "transparent"
-                border.width: DesignMetrics.cornerRadius
-                border.color: Cache.insideColor
             }
             Image {
                 objectName: "flag"
@@ -80,7 +73,7 @@ DialogFrame {
                 width: DesignMetrics.flagWidth
                 height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
                 anchors.right: parent.right
-                anchors.rightMargin: -3
+                anchors.rightMargin: -DesignMetrics.flagOverhang
                 y: panel.controller.flagAtTop ? DesignMetrics.smallGap
                                               : thumbnail.height - height - DesignMetrics.smallGap
                 smooth: true
@@ -90,19 +83,63 @@ DialogFrame {
 
     FontMetrics {
         id: descriptionMetrics
-        font.pixelSize: Cache.SmallFontSize
+        font.pixelSize: DesignMetrics.smallFontSize
     }
 
-    UiLabel {
-        objectName: "description"
+    // The description takes the height the panel's greatest height leaves it and scrolls
+    // within it, so that the play button (or the download's progress) stays in the frame.
+    Item {
+        id: descriptionBox
+        readonly property real room: DesignMetrics.itemPanelMaxHeight - DesignMetrics.headerHeight
+                                     - 2 * panel.contentPadding - details.height
+                                     - 2 * panel.contentSpacing - footerHeight
+        readonly property real footerHeight: panel.controller.downloadMode
+                                             ? downloadHint.height + panel.contentSpacing
+                                               + progressBar.height
+                                             : playButton.height
+
         visible: panel.controller.stored
         width: Math.min(parent.width, panel.width - 2 * DesignMetrics.gap)
-        label: panel.controller.description
-        font.pixelSize: Cache.SmallFontSize
-        color: Cache.textColor
-        horizontalAlignment: Text.AlignJustify
-        lineHeightMode: Text.FixedHeight
-        lineHeight: descriptionMetrics.height + DesignMetrics.gap
+        height: Math.min(description.implicitHeight,
+                         Math.max(description.lineHeight, room))
+
+        Flickable {
+            id: descriptionView
+            objectName: "descriptionView"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: description.implicitHeight
+            interactive: contentHeight > height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            flickDeceleration: DesignMetrics.flickDeceleration
+            maximumFlickVelocity: DesignMetrics.maximumFlickVelocity
+
+            UiLabel {
+                id: description
+                objectName: "description"
+                width: descriptionView.width
+                label: panel.controller.description
+                font.pixelSize: DesignMetrics.smallFontSize
+                color: Display.textColor
+                horizontalAlignment: Text.AlignJustify
+                lineHeightMode: Text.FixedHeight
+                lineHeight: descriptionMetrics.height + DesignMetrics.gap
+            }
+        }
+
+        // Where the text stands in the whole, at the edge where its lines end. The view's
+        // content starts at its top, so the shown part is contentY and height of contentHeight.
+        Rectangle {
+            objectName: "descriptionScrollBar"
+            visible: descriptionView.interactive
+            x: 0
+            y: descriptionView.contentY / descriptionView.contentHeight * parent.height
+            width: DesignMetrics.scrollBarWidth
+            height: descriptionView.height / descriptionView.contentHeight * parent.height
+            radius: width / 2
+            color: Display.lightColor
+        }
     }
 
     QuietButton {
@@ -135,30 +172,32 @@ DialogFrame {
     }
 
     UiLabel {
+        id: downloadHint
         objectName: "downloadHint"
         visible: panel.controller.downloadMode
         width: Math.min(parent.width, panel.width - 2 * DesignMetrics.gap)
         horizontalAlignment: Text.AlignHCenter
         label: panel.controller.downloadHint
-        font.pixelSize: Cache.NormalFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.normalFontSize
+        color: Display.textColor
     }
 
     Rectangle {
+        id: progressBar
         objectName: "progressBar"
         visible: panel.controller.downloadMode
         width: parent.width
-        height: 8
-        radius: 4
-        color: Qt.lighter(Cache.mainColor, 1.8)
+        height: DesignMetrics.progressBarHeight
+        radius: height / 2
+        color: Qt.lighter(Display.mainColor, 1.8)
 
         Rectangle {
             // The bar fills from the right, where a right-to-left reader starts.
             anchors.right: parent.right
             width: parent.width * Math.max(0, Math.min(1, panel.controller.progress))
             height: parent.height
-            radius: parent.radius
-            color: Cache.mainColor
+            radius: progressBar.radius
+            color: Display.mainColor
         }
     }
 }

@@ -14,8 +14,8 @@ class LikePanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(LikePanelController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(QString question READ question CONSTANT)
-    Q_PROPERTY(bool commentView READ commentView NOTIFY commentViewChanged)
+    Q_PROPERTY(QString question READ question CONSTANT FINAL)
+    Q_PROPERTY(bool commentView READ commentView NOTIFY commentViewChanged FINAL)
 
 public:
     LikePanel(const QString &itemid, const QString &type, AppSettings &settings, API &api,

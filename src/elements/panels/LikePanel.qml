@@ -16,8 +16,8 @@ DialogFrame {
         visible: !panel.controller.commentView
         width: parent.width
         label: panel.controller.question
-        font.pixelSize: Cache.LargeFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.largeFontSize
+        color: Display.textColor
     }
 
     TwoButtonRow {
@@ -48,8 +48,8 @@ DialogFrame {
             anchors.margins: DesignMetrics.gap
             verticalAlignment: TextInput.AlignVCenter
             horizontalAlignment: TextInput.AlignRight
-            font.pixelSize: Cache.LargeFontSize
-            color: Cache.textColor
+            font.pixelSize: DesignMetrics.largeFontSize
+            color: Display.textColor
             clip: true
         }
         UiLabel {
@@ -57,8 +57,8 @@ DialogFrame {
             visible: comment.text.length === 0 && !comment.activeFocus
             label: qsTr("نظر خودتون رو اینجا تایپ کنید...")
             wrapMode: Text.NoWrap
-            font.pixelSize: Cache.LargeFontSize
-            color: Cache.textColor
+            font.pixelSize: DesignMetrics.largeFontSize
+            color: Display.textColor
             opacity: 0.5
         }
     }

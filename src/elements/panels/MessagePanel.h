@@ -10,10 +10,10 @@ class MessagePanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(MessagePanelController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString body READ body CONSTANT)
-    Q_PROPERTY(bool hasButton READ hasButton CONSTANT)
-    Q_PROPERTY(bool helpStyle READ helpStyle CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString body READ body CONSTANT FINAL)
+    Q_PROPERTY(bool hasButton READ hasButton CONSTANT FINAL)
+    Q_PROPERTY(bool helpStyle READ helpStyle CONSTANT FINAL)
 
 public:
     MessagePanel(const QString &title, const QString &body, bool hasButton = true,

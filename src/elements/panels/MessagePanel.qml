@@ -7,7 +7,7 @@ DialogFrame {
     id: panel
 
     required property MessagePanelController controller
-    readonly property color textColor: controller.helpStyle ? Cache.insideColor : Cache.textColor
+    readonly property color textColor: controller.helpStyle ? Display.insideColor : Display.textColor
 
     title: controller.title
     titleColor: textColor
@@ -20,7 +20,7 @@ DialogFrame {
         objectName: "body"
         width: parent.width
         label: panel.controller.body
-        font.pixelSize: Cache.LargeFontSize
+        font.pixelSize: DesignMetrics.largeFontSize
         color: panel.textColor
     }
 

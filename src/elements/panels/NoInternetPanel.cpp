@@ -16,10 +16,33 @@ QUrl NoInternetPanel::view() {
     return QUrl(u"qrc:/Pelorin/panels/NoInternetPanel.qml"_s);
 }
 
+QString NoInternetPanel::retryStatus() const {
+    switch (m_retry) {
+    case Retry::Offered:
+        break;
+    case Retry::Trying:
+        return tr("در حال بررسی اتصال...");
+    case Retry::Failed:
+        return tr("هنوز وصل نشد؛ دوباره امتحان کنین.");
+    }
+    return {};
+}
+
 void NoInternetPanel::retryClicked() {
-    if (m_db.settingValue(QLatin1String(SettingKey::HomePage)))
+    if (m_retry == Retry::Trying || m_db.settingValue(QLatin1String(SettingKey::HomePage)))
         return;
-    API &api = m_api;
-    Q_EMIT close();
-    api.login();
+    setRetry(Retry::Trying);
+    Q_EMIT retrying();
+    m_api.login();
+}
+
+void NoInternetPanel::showRetryFailed() {
+    setRetry(Retry::Failed);
+}
+
+void NoInternetPanel::setRetry(Retry retry) {
+    if (m_retry == retry)
+        return;
+    m_retry = retry;
+    Q_EMIT retryChanged();
 }

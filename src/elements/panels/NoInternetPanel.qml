@@ -3,7 +3,8 @@ import Pelorin
 import Pelorin.Engine
 
 // The no-internet notice: the message with the "nowifi" picture at its right; the blocking
-// form has the retry button instead of the close button.
+// form has the retry button instead of the close button, with what became of the last retry
+// above it.
 DialogFrame {
     id: panel
 
@@ -25,10 +26,12 @@ DialogFrame {
                 id: message
                 objectName: "message"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, panel.contentWidth - picture.width - DesignMetrics.gap)
+                // Two even lines rather than a full one and a stray word.
+                width: LineBalance.width(text, font,
+                                         panel.contentWidth - picture.width - DesignMetrics.gap)
                 label: qsTr("اتصال اینترنت رو بررسی کنین!")
-                font.pixelSize: Cache.LargeFontSize
-                color: Cache.textColor
+                font.pixelSize: DesignMetrics.largeFontSize
+                color: Display.textColor
             }
             Image {
                 id: picture
@@ -41,9 +44,24 @@ DialogFrame {
         }
     }
 
+    UiLabel {
+        objectName: "retryStatus"
+        visible: label.length > 0
+        x: (parent.width - width) / 2
+        width: LineBalance.width(text, font, parent.width)
+        horizontalAlignment: Text.AlignHCenter
+        label: panel.controller.retryStatus
+        font.pixelSize: DesignMetrics.normalFontSize
+        color: panel.controller.retry === NoInternetPanelController.Failed ? Display.mainColor
+                                                                            : Display.lightColor
+    }
+
+    // Waits, dimmed, while the retry's login is under way.
     ActionButton {
         objectName: "retryButton"
         visible: !panel.controller.canClose
+        enabled: panel.controller.retry !== NoInternetPanelController.Trying
+        opacity: enabled ? 1 : 0.4
         width: parent.width
         text: qsTr("بررسی مجدد")
         iconName: "refresh"

@@ -13,9 +13,9 @@ class SettingsPanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(SettingsPanelController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(bool sound READ sound NOTIFY soundChanged)
-    Q_PROPERTY(bool repeat READ repeat NOTIFY repeatChanged)
-    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(bool sound READ sound NOTIFY soundChanged FINAL)
+    Q_PROPERTY(bool repeat READ repeat NOTIFY repeatChanged FINAL)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT FINAL)
 
 public:
     // `versionLabel` is the application's, shown after "نگارش ".

@@ -36,8 +36,8 @@ DialogFrame {
             anchors.left: rowSwitch.right
             anchors.leftMargin: DesignMetrics.gap
             height: parent.height
-            font.pixelSize: Cache.LargeFontSize
-            color: Cache.textColor
+            font.pixelSize: DesignMetrics.largeFontSize
+            color: Display.textColor
         }
         ToggleSwitch {
             id: rowSwitch
@@ -45,10 +45,10 @@ DialogFrame {
             anchors.leftMargin: 1
             width: switchRow.switchWidth
             height: parent.height
-            fontSize: Cache.NormalFontSize
-            checkedTextColor: Cache.textColor
+            fontSize: DesignMetrics.normalFontSize
+            checkedTextColor: Display.textColor
             uncheckedTextColor: "#CC0000"
-            checkedColor: Cache.mainColor
+            checkedColor: Display.mainColor
             onToggled: switchRow.toggled(checked)
         }
     }
@@ -77,14 +77,14 @@ DialogFrame {
         objectName: "versionRow"
         width: parent.width
         label: panel.controller.versionText
-        font.pixelSize: Cache.NormalFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.normalFontSize
+        color: Display.textColor
     }
     UiLabel {
         objectName: "rightsRow"
         width: parent.width
         label: qsTr("تمامی حقوق این نرم‌افزار برای پلورین محفوظ است.")
-        font.pixelSize: Cache.NormalFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.normalFontSize
+        color: Display.textColor
     }
 }

@@ -12,10 +12,10 @@ class TimerPanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(TimerPanelController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(QStringList hourList READ hourList CONSTANT)
-    Q_PROPERTY(QStringList minuteList READ minuteList CONSTANT)
-    Q_PROPERTY(int hourIndex READ hourIndex WRITE setHourIndex NOTIFY selectionChanged)
-    Q_PROPERTY(int minuteIndex READ minuteIndex WRITE setMinuteIndex NOTIFY selectionChanged)
+    Q_PROPERTY(QStringList hourList READ hourList CONSTANT FINAL)
+    Q_PROPERTY(QStringList minuteList READ minuteList CONSTANT FINAL)
+    Q_PROPERTY(int hourIndex READ hourIndex WRITE setHourIndex NOTIFY selectionChanged FINAL)
+    Q_PROPERTY(int minuteIndex READ minuteIndex WRITE setMinuteIndex NOTIFY selectionChanged FINAL)
 
 public:
     explicit TimerPanel(QObject *parent = nullptr);

@@ -28,15 +28,15 @@ DialogFrame {
             id: captionLabel
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: Cache.LargeFontSize
-            color: Cache.textColor
+            font.pixelSize: DesignMetrics.largeFontSize
+            color: Display.textColor
         }
         SpinnerList {
             id: list
             width: parent.width
             rowHeight: DesignMetrics.spinnerRowHeight
-            fontSize: Cache.NormalFontSize
-            textColor: Cache.textColor
+            fontSize: DesignMetrics.normalFontSize
+            textColor: Display.textColor
             selectionSkin: "downskin"
             currentIndex: timerColumn.selectedIndex
             onCurrentIndexChanged: timerColumn.selected(currentIndex)
@@ -49,12 +49,13 @@ DialogFrame {
     }
 
     Row {
+        id: columns
         width: parent.width
         spacing: DesignMetrics.gap
 
         TimerColumn {
             objectName: "hourColumn"
-            width: (parent.width - parent.spacing) / 2
+            width: (columns.width - columns.spacing) / 2
             caption: qsTr("ساعت")
             model: panel.controller.hourList
             selectedIndex: panel.controller.hourIndex
@@ -64,7 +65,7 @@ DialogFrame {
         }
         TimerColumn {
             objectName: "minuteColumn"
-            width: (parent.width - parent.spacing) / 2
+            width: (columns.width - columns.spacing) / 2
             caption: qsTr("دقیقه")
             model: panel.controller.minuteList
             selectedIndex: panel.controller.minuteIndex

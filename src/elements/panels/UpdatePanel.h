@@ -10,9 +10,9 @@ class UpdatePanel : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(UpdatePanelController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(bool forceUpdate READ forceUpdate CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString body READ body CONSTANT)
+    Q_PROPERTY(bool forceUpdate READ forceUpdate CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString body READ body CONSTANT FINAL)
 
 public:
     explicit UpdatePanel(bool forceUpdate, QObject *parent = nullptr);

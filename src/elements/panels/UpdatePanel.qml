@@ -16,8 +16,8 @@ DialogFrame {
         objectName: "body"
         width: parent.width
         label: panel.controller.body
-        font.pixelSize: Cache.LargeFontSize
-        color: Cache.textColor
+        font.pixelSize: DesignMetrics.largeFontSize
+        color: Display.textColor
     }
 
     ActionButton {

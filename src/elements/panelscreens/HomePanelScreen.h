@@ -5,6 +5,7 @@
 #include "elements/panelscreens/ItemPlayer.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,23 +14,26 @@ class AppSettings;
 class Bazaar;
 class Database;
 class DownloadManager;
+class HomeDialogs;
+class HomeLogin;
 class ItemFlow;
 class ItemPanel;
 class NetworkInformation;
 class PackageManager;
-class Panel;
 class PopUpManager;
 class Tutor;
+class UpdateOffer;
 
-// The home tab: logs in (or builds from storage when offline), has the home page built on
-// every login outcome, opens and closes every dialog of the main screen, hands touched items to
-// the item flow, and handles the device's back key.
+// The home tab: builds the home page when the login says (HomeLogin), offers an update first,
+// hands the header's buttons and touched items to the dialogs and the item flow, and handles
+// the device's back key. A login outcome that comes after the stored page was built brings the
+// rows up to date and leaves what the user opened meanwhile.
 class HomePanelScreen : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomePanelScreenController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged)
-    Q_PROPERTY(HomePage *page READ page CONSTANT)
+    Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged FINAL)
+    Q_PROPERTY(HomePage *page READ page CONSTANT FINAL)
 
 public:
     struct Services {
@@ -81,36 +85,27 @@ Q_SIGNALS:
     void visibleChanged();
 
 private:
-    bool online() const;
     void setVisible(bool visible);
 
+    void onNoInternet();
     void buildHomePage();
-    bool offerUpdate();
-
-    void openDialog(Panel *dialog, const QUrl &view);
-    void closeDialog(QObject *dialog);
-    void showThanks(QObject *likePanel);
-    void openLikePanel(const QString &itemid, const QString &type);
-    void openNoInternet(bool canClose);
-    void openUpdatePanel(bool forceUpdate);
-    void declineUpdate(QObject *updatePanel);
-    void openExitPanel();
+    void catchUp(bool failed);
 
     void onPlayerOpened(bool overHomeScreen);
     void onPlayerClosed(const QString &itemid, bool overHomeScreen);
 
     Database &m_db;
-    API &m_api;
-    Bazaar &m_bazaar;
-    PackageManager &m_installer;
-    NetworkInformation &m_network;
     PopUpManager &m_popUps;
     AppSettings &m_settings;
-    int m_scaleFactor;
-    int m_runningVersion;
-    QString m_versionLabel;
 
     HomePage *m_page;
     ItemFlow *m_flow;
+    HomeDialogs *m_dialogs;
+    UpdateOffer *m_updates;
+    HomeLogin *m_login;
+    // The closable notice that a failure raised while the late login ran.
+    QPointer<QObject> m_lateNotice;
     bool m_visible = true;
+    // The blocking notice's retry asked for the login whose outcome comes next.
+    bool m_loginRetried = false;
 };

@@ -8,7 +8,7 @@ Rectangle {
 
     required property HomePanelScreenController controller
 
-    color: Cache.insideColor
+    color: Display.insideColor
     visible: controller.visible
 
     // For the show-all hint.
@@ -16,6 +16,8 @@ Rectangle {
 
     HomeHeader {
         id: header
+        // Its buttons' touch areas reach a little over the list's top margin.
+        z: 1
         width: parent.width
         height: DesignMetrics.headerHeight
         controller: screen.controller.page
@@ -25,8 +27,8 @@ Rectangle {
         id: page
         objectName: "homePage"
         y: header.height
-        width: Cache.StageWidth
-        height: Cache.StageHeight - header.height
+        width: Display.StageWidth
+        height: Display.StageHeight - header.height
         topMargin: DesignMetrics.stageMargin
         bottomMargin: DesignMetrics.stageMargin
         boundsBehavior: Flickable.StopAtBounds
@@ -51,29 +53,32 @@ Rectangle {
             // it shows takes its values once, as the row's data never change.
             Loader {
                 id: loader
+                readonly property HomePageController page:
+                    (entry.ListView.view.parent as HomePanelScreen).controller.page
+                readonly property ShowAllButtons showAllButtons:
+                    (entry.ListView.view.parent as HomePanelScreen).showAllButtons
+
                 anchors.horizontalCenter: parent.horizontalCenter
                 Component.onCompleted: {
-                    const screen = entry.ListView.view.parent as HomePanelScreen;
-                    const page = screen.controller.page;
                     if (entry.kind === "slider") {
                         setSource("../home/HomeSlider.qml", {
-                                      "controller": page,
+                                      "controller": loader.page,
                                       "entries": entry.entries
                                   });
                     } else if (entry.kind === "titleBar") {
                         setSource("../home/TitleBar.qml", {
-                                      "controller": page,
+                                      "controller": loader.page,
                                       "chartid": entry.chartid,
                                       "title": entry.title,
-                                      "showAllButtons": screen.showAllButtons
+                                      "showAllButtons": loader.showAllButtons
                                   });
                     } else {
                         setSource("../home/ChartRow.qml", {
-                                      "controller": page,
+                                      "controller": loader.page,
                                       "chartid": entry.chartid,
                                       "entries": entry.entries,
                                       "startAtEnd": entry.startAtEnd,
-                                      "showAllButtons": screen.showAllButtons
+                                      "showAllButtons": loader.showAllButtons
                                   });
                     }
                 }

@@ -9,8 +9,10 @@
 #include "elements/panels/ChartPanel.h"
 #include "elements/panels/ItemPanel.h"
 #include "engine/ui/PopUpManager.h"
+#include "engine/ui/Toast.h"
 #include "platform/Analytics.h"
 #include "platform/FileStorage.h"
+#include "utils/CatalogueId.h"
 #include "utils/Logging.h"
 
 #include <QFileInfo>
@@ -36,12 +38,18 @@ ItemFlow::ItemFlow(const Services &services, QObject *parent)
     connect(&m_downloads, &DownloadManager::progress, this, &ItemFlow::onDownloadProgress);
     connect(&m_downloads, &DownloadManager::ioError, this, [this](const QString &message) {
         qCWarning(lcDownload) << "package download failed:" << message;
+        // A panel already back at its play button has been told why.
+        if (m_itemPanel && !busy())
+            return;
         if (m_itemPanel)
             backToPanel();
         Q_EMIT failed();
     });
     connect(&m_installer, &PackageManager::complete, this, &ItemFlow::onInstalled);
+    connect(&m_installer, &PackageManager::refused, this, &ItemFlow::onPackageRefused);
     connect(&m_installer, &PackageManager::ioError, this, &ItemFlow::onInstallFailed);
+    connect(&m_downloads, &DownloadManager::refused, this, &ItemFlow::onPackageRefused);
+    connect(&m_downloads, &DownloadManager::storageFailed, this, &ItemFlow::onNoRoom);
 }
 
 ItemFlow::~ItemFlow() {
@@ -60,7 +68,7 @@ void ItemFlow::setState(State state) {
 }
 
 void ItemFlow::choose(const QString &itemid) {
-    if (itemid.isEmpty() || m_itemPanel || m_player)
+    if (!CatalogueId::isValid(itemid) || m_itemPanel || m_player)
         return;
     auto *panel = new ItemPanel(itemid, m_db, m_api, m_tutor, m_scaleFactor, this);
     m_itemPanel = panel;
@@ -76,8 +84,13 @@ void ItemFlow::refreshInfo() {
 }
 
 void ItemFlow::play(const QString &itemid) {
-    if (itemid.isEmpty())
+    // The id names the package and the item folder; one stored before ids were checked on
+    // arrival must not lead a path out of them.
+    if (!CatalogueId::isValid(itemid)) {
+        if (!itemid.isEmpty())
+            qCWarning(lcPlayer) << "an item id that is not a plain name is not played";
         return;
+    }
     const auto item = m_db.getItem(itemid);
     if (!item)
         return;
@@ -161,14 +174,39 @@ void ItemFlow::onInstalled(const QString &itemid) {
         play(itemid);
 }
 
-void ItemFlow::onInstallFailed(const QString &message, const QString &itemid) {
+bool ItemFlow::fetching(const QString &itemid) const {
+    return m_itemPanel && m_itemPanel->getItemid() == itemid && busy();
+}
+
+void ItemFlow::onPackageRefused(const QString &itemid) {
     // The installer has already dealt with the package; with the panel closed there is nobody
     // to tell.
-    if (!m_itemPanel || m_itemPanel->getItemid() != itemid || !busy())
+    if (!fetching(itemid))
+        return;
+    qCWarning(lcInstall) << "the package of item" << itemid << "cannot be opened";
+    backToPanel();
+    tell(tr("این مورد باز نمی\u200cشه!"));
+}
+
+void ItemFlow::onInstallFailed(const QString &message, const QString &itemid) {
+    // A refused package has been told of already; what is left is a passing cause.
+    if (!fetching(itemid))
         return;
     qCWarning(lcInstall) << "installation of item" << itemid << "failed:" << message;
+    // The causes that pass are the phone's storage (room, folders): the kept package installs
+    // once the user has made room.
+    onNoRoom(itemid);
+}
+
+void ItemFlow::onNoRoom(const QString &itemid) {
+    if (!fetching(itemid))
+        return;
     backToPanel();
-    Q_EMIT failed();
+    tell(tr("جای خالی گوشی کافی نیست!"));
+}
+
+void ItemFlow::tell(const QString &text) {
+    (new Toast(text))->show(m_popUps, false);
 }
 
 void ItemFlow::onPlayerBack() {

@@ -27,7 +27,8 @@ class Tutor;
 //     │                 └──────────── play (ready) ─────────────▶ Playing ◀─ complete
 //     └── close the panel (PanelOpen, Downloading, Installing) · playerBack (Playing)
 //
-// A package kept from a failed installation is installed again without a download.
+// A package kept from a failed installation is installed again without a download; one the
+// installer refused is fetched again only once the service offers another.
 class ItemFlow : public QObject {
     Q_OBJECT
 
@@ -74,8 +75,9 @@ Q_SIGNALS:
     // The player opened above the home screen, or above the chart panel the item came from.
     void playerOpened(bool overHomeScreen);
     void playerClosed(const QString &itemid, bool overHomeScreen);
-    // A download failed, or the installation of the open panel's item: the panel shows its
-    // play button again, and the user is told.
+    // A download of the open panel's item failed: the panel shows its play button again, and
+    // the user is to be told of the network. (A package that cannot be opened, or that does not
+    // fit on the phone, also brings the play button back; the flow says which itself.)
     void failed();
 
 private:
@@ -86,7 +88,14 @@ private:
     void backToPanel();
     void onDownloadProgress(qint64 bytesLoaded, qint64 bytesTotal);
     void onInstalled(const QString &itemid);
+    // The open panel's item is being downloaded or installed.
+    bool fetching(const QString &itemid) const;
+    void onPackageRefused(const QString &itemid);
     void onInstallFailed(const QString &message, const QString &itemid);
+    // The package does not fit on the phone: downloading or installing it failed to write.
+    void onNoRoom(const QString &itemid);
+    // A notice over the panel.
+    void tell(const QString &text);
     void onPlayerBack();
     void dropPlayer();
 

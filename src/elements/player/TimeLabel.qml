@@ -11,6 +11,6 @@ Text {
     height: area.height
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
-    font.pixelSize: Cache.SmallFontSize
-    color: Cache.textColor
+    font.pixelSize: DesignMetrics.smallFontSize
+    color: Display.textColor
 }

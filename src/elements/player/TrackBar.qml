@@ -3,9 +3,9 @@ import Pelorin
 import Pelorin.Engine
 
 // The track line with its knob and the elapsed and total times, bottom to top: the line, the
-// knob, then the two times, so that the knob resting at either end never hides them. The knob
-// drags, the line seeks where it is tapped; the controller refuses both while the child lock
-// is on.
+// knob, then the two times, which stand above the knob's reach. The knob drags, the line seeks
+// where it is tapped, each within its touch area of the layout (the knob's follows it); the
+// controller refuses both while the child lock is on.
 Item {
     id: bar
 
@@ -23,12 +23,16 @@ Item {
         height: bar.layout.trackLine.height
         opacity: bar.controller.controlsOpacity
         smooth: true
+    }
 
-        MouseArea {
-            anchors.fill: parent
-            enabled: bar.controller.trackTouchable
-            onPressed: mouse => bar.controller.trackLineTapped(parent.x + mouse.x)
-        }
+    MouseArea {
+        objectName: "trackLineTouch"
+        x: bar.layout.trackTouch.x
+        y: bar.layout.trackTouch.y
+        width: bar.layout.trackTouch.width
+        height: bar.layout.trackTouch.height
+        enabled: bar.controller.trackTouchable
+        onPressed: mouse => bar.controller.trackLineTapped(x + mouse.x)
     }
 
     Image {
@@ -40,16 +44,21 @@ Item {
         height: bar.controller.trackButtonRect.height
         opacity: bar.controller.controlsOpacity
         smooth: true
+    }
 
-        MouseArea {
-            anchors.fill: parent
-            enabled: bar.controller.trackTouchable
-            onPressed: mouse => bar.controller.trackButtonPressed(parent.x + mouse.x)
-            onPositionChanged: mouse => bar.controller.trackButtonMoved(parent.x + mouse.x)
-            onReleased: bar.controller.trackButtonReleased()
-            // A drag whose release never reaches the knob ends at the player.
-            onCanceled: bar.controller.playerTouchEnded()
-        }
+    // Moves with the knob, as the finger dragging it does.
+    MouseArea {
+        objectName: "trackButtonTouch"
+        x: bar.controller.trackButtonTouch.x
+        y: bar.controller.trackButtonTouch.y
+        width: bar.controller.trackButtonTouch.width
+        height: bar.controller.trackButtonTouch.height
+        enabled: bar.controller.trackTouchable
+        onPressed: mouse => bar.controller.trackButtonPressed(x + mouse.x)
+        onPositionChanged: mouse => bar.controller.trackButtonMoved(x + mouse.x)
+        onReleased: bar.controller.trackButtonReleased()
+        // A drag whose release never reaches the knob ends at the player.
+        onCanceled: bar.controller.playerTouchEnded()
     }
 
     TimeLabel {

@@ -94,8 +94,15 @@ void AudioEngine::runSilently() {
 
 bool AudioEngine::openDevice() {
     auto sink = std::make_unique<SinkAudioOutput>();
-    if (!sink->start(m_mixer.get()))
+    if (!sink->start(m_mixer.get())) {
+        // Tried every few seconds: a reason is said once, and again only when it changes.
+        if (sink->failure() != m_deviceFailure) {
+            m_deviceFailure = sink->failure();
+            qCInfo(lcEngineAudio).noquote() << m_deviceFailure;
+        }
         return false;
+    }
+    m_deviceFailure.clear();
     install(std::move(sink));
     m_deviceRetry.stop();
     return true;

@@ -79,6 +79,8 @@ private:
     // Whether the default device is wanted; it may be missing while the retry timer runs.
     bool m_wantsDevice = false;
     QTimer m_deviceRetry;
+    // Why the device last failed to open, as last logged.
+    QString m_deviceFailure;
     // Sounds started by playOnce(), until they end.
     QList<Sound *> m_onceSounds;
 };

@@ -28,7 +28,7 @@ bool SinkAudioOutput::start(AudioMixer *mixer) {
     stop();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
-        qCDebug(lcEngineAudio) << "no default audio output device";
+        m_failure = QStringLiteral("no default audio output device");
         return false;
     }
     QAudioFormat format;
@@ -36,8 +36,8 @@ bool SinkAudioOutput::start(AudioMixer *mixer) {
     format.setChannelCount(AudioMixer::ChannelCount);
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) {
-        qCDebug(lcEngineAudio) << "audio device" << device.description()
-                               << "refuses 44.1 kHz 16-bit stereo";
+        m_failure = QStringLiteral("audio device %1 refuses 44.1 kHz 16-bit stereo")
+                        .arg(device.description());
         return false;
     }
     m_device = std::make_unique<MixerDevice>(mixer);
@@ -48,11 +48,13 @@ bool SinkAudioOutput::start(AudioMixer *mixer) {
     m_sink->setBufferSize(qsizetype(AudioMixer::SampleRate * BufferMs / 1000 * BytesPerFrame));
     m_sink->start(m_device.get());
     if (m_sink->error() != QAudio::NoError) {
-        qCDebug(lcEngineAudio) << "audio device" << device.description()
-                               << "did not start:" << m_sink->error();
+        m_failure = QStringLiteral("audio device %1 did not start (error %2)")
+                        .arg(device.description())
+                        .arg(int(m_sink->error()));
         stop();
         return false;
     }
+    m_failure.clear();
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &SinkAudioOutput::onStateChanged);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "engine/audio/AudioOutput.h"
 
+#include <QString>
+
 #include <memory>
 
 class MixerDevice;
@@ -26,6 +28,8 @@ public:
     static bool deviceExists();
 
     bool start(AudioMixer *mixer) override;
+    // Why the last start() failed; empty after one that succeeded.
+    const QString &failure() const { return m_failure; }
     void stop() override;
     qint64 pendingFrames() const override;
     bool isDevice() const override { return true; }
@@ -35,4 +39,5 @@ private:
 
     std::unique_ptr<QAudioSink> m_sink;
     std::unique_ptr<MixerDevice> m_device;
+    QString m_failure;
 };

@@ -4,11 +4,19 @@
 
 #include <QQuickWindow>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 DisplayView::DisplayView(QQuickItem *parent)
     : QQuickItem(parent)
     , m_root(new DisplayObjectContainer(this))
     , m_juggler(new Juggler(this)) {
     setFlag(ItemHasContents, true);
+    m_pacer.setSingleShot(true);
+    m_pacer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pacer, &QTimer::timeout, this, &DisplayView::onPace);
+    connect(this, &QQuickItem::visibleChanged, this, [this] { pace(0); });
     // A signal rather than itemChange(): an item built with a parent joins its window inside the
     // base constructor, before this class's overrides exist.
     connect(this, &QQuickItem::windowChanged, this, &DisplayView::attachWindow);
@@ -38,8 +46,8 @@ void DisplayView::setRunning(bool running) {
         return;
     m_running = running;
     m_frameTimer.invalidate();
-    if (m_running)
-        update();
+    m_fixedStep.reset();
+    pace(0);
     Q_EMIT runningChanged();
 }
 
@@ -67,9 +75,19 @@ DisplayObject *DisplayView::hitTest(const QPointF &itemPoint) const {
 }
 
 void DisplayView::advanceFrame(double seconds) {
+    m_stepsThisFrame = m_fixedStep.frame(seconds);
     m_juggler->advanceTime(seconds);
     Q_EMIT enterFrame(seconds);
     update();
+}
+
+void DisplayView::setFrameDemand(FrameDemand demand) {
+    m_frameDemand = std::move(demand);
+    pace(0);
+}
+
+bool DisplayView::wantsFrames() const {
+    return m_juggler->count() > 0 || (m_frameDemand && m_frameDemand());
 }
 
 void DisplayView::attachWindow(QQuickWindow *window) {
@@ -77,20 +95,52 @@ void DisplayView::attachWindow(QQuickWindow *window) {
         disconnect(m_animatingConnection);
     m_window = window;
     m_frameTimer.invalidate();
+    m_fixedStep.reset();
+    m_frameAsked = false;
+    m_pacer.stop();
     if (window) {
         // afterAnimating is emitted on the GUI thread once per frame, before synchronisation.
         m_animatingConnection =
             connect(window, &QQuickWindow::afterAnimating, this, &DisplayView::onAfterAnimating);
         update();
+        pace(0);
     }
 }
 
-void DisplayView::onAfterAnimating() {
-    if (!m_running || !isVisible())
+void DisplayView::pace(double seconds) {
+    if (!m_window || !m_running || !isVisible() || m_frameAsked) {
+        m_pacer.stop();
         return;
+    }
+    m_pacer.start(int(std::ceil(seconds * 1000)));
+}
+
+void DisplayView::onPace() {
+    if (!m_window || !m_running || !isVisible())
+        return;
+    if (!wantsFrames()) {
+        // Still: nothing is drawn, and the time until something moves again is not a frame's.
+        m_idle = true;
+        pace(FrameInterval);
+        return;
+    }
+    if (std::exchange(m_idle, false)) {
+        m_frameTimer.invalidate();
+        m_fixedStep.reset();
+    }
     const double seconds = m_frameTimer.isValid() ? double(m_frameTimer.nsecsElapsed()) / 1e9 : 0.0;
     m_frameTimer.restart();
+    // The repaint asks the window for a frame; the next one is paced from when it is made.
     advanceFrame(seconds);
+    m_frameAsked = true;
+}
+
+void DisplayView::onAfterAnimating() {
+    if (!std::exchange(m_frameAsked, false))
+        return;
+    const double sinceLast =
+        m_frameTimer.isValid() ? double(m_frameTimer.nsecsElapsed()) / 1e9 : 0.0;
+    pace(std::max(0.0, m_fixedStep.untilDue() - sinceLast));
 }
 
 QSGNode *DisplayView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {

@@ -32,6 +32,8 @@ public:
     // The screen's density, from which recognisers derive their distances.
     qreal dpi() const { return m_dpi; }
     void setDpi(qreal dpi) { m_dpi = dpi; }
+    // Half an inch of the screen in pixels: how far a held press may wander.
+    qreal halfInch() const { return m_dpi / 2; }
 
     // `hit`: the deepest target under the touch (nullptr: none).
     void touchBegan(int id, const QPointF &location, QObject *hit);

@@ -11,7 +11,7 @@ Animation::Animation(Armature &armature)
     : m_armature(armature) {}
 
 AnimationState *Animation::start(const QString &name, double frame, int playTimes, bool paused,
-                                 double fadeInTime) {
+                                 double fadeInTime, Nested nested) {
     const ArmatureData &data = m_armature.data();
     const AnimationData *animation = data.animation(name);
     if (!animation) {
@@ -36,6 +36,8 @@ AnimationState *Animation::start(const QString &name, double frame, int playTime
     // Nested figures that know the same animation follow their parent, as the public
     // runtimes of this format do, unless they hold a state of it already (even one that has
     // ended or stopped).
+    if (nested == Nested::Keep)
+        return m_states.back().get();
     for (Slot *slot : m_armature.m_slots) {
         Armature *child = slot->childArmature();
         if (!child || !child->animation()->hasAnimation(name))
@@ -116,8 +118,9 @@ AnimationState *Animation::play(const QString &name, int playTimes) {
     return start(name, 0.0, playTimes, false);
 }
 
-AnimationState *Animation::gotoAndPlayByFrame(const QString &name, double frame, int playTimes) {
-    return start(name, frame, playTimes, false);
+AnimationState *Animation::gotoAndPlayByFrame(const QString &name, double frame, int playTimes,
+                                              Nested nested) {
+    return start(name, frame, playTimes, false, 0.0, nested);
 }
 
 AnimationState *Animation::gotoAndPlayByTime(const QString &name, double seconds, int playTimes) {

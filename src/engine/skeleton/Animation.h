@@ -18,12 +18,17 @@ class Bone;
 // and the pose is their weighted blend until they are gone.
 class Animation {
 public:
+    // Whether the nested armatures that have an animation of the name started here start it
+    // too, as the public runtimes of this format have them do, or keep what they play.
+    enum class Nested { Follow, Keep };
+
     explicit Animation(Armature &armature);
 
     // `playTimes` −1 takes the data's value, 0 loops. Unknown names change nothing and answer
     // nullptr. An empty name resumes a stopped state, or starts the default animation.
     AnimationState *play(const QString &name = {}, int playTimes = -1);
-    AnimationState *gotoAndPlayByFrame(const QString &name, double frame = 0.0, int playTimes = -1);
+    AnimationState *gotoAndPlayByFrame(const QString &name, double frame = 0.0, int playTimes = -1,
+                                       Nested nested = Nested::Follow);
     AnimationState *gotoAndPlayByTime(const QString &name, double seconds = 0.0,
                                       int playTimes = -1);
     // Shows the pose at `frame` of a single play and holds it.
@@ -51,7 +56,7 @@ private:
     friend class Armature;
 
     AnimationState *start(const QString &name, double frame, int playTimes, bool paused,
-                          double fadeInTime = 0.0);
+                          double fadeInTime = 0.0, Nested nested = Nested::Follow);
     // Drops the states whose fade-out has ended.
     void removeFadedOut();
     // Sets every bone's offsets from the states: one state at full weight as it is, several as

@@ -565,6 +565,16 @@ void Armature::advanceTime(double seconds) {
     m_events = std::move(events);
 }
 
+bool Armature::isStill() const {
+    if (m_disposed)
+        return true;
+    if (m_poseDirty || m_orderDirty)
+        return false;
+    return std::all_of(m_nesting.begin(), m_nesting.end(), [](const Nesting &nesting) {
+        return !nesting.shown || nesting.shown->isStill();
+    });
+}
+
 void Armature::dispose() {
     if (m_disposed)
         return;

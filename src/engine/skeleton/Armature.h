@@ -56,6 +56,9 @@ public:
     void advanceTime(double seconds) override;
     void dispose();
     bool isDisposed() const { return m_disposed; }
+    // Neither this armature nor a nested one it shows would change on a step: every state is
+    // completed or paused and none fades, until something starts or seeks an animation.
+    bool isStill() const;
 
 Q_SIGNALS:
     // A frame event; `bone`/`slot` name the timeline key it sat on, if any.

@@ -3,6 +3,8 @@
 #include "engine/EngineLogging.h"
 #include "engine/skeleton/Armature.h"
 
+#include <algorithm>
+
 WorldClock::WorldClock(QObject *parent)
     : QObject(parent) {}
 
@@ -56,4 +58,10 @@ void WorldClock::advanceTime(double seconds) {
             armature->advanceTime(seconds);
     }
     m_armatures.removeIf([](const QPointer<Armature> &armature) { return armature.isNull(); });
+}
+
+bool WorldClock::isStill() const {
+    return std::all_of(
+        m_armatures.begin(), m_armatures.end(),
+        [](const QPointer<Armature> &armature) { return !armature || armature->isStill(); });
 }

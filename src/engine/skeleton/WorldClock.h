@@ -25,6 +25,8 @@ public:
     int count() const { return int(m_armatures.size()); }
     void clear();
     double time() const { return m_time; }
+    // No armature of the clock would change on a step.
+    bool isStill() const;
 
     void advanceTime(double seconds) override;
 

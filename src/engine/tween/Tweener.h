@@ -23,6 +23,7 @@ public:
     // Jumps the target's tweens to their end and deletes them.
     void completeTweens(QObject *target);
     bool containsTweens(QObject *target) const;
+    bool isEmpty() const { return m_tweens.isEmpty(); }
     QList<Tween *> tweensOf(QObject *target) const;
 
 private:

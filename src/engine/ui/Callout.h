@@ -19,15 +19,16 @@ class Callout : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(CalloutController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(QObject *content READ content CONSTANT)
-    Q_PROPERTY(QUrl contentView READ contentView CONSTANT)
-    Q_PROPERTY(double padding READ padding CONSTANT)
-    Q_PROPERTY(double arrowSize READ arrowSize CONSTANT)
-    Q_PROPERTY(QSizeF contentSize READ contentSize WRITE setContentSize NOTIFY geometryChanged)
-    Q_PROPERTY(QRectF anchorRect READ anchorRect NOTIFY geometryChanged)
-    Q_PROPERTY(Side side READ side NOTIFY geometryChanged)
-    Q_PROPERTY(QRectF box READ box NOTIFY geometryChanged)
-    Q_PROPERTY(double arrowOffset READ arrowOffset NOTIFY geometryChanged)
+    Q_PROPERTY(QObject *content READ content CONSTANT FINAL)
+    Q_PROPERTY(QUrl contentView READ contentView CONSTANT FINAL)
+    Q_PROPERTY(double padding READ padding CONSTANT FINAL)
+    Q_PROPERTY(double arrowSize READ arrowSize CONSTANT FINAL)
+    Q_PROPERTY(
+        QSizeF contentSize READ contentSize WRITE setContentSize NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(QRectF anchorRect READ anchorRect NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(Side side READ side NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(QRectF box READ box NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(double arrowOffset READ arrowOffset NOTIFY geometryChanged FINAL)
 
 public:
     // Where the callout stands relative to its anchor; the arrow is on the opposite edge.

@@ -25,9 +25,9 @@ class PopUpManager : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(QObject *topmost READ topmost NOTIFY topmostChanged)
-    Q_PROPERTY(QQuickItem *layer READ layer WRITE setLayer NOTIFY layerChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    Q_PROPERTY(QObject *topmost READ topmost NOTIFY topmostChanged FINAL)
+    Q_PROPERTY(QQuickItem *layer READ layer WRITE setLayer NOTIFY layerChanged FINAL)
 
 public:
     enum Role { ControllerRole = Qt::UserRole + 1, ViewRole, ModalRole, CentredRole, OverlayRole };

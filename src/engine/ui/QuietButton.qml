@@ -13,9 +13,18 @@ T.AbstractButton {
     property rect downSkinCentre: Qt.rect(16, 16, 8, 8)
     property color labelColor: "black"
     property color downLabelColor: labelColor
-    property int fontSize: 15
+    property int fontSize: UiTheme.buttonFontSize
+    // Where a finger may touch the button, in its own coordinates: by default the button
+    // itself; larger, it lets a small drawing be hit as a finger needs.
+    property rect touchArea: Qt.rect(0, 0, width, height)
 
-    spacing: 6
+    containmentMask: Item {
+        x: button.touchArea.x
+        y: button.touchArea.y
+        width: button.touchArea.width
+        height: button.touchArea.height
+    }
+    spacing: UiTheme.buttonSpacing
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(implicitContentHeight, 1) + topPadding + bottomPadding
 
@@ -25,32 +34,12 @@ T.AbstractButton {
         visible: button.down && button.downSkin.length > 0
     }
 
-    // The row keeps its own size, centred in what the button gives it.
-    contentItem: Item {
-        implicitWidth: children[0].implicitWidth
-        implicitHeight: children[0].implicitHeight
-
-        Row {
-            anchors.centerIn: parent
-            spacing: button.iconName.length > 0 && button.text.length > 0 ? button.spacing : 0
-            layoutDirection: Qt.RightToLeft
-
-            Image {
-                source: UiTheme.texture(button.iconName)
-                visible: button.iconName.length > 0
-                width: sourceSize.width / UiTheme.scaleFactor * button.iconScale
-                height: sourceSize.height / UiTheme.scaleFactor * button.iconScale
-                anchors.verticalCenter: parent.verticalCenter
-                smooth: true
-            }
-            Text {
-                text: UiTheme.rightToLeft(button.text)
-                visible: button.text.length > 0
-                textFormat: Text.PlainText
-                font.pixelSize: button.fontSize
-                color: button.down ? button.downLabelColor : button.labelColor
-                anchors.verticalCenter: parent.verticalCenter
-            }
-        }
+    contentItem: ButtonLabel {
+        iconName: button.iconName
+        iconScale: button.iconScale
+        text: button.text
+        fontSize: button.fontSize
+        color: button.down ? button.downLabelColor : button.labelColor
+        spacing: button.spacing
     }
 }

@@ -33,15 +33,23 @@ Basic.Tumbler {
     palette.text: textColor
 
     delegate: Text {
+        id: row
+
         required property string modelData
         required property int index
+        readonly property T.Tumbler spinner: T.Tumbler.tumbler
 
         text: modelData
         textFormat: Text.PlainText
         font.pixelSize: T.Tumbler.tumbler.font.pixelSize
-        color: T.Tumbler.tumbler.palette.text
+        color: (T.Tumbler.tumbler as SpinnerList).textColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         opacity: 1.0 - Math.abs(T.Tumbler.displacement) / (T.Tumbler.tumbler.visibleItemCount / 2 + 0.5)
+
+        // A tap on a row beside the selection selects it, as dragging it there does.
+        TapHandler {
+            onTapped: row.spinner.currentIndex = row.index
+        }
     }
 }

@@ -16,8 +16,8 @@ class Toast : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ToastController)
     QML_UNCREATABLE("made by C++")
-    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    Q_PROPERTY(bool showing READ isShowing NOTIFY showingChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged FINAL)
+    Q_PROPERTY(bool showing READ isShowing NOTIFY showingChanged FINAL)
 
 public:
     static constexpr int DurationMs = 3000;

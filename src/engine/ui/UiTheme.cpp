@@ -48,6 +48,12 @@ void UiTheme::setToastHeight(double height) {
 void UiTheme::setToastPadding(double padding) {
     assign(m_toastPadding, padding);
 }
+void UiTheme::setButtonFontSize(int size) {
+    assign(m_buttonFontSize, size);
+}
+void UiTheme::setButtonSpacing(double spacing) {
+    assign(m_buttonSpacing, spacing);
+}
 void UiTheme::setCalloutSkin(const QString &skin) {
     assign(m_calloutSkin, skin);
 }

@@ -12,28 +12,32 @@ class QJSEngine;
 
 // The kit's look that its own views (pop-up overlay, toast, callout, 9-slice skins) cannot know
 // by themselves: the texture set's scale factor and atlas, the default modal overlay, the toast
-// look and the callouts' skin, arrow colour and overlay. The application fills it once at start;
-// the defaults suit a 1x set.
+// look, the quiet buttons' label size and icon gap, and the callouts' skin, arrow colour and
+// overlay. The application fills it once at start; the defaults suit a 1x set.
 class UiTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(int scaleFactor READ scaleFactor WRITE setScaleFactor NOTIFY changed)
-    Q_PROPERTY(QString atlas READ atlas WRITE setAtlas NOTIFY changed)
-    Q_PROPERTY(QColor overlayColor READ overlayColor WRITE setOverlayColor NOTIFY changed)
-    Q_PROPERTY(int toastFontSize READ toastFontSize WRITE setToastFontSize NOTIFY changed)
-    Q_PROPERTY(QColor toastTextColor READ toastTextColor WRITE setToastTextColor NOTIFY changed)
-    Q_PROPERTY(QString toastSkin READ toastSkin WRITE setToastSkin NOTIFY changed)
-    Q_PROPERTY(QRectF toastSkinCentre READ toastSkinCentre WRITE setToastSkinCentre NOTIFY changed)
-    Q_PROPERTY(double toastHeight READ toastHeight WRITE setToastHeight NOTIFY changed)
-    Q_PROPERTY(double toastPadding READ toastPadding WRITE setToastPadding NOTIFY changed)
-    Q_PROPERTY(QString calloutSkin READ calloutSkin WRITE setCalloutSkin NOTIFY changed)
+    Q_PROPERTY(int scaleFactor READ scaleFactor WRITE setScaleFactor NOTIFY changed FINAL)
+    Q_PROPERTY(QString atlas READ atlas WRITE setAtlas NOTIFY changed FINAL)
+    Q_PROPERTY(QColor overlayColor READ overlayColor WRITE setOverlayColor NOTIFY changed FINAL)
+    Q_PROPERTY(int toastFontSize READ toastFontSize WRITE setToastFontSize NOTIFY changed FINAL)
     Q_PROPERTY(
-        QRectF calloutSkinCentre READ calloutSkinCentre WRITE setCalloutSkinCentre NOTIFY changed)
+        QColor toastTextColor READ toastTextColor WRITE setToastTextColor NOTIFY changed FINAL)
+    Q_PROPERTY(QString toastSkin READ toastSkin WRITE setToastSkin NOTIFY changed FINAL)
     Q_PROPERTY(
-        QColor calloutArrowColor READ calloutArrowColor WRITE setCalloutArrowColor NOTIFY changed)
+        QRectF toastSkinCentre READ toastSkinCentre WRITE setToastSkinCentre NOTIFY changed FINAL)
+    Q_PROPERTY(double toastHeight READ toastHeight WRITE setToastHeight NOTIFY changed FINAL)
+    Q_PROPERTY(double toastPadding READ toastPadding WRITE setToastPadding NOTIFY changed FINAL)
+    Q_PROPERTY(int buttonFontSize READ buttonFontSize WRITE setButtonFontSize NOTIFY changed FINAL)
+    Q_PROPERTY(double buttonSpacing READ buttonSpacing WRITE setButtonSpacing NOTIFY changed FINAL)
+    Q_PROPERTY(QString calloutSkin READ calloutSkin WRITE setCalloutSkin NOTIFY changed FINAL)
+    Q_PROPERTY(QRectF calloutSkinCentre READ calloutSkinCentre WRITE setCalloutSkinCentre NOTIFY
+                   changed FINAL)
+    Q_PROPERTY(QColor calloutArrowColor READ calloutArrowColor WRITE setCalloutArrowColor NOTIFY
+                   changed FINAL)
     Q_PROPERTY(QColor calloutOverlayColor READ calloutOverlayColor WRITE setCalloutOverlayColor
-                   NOTIFY changed)
+                   NOTIFY changed FINAL)
 
 public:
     static UiTheme *instance();
@@ -57,6 +61,11 @@ public:
     void setToastHeight(double height);
     double toastPadding() const { return m_toastPadding; }
     void setToastPadding(double padding);
+    int buttonFontSize() const { return m_buttonFontSize; }
+    void setButtonFontSize(int size);
+    // Between a button's icon and its label.
+    double buttonSpacing() const { return m_buttonSpacing; }
+    void setButtonSpacing(double spacing);
     // No skin: the callout's content draws its own background.
     QString calloutSkin() const { return m_calloutSkin; }
     void setCalloutSkin(const QString &skin);
@@ -90,6 +99,8 @@ private:
     QRectF m_toastSkinCentre;
     double m_toastHeight = 24;
     double m_toastPadding = 10;
+    int m_buttonFontSize = 15;
+    double m_buttonSpacing = 6;
     QString m_calloutSkin;
     QRectF m_calloutSkinCentre;
     QColor m_calloutArrowColor = QColor(0xFF, 0xFF, 0xFF);

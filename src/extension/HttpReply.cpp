@@ -1,4 +1,4 @@
-#include "core/HttpReply.h"
+#include "extension/HttpReply.h"
 
 #include <QNetworkReply>
 

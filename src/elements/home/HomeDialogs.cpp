@@ -1,0 +1,85 @@
+#include "elements/home/HomeDialogs.h"
+
+#include "core/API.h"
+#include "core/PackageManager.h"
+#include "elements/panels/ChartPanel.h"
+#include "elements/panels/ExitPanel.h"
+#include "elements/panels/InstagramPanel.h"
+#include "elements/panels/LikePanel.h"
+#include "elements/panels/NoInternetPanel.h"
+#include "elements/panels/SettingsPanel.h"
+#include "engine/ui/PopUpManager.h"
+#include "engine/ui/Toast.h"
+#include "platform/NetworkInformation.h"
+
+HomeDialogs::HomeDialogs(const Services &services, QObject *parent)
+    : QObject(parent)
+    , m_db(services.db)
+    , m_api(services.api)
+    , m_bazaar(services.bazaar)
+    , m_installer(services.installer)
+    , m_network(services.network)
+    , m_popUps(services.popUps)
+    , m_settings(services.settings)
+    , m_scaleFactor(services.scaleFactor)
+    , m_versionLabel(services.versionLabel) {
+    connect(&m_api, &API::chartSuccess, this, [this] {
+        if (auto *chartPanel = qobject_cast<ChartPanel *>(m_popUps.topmost()))
+            chartPanel->fillChart();
+    });
+}
+
+bool HomeDialogs::online() const {
+    return !m_network.isSupported() || m_network.isConnected();
+}
+
+void HomeDialogs::open(Panel *dialog, const QUrl &view) {
+    connect(dialog, &Panel::close, this, [this, dialog] { close(dialog); });
+    m_popUps.addPopUp(dialog, view);
+}
+
+void HomeDialogs::close(QObject *dialog) {
+    Q_EMIT homeVisible(true);
+    m_popUps.removePopUp(dialog, true);
+}
+
+void HomeDialogs::openSettings() {
+    open(new SettingsPanel(m_settings, m_versionLabel, this), SettingsPanel::view());
+}
+
+void HomeDialogs::openLike(const QString &itemid, const QString &type) {
+    auto *panel = new LikePanel(itemid, type, m_settings, m_api, m_bazaar, this);
+    connect(panel, &LikePanel::yesDoit, this, [this, panel] { showThanks(panel); });
+    open(panel, LikePanel::view());
+}
+
+void HomeDialogs::showThanks(QObject *likePanel) {
+    close(likePanel);
+    (new Toast(tr("از ثبت نظر شما سپاسگزاریم")))->show(m_popUps, false);
+}
+
+void HomeDialogs::openInstagram() {
+    open(new InstagramPanel(m_settings, this), InstagramPanel::view());
+}
+
+NoInternetPanel *HomeDialogs::openNoInternet(bool canClose) {
+    auto *panel = new NoInternetPanel(canClose, m_db, m_api, this);
+    open(panel, NoInternetPanel::view());
+    return panel;
+}
+
+void HomeDialogs::openExit() {
+    open(new ExitPanel(this), ExitPanel::view());
+}
+
+void HomeDialogs::openChart(const QString &chartid) {
+    Q_EMIT homeVisible(false);
+    auto *panel = new ChartPanel(chartid, m_db, m_scaleFactor, this);
+    connect(panel, &ChartPanel::triggered, this, &HomeDialogs::itemChosen);
+    connect(&m_installer, &PackageManager::complete, panel, &ChartPanel::itemReady);
+    open(panel, ChartPanel::view());
+    if (online())
+        m_api.getChart(chartid);
+    else
+        panel->fillChart();
+}
