@@ -13,17 +13,24 @@ const QImage &DisplayBatcher::whitePage() {
     return page;
 }
 
-DisplayVertex *DisplayBatcher::appendQuad(const QImage &page, qint64 pageKey,
-                                          const BlendMode &blend) {
-    const Room room = take(batchFor(page, pageKey, blend, 4), 4, 6);
-    const quint32 first = room.firstVertex;
-    quint32 *index = room.indices;
+namespace {
+
+// The two triangles of the quad whose top-left corner is vertex `first`.
+void writeQuadIndices(quint32 *index, quint32 first) {
     index[0] = first;
     index[1] = first + 1;
     index[2] = first + 2;
     index[3] = first;
     index[4] = first + 2;
     index[5] = first + 3;
+}
+
+} // namespace
+
+DisplayVertex *DisplayBatcher::appendQuad(const QImage &page, qint64 pageKey,
+                                          const BlendMode &blend) {
+    const Room room = take(batchFor(page, pageKey, blend, 4), 4, 6);
+    writeQuadIndices(room.indices, room.firstVertex);
     return room.vertices;
 }
 
@@ -107,15 +114,8 @@ DisplayVertex *DisplayBatcher::appendQuads(const QImage &page, const BlendMode &
                            size_t(count) * 4, size_t(count) * 6);
     quint32 *index = room.indices;
     const quint32 end = room.firstVertex + quint32(count) * 4;
-    for (quint32 corner = room.firstVertex; corner < end; corner += 4) {
-        index[0] = corner;
-        index[1] = corner + 1;
-        index[2] = corner + 2;
-        index[3] = corner;
-        index[4] = corner + 2;
-        index[5] = corner + 3;
-        index += 6;
-    }
+    for (quint32 corner = room.firstVertex; corner < end; corner += 4, index += 6)
+        writeQuadIndices(index, corner);
     return room.vertices;
 }
 
