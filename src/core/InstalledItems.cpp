@@ -3,21 +3,20 @@
 #include "core/Database.h"
 #include "core/ItemTraits.h"
 #include "core/PackageUnpacker.h"
+#include "utils/CatalogueId.h"
 #include "utils/Logging.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 QStringList InstalledItems::list(const QString &itemsFolder) {
-    // The service's own rule for ids: it also leaves out the staging folders ("<id>.staging").
-    static const QRegularExpression plainId(u"^[A-Za-z0-9_-]+$"_s);
+    // The catalogue's rule for ids also leaves out the staging folders ("<id>.staging").
     QStringList ids;
     const QDir folder(itemsFolder);
     for (const QString &name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (plainId.match(name).hasMatch() &&
+        if (CatalogueId::isValid(name) &&
             QFileInfo(
                 folder.filePath(name + u'/' + QLatin1String(PackageUnpacker::CompletionMarker)))
                 .isFile())
