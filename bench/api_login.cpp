@@ -1,8 +1,10 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
+#include "core/ServiceConfiguration.h"
+#include "core/SettingKeys.h"
+#include "platform/Analytics.h"
 #include "platform/StoreBackend.h"
 
 #include <QJsonArray>
@@ -62,11 +64,13 @@ void emptyTables(sqlite3 *db) {
 // The application's path: the login handler storing the answer through Database.
 void BM_StoreLoginAnswer(benchmark::State &state) {
     QTemporaryDir dir;
-    Cache::ClientKey = QStringLiteral("bench-device");
     Database db(dir.filePath(QStringLiteral("db")), kPassphrase, kRunning);
+    db.addSetting(QLatin1String(SettingKey::ClientKey), QStringLiteral("bench-device"));
     AppSettings settings(db);
-    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
-    API api(db, bazaar, settings, kRunning);
+    const ServiceConfiguration config;
+    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"), config);
+    const auto analytics = Analytics::create();
+    API api(db, bazaar, settings, config, *analytics, kRunning);
     // A second connection empties the tables between iterations, outside the timing.
     sqlite3 *other = nullptr;
     sqlite3_open(dir.filePath(QStringLiteral("db")).toUtf8().constData(), &other);

@@ -1,8 +1,8 @@
 // Building the home page for 50 charts of 8 items from the stored catalogue, up to the first
 // frame rendered offscreen. Every iteration rebuilds the page the way a login outcome does.
+#include "AppText.h"
 #include "Pelorin.h"
 #include "core/API.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
 #include "platform/FileStorage.h"
@@ -79,8 +79,7 @@ int main(int argc, char **argv) {
     options.offline = true; // build from the stored catalogue, no requests
     options.nullAudio = true;
     LaunchOptions::setCurrent(options);
-    Cache::loadConfiguration();
-    if (!Pelorin::loadFont())
+    if (!AppText::loadFont())
         return 1;
     {
         // Stored before the start, on a connection of its own, as a previous run leaves it.

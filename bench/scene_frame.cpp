@@ -2,9 +2,9 @@
 // every armature of the scene, the display engine's clock through its running effect, and the
 // whole display tree filled into vertices and batched.
 
-#include "core/Cache.h"
 #include "core/Content.h"
 #include "core/DisplayMetrics.h"
+#include "core/EffectLibrary.h"
 #include "core/EffectPlacement.h"
 #include "core/PackageUnpacker.h"
 #include "elements/Player.h"
@@ -114,8 +114,8 @@ void BM_SceneFrame(benchmark::State &state) {
     // effect command places it, and filled up before measuring.
     for (int i = 0; i < 15 * 60; ++i)
         frame();
-    const auto pex = Cache::getEffectXML(u"rainXML"_s);
-    const auto image = Cache::getEffectTexture(u"rainTexture"_s);
+    const auto pex = EffectLibrary::getEffectXML(u"rainXML"_s);
+    const auto image = EffectLibrary::getEffectTexture(u"rainTexture"_s);
     ParticleSystem *rain =
         pex && image ? ParticleSystem::fromPex(*pex, Texture::fromImage(*image)) : nullptr;
     if (!rain) {

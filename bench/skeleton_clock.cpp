@@ -151,6 +151,8 @@ void figureClock(benchmark::State &state, const QString &folder, const QString &
     state.counters["bones_per_frame"] = bones;
     state.counters["time_per_bone"] = benchmark::Counter(
         double(bones), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (draw)
+        state.counters["quads_per_frame"] = batcher.quadCount();
 }
 
 void DragonBoyWalk(benchmark::State &state) {
@@ -267,14 +269,23 @@ void SuitSkinning(benchmark::State &state) {
     armature->setParent(&clock);
     armature->animation()->play(u"sway"_s);
     clock.add(armature);
-    for (auto _ : state)
+    DisplayBatcher batcher;
+    const bool draw = state.range(0) != 0;
+    for (auto _ : state) {
         clock.advanceTime(0.01667);
+        if (draw) {
+            batcher.clear();
+            armature->display()->draw(batcher, RenderState{});
+            benchmark::DoNotOptimize(batcher.quadCount());
+        }
+    }
     state.counters["influences"] = influences;
     state.counters["time_per_influence"] =
         benchmark::Counter(double(influences), benchmark::Counter::kIsIterationInvariantRate |
                                                    benchmark::Counter::kInvert);
 }
-BENCHMARK(SuitSkinning)->Unit(benchmark::kMicrosecond);
+// Argument 1 also fills the vertex data of the suit.
+BENCHMARK(SuitSkinning)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Argument 1 also fills the vertex data of the whole tree, as a frame of the view does.
 BENCHMARK(WorldClockAdvanceAndDraw)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

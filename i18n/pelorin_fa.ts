@@ -141,6 +141,29 @@
     </message>
 </context>
 <context>
+    <name>ItemTraits</name>
+    <message>
+        <source>قصه</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ترانه</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>لالایی</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>نوزاد</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>بازی</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LikePanel</name>
     <message>
         <source>نظر شما</source>
@@ -191,29 +214,6 @@
     <name>Main</name>
     <message>
         <source>Pelorin</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>MyEvent</name>
-    <message>
-        <source>قصه</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ترانه</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>لالایی</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>نوزاد</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>بازی</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

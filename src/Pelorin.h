@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/DisplayMetrics.h"
-#include "elements/Player.h"
-#include "elements/panelscreens/HomePanelScreen.h"
+#include "Splash.h"
 
 #include <QObject>
 #include <QSize>
@@ -12,25 +10,18 @@
 #include <memory>
 
 class API;
+class AppServices;
 class AppSettings;
 class AssetManager;
-class Bazaar;
 class Database;
-class DownloadManager;
-class PackageManager;
-class ServiceClients;
-class Tutor;
-class Utility;
 class QQmlApplicationEngine;
 class QQmlEngine;
 class QQmlNetworkAccessManagerFactory;
 class QJSEngine;
-class QLocale;
 
-// The entry object: owns the services (database, settings, store, request channel, installer,
-// downloader, service clients, hints) and hands them to the screens, measures the screen,
-// starts the display with Root, shows the splash while the texture set loads, then has Root show
-// the main scene.
+// The entry object: makes the services, measures the screen, starts the display with Root,
+// shows the splash while the texture set loads, then has Root show the main scene (or the
+// item preview).
 class Pelorin : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(PelorinController)
@@ -50,29 +41,26 @@ public:
     // Runs the start-up sequence on the given engine; false if the window cannot be created.
     bool start(QQmlApplicationEngine &engine, QSize availableDesktop);
 
-    QUrl splashSource() const { return m_splashSource; }
-    double splashScale() const;
+    QUrl splashSource() const { return m_splash.source(); }
+    double splashScale() const { return m_splash.scale(); }
     QSize windowSize() const { return m_windowSize; }
     Phase phase() const { return m_phase; }
-    const DisplayMetrics &metrics() const { return m_metrics; }
-    // The first step of start(): opens the database in the storage folder and makes the
-    // services on it, the service clients connected, once per process. The downloader waits
-    // for the display metrics.
-    void createServices();
+    // The display's, once start() has measured the screen.
+    const DisplayMetrics &metrics() const;
+    // The first step of start(): the services, once per process.
+    AppServices &services();
     // The services, once made.
-    Database *database() const { return m_db.get(); }
-    AppSettings *settings() const { return m_settings.get(); }
-    API *api() const { return m_api.get(); }
+    Database *database() const;
+    AppSettings *settings() const;
+    API *api() const;
 
-    static bool loadFont();
-    // Installs the built-in translation of the locale's languages, replacing the one installed
-    // before; false, leaving the texts as written, when there is none (as for Persian, the
-    // language they are written in).
-    static bool loadTranslation(const QLocale &locale);
     // Checks that the data folder can hold the database and the downloads, and takes it for
     // this process: a second instance on the same folder would share the database file.
     // False with a message for the user (naming the folder) otherwise.
     static bool claimDataFolder(QString *error);
+
+    // The desktop shows the phone's screen, shrunk to fit the desktop when it is larger.
+    static QSize fitWindow(QSize screen, QSize availableDesktop);
 
 Q_SIGNALS:
     void splashChanged();
@@ -82,29 +70,14 @@ private:
     Pelorin();
     ~Pelorin() override;
     void setPhase(Phase phase);
-    HomePanelScreen::Services homeServices() const;
-    Player::Services playerServices() const;
     void onRootCreated();
     void onTexturesLoaded();
-    void openPreview(const QString &itemFolder);
 
-    // Each may use those above it. All but the downloader are made together; the downloader
-    // waits for the display metrics.
-    std::unique_ptr<Utility> m_utility;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<AppSettings> m_settings;
-    std::unique_ptr<Bazaar> m_bazaar;
-    std::unique_ptr<API> m_api;
-    std::unique_ptr<PackageManager> m_installer;
-    std::unique_ptr<DownloadManager> m_downloads;
-    std::unique_ptr<ServiceClients> m_clients;
-    std::unique_ptr<Tutor> m_tutor;
-
-    DisplayMetrics m_metrics;
+    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<AssetManager> m_assets;
     // The views' network access, with the picture cache; it outlives every engine.
     std::unique_ptr<QQmlNetworkAccessManagerFactory> m_networkFactory;
-    QUrl m_splashSource;
+    Splash m_splash;
     QSize m_windowSize;
     Phase m_phase = Phase::Measuring;
 };

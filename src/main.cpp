@@ -1,6 +1,6 @@
+#include "AppText.h"
 #include "Pelorin.h"
 
-#include "core/Cache.h"
 #include "core/PackageChecker.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/gestures/GestureManager.h"
@@ -75,10 +75,9 @@ int main(int argc, char **argv) {
     if (!Pelorin::claimDataFolder(&error))
         return fail(error);
     DiagnosticLog::install(FileStorage::storagePath(QStringLiteral("pelorin.log")));
-    Cache::loadConfiguration();
 
-    Pelorin::loadTranslation(QLocale::system());
-    if (!Pelorin::loadFont())
+    AppText::loadTranslation(QLocale::system());
+    if (!AppText::loadFont())
         return fail(QStringLiteral("the embedded font cannot be loaded"));
 
     QQmlApplicationEngine engine;

@@ -2,11 +2,10 @@
 
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/Inflater.h"
+#include "core/ItemTraits.h"
 #include "core/SettingKeys.h"
-#include "core/events/MyEvent.h"
 #include "extension/HttpReply.h"
 #include "platform/Analytics.h"
 #include "platform/AndroidUtilities.h"
@@ -28,7 +27,7 @@
 
 namespace {
 
-const QString kStatusDownload = MyEvent::statusName(MyEvent::Status::download);
+const QString kStatusDownload = ItemTraits::statusName(ItemTraits::Status::download);
 
 constexpr int kStatusUnauthorized = 401;
 
@@ -136,12 +135,15 @@ private:
     int m_count = 0;
 };
 
-API::API(Database &database, Bazaar &bazaar, AppSettings &settings, int runningVersion,
+API::API(Database &database, Bazaar &bazaar, AppSettings &settings,
+         const ServiceConfiguration &config, Analytics &analytics, int runningVersion,
          QObject *parent)
     : QObject(parent)
     , m_database(database)
     , m_bazaar(bazaar)
     , m_settings(settings)
+    , m_config(config)
+    , m_analytics(analytics)
     , m_runningVersion(runningVersion)
     , m_network(new QNetworkAccessManager(this))
     , m_ssl(sslConfiguration()) {}
@@ -160,7 +162,7 @@ API::Header API::getUserAuthHeader() {
 
 API::Header API::getGuestAuthHeader() const {
     Base64Encoder encoder;
-    encoder.encode(Cache::GuestClientKey + QLatin1Char(':'));
+    encoder.encode(m_config.GuestClientKey + QLatin1Char(':'));
     return {QByteArrayLiteral("Authorization"), "Basic " + encoder.toString().toLatin1()};
 }
 
@@ -176,7 +178,7 @@ QByteArray API::encodeQuery(const Variables &variables) {
 
 QNetworkRequest API::buildRequest(const QString &action, const Variables &variables,
                                   bool userAuth) {
-    QUrl url(Cache::ServerURL + QLatin1Char('/') + action);
+    QUrl url(m_config.ServerURL + QLatin1Char('/') + action);
     if (!variables.isEmpty())
         url.setQuery(QString::fromLatin1(encodeQuery(variables)), QUrl::StrictMode);
     QNetworkRequest request(url);
@@ -292,8 +294,7 @@ void API::failure(const Data &data, const QVariant &) {
 }
 
 void API::login() {
-    if (Cache::analytics)
-        Cache::analytics->logEvent(QStringLiteral("login"));
+    m_analytics.logEvent(QStringLiteral("login"));
     const QString clientKey = encodedClientKey();
     const QString notifid =
         m_database.settingValue(QLatin1String(SettingKey::NotifId)).value_or(QString());
@@ -308,7 +309,7 @@ void API::login() {
          {QStringLiteral("clienttype"), QStringLiteral("android")},
          {QStringLiteral("clientversion"), QString::number(version)},
          {QStringLiteral("sdkversion"), QString::number(sdkVersion)},
-         {QStringLiteral("clientmarket"), Cache::ClientMarket}},
+         {QStringLiteral("clientmarket"), m_config.ClientMarket}},
         [this](const Data &data, const QVariant &params) { handleLoginAnswer(data, params); },
         [this](const Data &data, const QVariant &params) {
             failure(data, params);
@@ -369,7 +370,7 @@ API::Stored API::storeLogin(const QJsonObject &answer) {
         return Stored::Failed;
     if (answer.contains(u"lastlogintime")) {
         if (const auto lastLogin = scalarText(answer.value(u"lastlogintime"))) {
-            m_settings.setNow(Cache::serverTimeFrom(*lastLogin));
+            m_settings.setNow(AppSettings::serverTimeFrom(*lastLogin));
             if (!m_database.addSetting(QLatin1String(SettingKey::LastLoginTime),
                                        nonNull(*lastLogin)))
                 return Stored::Failed;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ServiceConfiguration.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -12,15 +14,16 @@
 #include <optional>
 #include <utility>
 
+class Analytics;
 class AppSettings;
 class Bazaar;
 class Database;
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// The client of the web service: HTTPS GET below Cache::ServerURL with Basic authentication
-// as the guest or as the device, JSON answers. Outcomes are announced as signals named after
-// their MyEvent types; every failed request first announces noInternet().
+// The client of the web service: HTTPS GET below the configuration's ServerURL with Basic
+// authentication as the guest or as the device, JSON answers. Outcomes are announced as signals
+// named after their events; every failed request first announces noInternet().
 //
 // The signals carry the names of their events; the response handlers are named apart
 // (handle...Answer), so a connection names a signal without qOverload<>.
@@ -43,8 +46,9 @@ public:
     static constexpr int TransferTimeoutMs = 30000;
 
     // runningVersion is the version code sent at login and compared with a release's; a login
-    // hands the server's time to `settings`.
-    API(Database &database, Bazaar &bazaar, AppSettings &settings, int runningVersion,
+    // hands the server's time to `settings` and is logged to `analytics`.
+    API(Database &database, Bazaar &bazaar, AppSettings &settings,
+        const ServiceConfiguration &config, Analytics &analytics, int runningVersion,
         QObject *parent = nullptr);
 
     Header getUserAuthHeader();
@@ -117,6 +121,8 @@ private:
     Database &m_database;
     Bazaar &m_bazaar;
     AppSettings &m_settings;
+    const ServiceConfiguration m_config;
+    Analytics &m_analytics;
     int m_runningVersion;
     QNetworkAccessManager *m_network;
     QSslConfiguration m_ssl;

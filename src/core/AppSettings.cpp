@@ -1,6 +1,5 @@
 #include "core/AppSettings.h"
 
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
 #include "utils/Logging.h"
@@ -46,9 +45,15 @@ void AppSettings::load() {
     if (const auto followed = m_db.settingValue(QLatin1String(SettingKey::Followed)))
         m_offerInstagram = *followed != u"true";
     if (const auto lastLogin = m_db.settingValue(QLatin1String(SettingKey::LastLoginTime)))
-        m_now = Cache::serverTimeFrom(*lastLogin);
+        m_now = serverTimeFrom(*lastLogin);
     if (const auto tutor = m_db.settingValue(QLatin1String(SettingKey::Tutor)))
         m_tutor = *tutor;
+}
+
+qint64 AppSettings::serverTimeFrom(const QString &lastLoginTime) {
+    return lastLoginTime.section(QLatin1Char(';'), 0, 0)
+        .trimmed()
+        .toLongLong(); // 0 if not a number
 }
 
 void AppSettings::store(const char *key, const QString &value) {

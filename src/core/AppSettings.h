@@ -43,6 +43,8 @@ public:
     explicit AppSettings(Database &db, VolumeControl volume = {}, QObject *parent = nullptr);
 
     static QString defaultTutorSections();
+    // Reads the server time from a "lastlogintime" value: its first ";"-separated field.
+    static qint64 serverTimeFrom(const QString &lastLoginTime);
 
     bool sound() const { return m_sound; }
     bool repeat() const { return m_repeat; }

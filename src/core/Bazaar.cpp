@@ -1,6 +1,5 @@
 #include "core/Bazaar.h"
 
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
@@ -8,19 +7,21 @@
 
 #include <QUuid>
 
-Bazaar::Bazaar(Database &database, StoreBackend &backend, const std::optional<QString> &clientType)
-    : m_database(database) {
+Bazaar::Bazaar(Database &database, StoreBackend &backend, const std::optional<QString> &clientType,
+               const ServiceConfiguration &config)
+    : m_database(database)
+    , m_config(config) {
     if (clientType != u"windows")
         m_market = std::make_unique<StoreExtension>(backend);
 }
 
 QString Bazaar::getUDID() {
-    if (!Cache::ClientKey.isEmpty())
-        return Cache::ClientKey;
+    if (!m_clientKey.isEmpty())
+        return m_clientKey;
     if (const auto stored = m_database.settingValue(QLatin1String(SettingKey::ClientKey));
         stored && !stored->isEmpty()) {
-        Cache::ClientKey = *stored;
-        return Cache::ClientKey;
+        m_clientKey = *stored;
+        return m_clientKey;
     }
     std::optional<QString> answer = m_market ? m_market->getUDID() : std::nullopt;
     if (!answer || answer->isEmpty()) {
@@ -29,18 +30,18 @@ QString Bazaar::getUDID() {
         qCWarning(lcStore) << "no device identifier; using a generated client key";
         answer = QUuid::createUuid().toString(QUuid::Id128);
     }
-    Cache::ClientKey = *answer;
-    if (!m_database.addSetting(QLatin1String(SettingKey::ClientKey), Cache::ClientKey))
+    m_clientKey = *answer;
+    if (!m_database.addSetting(QLatin1String(SettingKey::ClientKey), m_clientKey))
         qCWarning(lcStore) << "cannot store the client key";
-    return Cache::ClientKey;
+    return m_clientKey;
 }
 
 void Bazaar::rateApp() {
     if (m_market)
-        m_market->rateApp(Cache::ClientMarket, Cache::PackageName);
+        m_market->rateApp(m_config.ClientMarket, m_config.PackageName);
 }
 
 void Bazaar::showBazaarPage() {
     if (m_market)
-        m_market->showBazaarPage(Cache::ClientMarket, Cache::PackageName);
+        m_market->showBazaarPage(m_config.ClientMarket, m_config.PackageName);
 }

@@ -2,8 +2,8 @@
 
 #include "core/AnimationCommand.h"
 #include "core/AppSettings.h"
-#include "core/Cache.h"
 #include "core/EffectCommand.h"
+#include "core/EffectLibrary.h"
 #include "core/EffectPlacement.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/Sound.h"
@@ -217,8 +217,8 @@ void Content::showEffect(const QString &eventName, Armature *sender) {
     const auto command = EffectCommand::parse(eventName);
     if (!command || !sender || !sender->display())
         return;
-    const auto pex = Cache::getEffectXML(command->effect + u"XML"_s);
-    const auto image = Cache::getEffectTexture(command->effect + u"Texture"_s);
+    const auto pex = EffectLibrary::getEffectXML(command->effect + u"XML"_s);
+    const auto image = EffectLibrary::getEffectTexture(command->effect + u"Texture"_s);
     if (!pex || !image) {
         qCDebug(lcPlayer) << "no effect named" << command->effect;
         return;

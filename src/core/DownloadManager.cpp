@@ -1,6 +1,5 @@
 #include "core/DownloadManager.h"
 
-#include "core/Cache.h"
 #include "core/PackageManager.h"
 #include "extension/FileDownloader.h"
 #include "platform/FileStorage.h"
@@ -33,10 +32,12 @@ RenameResult renamePackage(const QString &from, const QString &to) {
 
 } // namespace
 
-DownloadManager::DownloadManager(PackageManager &installer, int scaleFactor, QObject *parent)
+DownloadManager::DownloadManager(PackageManager &installer, const QString &serverIP,
+                                 int scaleFactor, QObject *parent)
     : QObject(parent)
     , m_downloader(new FileDownloader(this))
     , m_installer(installer)
+    , m_serverIP(serverIP)
     , m_scaleFactor(scaleFactor) {
     connect(m_downloader, &FileDownloader::progress, this, &DownloadManager::progress);
     connect(m_downloader, &FileDownloader::complete, this, &DownloadManager::onComplete);
@@ -60,8 +61,8 @@ DownloadManager::~DownloadManager() {
         watcher->waitForFinished();
 }
 
-QString DownloadManager::remoteAddress(const QString &itemid, int scaleFactor) {
-    return Cache::ServerIP + u"/items/"_s + QString::number(scaleFactor) + u"x/"_s + itemid;
+QString DownloadManager::remoteAddress(const QString &itemid, int scaleFactor) const {
+    return m_serverIP + u"/items/"_s + QString::number(scaleFactor) + u"x/"_s + itemid;
 }
 
 void DownloadManager::setState(State state) {

@@ -29,8 +29,9 @@ class DownloadManager : public QObject {
 public:
     enum class State { Idle, Downloading };
 
-    // Packages are fetched for the device's scale factor.
-    DownloadManager(PackageManager &installer, int scaleFactor, QObject *parent = nullptr);
+    // Packages are fetched from the service host `serverIP` for the device's scale factor.
+    DownloadManager(PackageManager &installer, const QString &serverIP, int scaleFactor,
+                    QObject *parent = nullptr);
     ~DownloadManager() override;
 
     void download(const QString &itemid, const QString &destination,
@@ -43,7 +44,7 @@ public:
     qsizetype waitingCount() const { return m_queue.size(); }
 
     // The package of an item at a scale factor, on the service host.
-    static QString remoteAddress(const QString &itemid, int scaleFactor);
+    QString remoteAddress(const QString &itemid, int scaleFactor) const;
 
 Q_SIGNALS:
     void progress(qint64 bytesLoaded, qint64 bytesTotal);
@@ -71,6 +72,7 @@ private:
 
     FileDownloader *m_downloader;
     PackageManager &m_installer;
+    const QString m_serverIP;
     int m_scaleFactor;
     QString m_itemid;
     QString m_destination;

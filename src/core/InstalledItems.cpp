@@ -1,23 +1,22 @@
 #include "core/InstalledItems.h"
 
 #include "core/Database.h"
+#include "core/ItemTraits.h"
 #include "core/PackageUnpacker.h"
-#include "core/events/MyEvent.h"
+#include "utils/CatalogueId.h"
 #include "utils/Logging.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 QStringList InstalledItems::list(const QString &itemsFolder) {
-    // The service's own rule for ids: it also leaves out the staging folders ("<id>.staging").
-    static const QRegularExpression plainId(u"^[A-Za-z0-9_-]+$"_s);
+    // The catalogue's rule for ids also leaves out the staging folders ("<id>.staging").
     QStringList ids;
     const QDir folder(itemsFolder);
     for (const QString &name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (plainId.match(name).hasMatch() &&
+        if (CatalogueId::isValid(name) &&
             QFileInfo(
                 folder.filePath(name + u'/' + QLatin1String(PackageUnpacker::CompletionMarker)))
                 .isFile())
@@ -27,7 +26,7 @@ QStringList InstalledItems::list(const QString &itemsFolder) {
 }
 
 QStringList InstalledItems::restore(Database &database, const QString &itemsFolder) {
-    const QString ready = MyEvent::statusName(MyEvent::Status::ready);
+    const QString ready = ItemTraits::statusName(ItemTraits::Status::ready);
     QStringList restored;
     for (const QString &itemid : list(itemsFolder)) {
         const auto item = database.getItem(itemid);

@@ -1,11 +1,11 @@
 #include "core/ItemTraits.h"
 
-#include "core/events/MyEvent.h"
+#include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
 
 ItemTraits::Flag ItemTraits::flag(const QString &status, qint64 creationTime, qint64 serverTime) {
-    if (MyEvent::status(status) == MyEvent::Status::ready)
+    if (ItemTraits::status(status) == Status::ready)
         return Flag::Ready;
     if (creationTime > serverTime - NewPeriod)
         return Flag::New;
@@ -20,6 +20,25 @@ QString ItemTraits::flagTexture(Flag flag) {
         return u"newflag"_s;
     case Flag::None:
         break;
+    }
+    return {};
+}
+
+QString ItemTraits::typeLabel(const QString &type) {
+    const auto known = itemType(type);
+    if (!known)
+        return {};
+    switch (*known) {
+    case ItemType::story:
+        return QCoreApplication::translate("ItemTraits", "قصه");
+    case ItemType::song:
+        return QCoreApplication::translate("ItemTraits", "ترانه");
+    case ItemType::lullaby:
+        return QCoreApplication::translate("ItemTraits", "لالایی");
+    case ItemType::newborn:
+        return QCoreApplication::translate("ItemTraits", "نوزاد");
+    case ItemType::game:
+        return QCoreApplication::translate("ItemTraits", "بازی");
     }
     return {};
 }

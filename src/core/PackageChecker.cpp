@@ -1,9 +1,9 @@
 #include "core/PackageChecker.h"
 
 #include "core/AnimationCommand.h"
-#include "core/Cache.h"
 #include "core/Content.h"
 #include "core/EffectCommand.h"
+#include "core/EffectLibrary.h"
 #include "core/EffectPlacement.h"
 #include "core/PackageUnpacker.h"
 #include "engine/audio/Mp3Decoder.h"
@@ -258,10 +258,11 @@ private:
         if (name.startsWith(QLatin1String(EffectCommand::Prefix))) {
             const auto command = EffectCommand::parse(name);
             const QString effect = command ? command->effect : QString();
-            if (!Cache::effectNames().contains(effect))
+            if (!EffectLibrary::effectNames().contains(effect))
                 add(u"3"_s,
                     where + u"effect command %1 names effect %2, which is not one of: %3"_s.arg(
-                                quoted(name), quoted(effect), Cache::effectNames().join(u", "_s)));
+                                quoted(name), quoted(effect),
+                                EffectLibrary::effectNames().join(u", "_s)));
         } else if (name.startsWith(QLatin1String(AnimationCommand::Prefix))) {
             const auto command = AnimationCommand::parse(name);
             if (!command) {

@@ -2,7 +2,7 @@
 
 #include "core/Database.h"
 #include "core/InstalledItems.h"
-#include "core/events/MyEvent.h"
+#include "core/ItemTraits.h"
 #include "platform/FileStorage.h"
 #include "platform/FileSystem.h"
 #include "utils/CatalogueId.h"
@@ -16,8 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString StatusInstall = MyEvent::statusName(MyEvent::Status::install);
-const QString StatusReady = MyEvent::statusName(MyEvent::Status::ready);
+const QString StatusInstall = ItemTraits::statusName(ItemTraits::Status::install);
+const QString StatusReady = ItemTraits::statusName(ItemTraits::Status::ready);
 
 // The archive is moved to a name of the installer's own while it is read, so that a newer
 // download of the same item, renamed into "cache/" meanwhile, is neither read half-way nor

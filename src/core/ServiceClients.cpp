@@ -2,7 +2,6 @@
 
 #include "core/API.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
 #include "platform/Analytics.h"
@@ -14,45 +13,34 @@
 
 #include <utility>
 
-ServiceClients::ServiceClients(Bazaar &bazaar, Database &database, API &api, const Utility &utility,
-                               QObject *parent)
+ServiceClients::ServiceClients(Bazaar &bazaar, Database &database, const Utility &utility,
+                               const QString &clientMarket, QObject *parent)
     : QObject(parent)
     , m_bazaar(bazaar)
     , m_database(database)
-    , m_api(api)
-    , m_utility(utility) {
-    connect(&m_api, &API::tokenUnauthorized, this, &ServiceClients::onTokenUnauthorized);
-    connect(&m_api, qOverload<>(&API::loginSuccess), this, &ServiceClients::onLoggedIn);
-    connect(&m_api, &API::forceUpdate, this, &ServiceClients::onLoggedIn);
-}
+    , m_utility(utility)
+    , m_clientMarket(clientMarket)
+    , m_analytics(Analytics::create())
+    , m_crashReporter(
+          CrashReporter::create(m_utility.getVersionLabel(), m_utility.getClientOsVersion()))
+    , m_messaging(Messaging::create(QStringLiteral("pelorin"), tr("پلورین"))) {}
 
-ServiceClients::~ServiceClients() {
-    if (Cache::analytics == m_analytics.get())
-        Cache::analytics = nullptr;
-    if (Cache::crashReporter == m_crashReporter.get())
-        Cache::crashReporter = nullptr;
-    if (Cache::messaging == m_messaging.get())
-        Cache::messaging = nullptr;
-}
+ServiceClients::~ServiceClients() = default;
 
-void ServiceClients::connectClients() {
+void ServiceClients::connectClients(API &api) {
+    m_api = &api;
+    connect(m_api, &API::tokenUnauthorized, this, &ServiceClients::onTokenUnauthorized);
+    connect(m_api, &API::loginSuccess, this, &ServiceClients::onLoggedIn);
+    connect(m_api, &API::forceUpdate, this, &ServiceClients::onLoggedIn);
     // The first client key request also opens the database, where the key may be kept.
     Base64Encoder encoder;
     encoder.encode(m_bazaar.getUDID());
     const QString userId = encoder.toString();
 
-    m_analytics = Analytics::create();
-    m_crashReporter =
-        CrashReporter::create(m_utility.getVersionLabel(), m_utility.getClientOsVersion());
-
-    Cache::crashReporter = m_crashReporter.get();
     m_crashReporter->setUserIdentifier(userId);
-    Cache::analytics = m_analytics.get();
     m_analytics->setUserId(userId);
-    m_analytics->setUserProperty(QStringLiteral("client_market"), Cache::ClientMarket);
+    m_analytics->setUserProperty(QStringLiteral("client_market"), m_clientMarket);
 
-    m_messaging = Messaging::create(QStringLiteral("pelorin"), tr("پلورین"));
-    Cache::messaging = m_messaging.get();
     connect(m_messaging.get(), &Messaging::tokenRefreshed, this, &ServiceClients::saveToken);
     // Nothing is shown for a message that arrives while the application runs.
     connect(m_messaging.get(), &Messaging::messageReceived, this,
@@ -76,7 +64,7 @@ void ServiceClients::saveToken(const QString &token) {
 void ServiceClients::sendToken(const QString &token) {
     m_tokenAfterLogin.clear();
     m_loginsAtTokenSent = m_logins;
-    m_api.setToken(token);
+    m_api->setToken(token);
 }
 
 void ServiceClients::onTokenUnauthorized(const QString &token) {

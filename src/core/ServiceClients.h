@@ -20,15 +20,23 @@ class Utility;
 class ServiceClients : public QObject {
     Q_OBJECT
 public:
-    ServiceClients(Bazaar &bazaar, Database &database, API &api, const Utility &utility,
-                   QObject *parent = nullptr);
+    // Creates the clients; the request channel, which logs to the analytics client, is made
+    // after them and handed to connectClients().
+    ServiceClients(Bazaar &bazaar, Database &database, const Utility &utility,
+                   const QString &clientMarket, QObject *parent = nullptr);
     ~ServiceClients() override;
 
-    // Creates the clients, holds them in Cache and saves the current push token.
-    void connectClients();
+    // Ties the clients to the device's client key and saves the current push token through
+    // `api`, which also sends the later ones; from then on a refused token goes again after
+    // the next login `api` announces.
+    void connectClients(API &api);
     // Sends a push token to the service and stores it as "notifid", unless it is the one
-    // last sent.
+    // last sent. Only once connected.
     void saveToken(const QString &token);
+
+    Analytics &analytics() const { return *m_analytics; }
+    CrashReporter &crashReporter() const { return *m_crashReporter; }
+    Messaging &messaging() const { return *m_messaging; }
 
 private:
     void sendToken(const QString &token);
@@ -37,8 +45,9 @@ private:
 
     Bazaar &m_bazaar;
     Database &m_database;
-    API &m_api;
+    API *m_api = nullptr;
     const Utility &m_utility;
+    const QString m_clientMarket;
     std::unique_ptr<Analytics> m_analytics;
     std::unique_ptr<CrashReporter> m_crashReporter;
     std::unique_ptr<Messaging> m_messaging;

@@ -1,7 +1,6 @@
 #include "elements/Root.h"
 
 #include "core/AppSettings.h"
-#include "core/Cache.h"
 #include "elements/Game.h"
 #include "elements/panelscreens/HomePanelScreen.h"
 #include "engine/ui/BackKey.h"
@@ -51,10 +50,6 @@ void Root::construct(AppSettings &settings, GameFactory makeGame) {
                 else
                     deactivate();
             });
-}
-
-void Root::start(AssetManager *assets) {
-    Cache::assets = assets;
 }
 
 void Root::showScene(const QString &scene) {

@@ -11,7 +11,6 @@
 #include <memory>
 
 class AppSettings;
-class AssetManager;
 class QQmlEngine;
 class QJSEngine;
 
@@ -42,7 +41,6 @@ public:
     // Construction: text defaults and the foreground handling, on the application's settings
     // (in-player and keep-awake) and its main scene.
     void construct(AppSettings &settings, GameFactory makeGame);
-    void start(AssetManager *assets);
     // Replaces the shown scene (disposing the old one) by a new instance of the named scene.
     void showScene(const QString &scene);
     QString activeScene() const { return m_activeScene; }

@@ -1,7 +1,6 @@
 #include "elements/Tutor.h"
 
 #include "core/AppSettings.h"
-#include "core/Cache.h"
 #include "elements/panels/MessagePanel.h"
 #include "engine/ui/Callout.h"
 #include "engine/ui/PopUpManager.h"

@@ -5,6 +5,8 @@
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
 #include "core/Database.h"
+#include "core/ServiceConfiguration.h"
+#include "platform/Analytics.h"
 #include "platform/StoreBackend.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -21,9 +24,11 @@ struct Store {
     // One database for the whole run: opening derives the key, which is slow on purpose.
     Database database{dir.filePath(QStringLiteral("db")), QStringLiteral("FuzzPassphrase"),
                       1004002};
-    Bazaar bazaar{database, StoreBackend::instance(), QStringLiteral("android")};
     AppSettings settings{database};
-    API api{database, bazaar, settings, 1004002};
+    const ServiceConfiguration config;
+    Bazaar bazaar{database, StoreBackend::instance(), QStringLiteral("android"), config};
+    const std::unique_ptr<Analytics> analytics = Analytics::create();
+    API api{database, bazaar, settings, config, *analytics, 1004002};
 };
 
 Store *store = nullptr;

@@ -18,7 +18,7 @@
     </message>
 </context>
 <context>
-    <name>MyEvent</name>
+    <name>ItemTraits</name>
     <message>
         <source>قصه</source>
         <translation>marker: story</translation>

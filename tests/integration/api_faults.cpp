@@ -1,13 +1,15 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
+#include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "extension/HttpReply.h"
 #include "platform/StoreBackend.h"
+#include "support/ApiEvents.h"
 #include "support/CannedService.h"
 #include "support/DevServer.h"
+#include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
 #include "utils/Configuration.h"
 
@@ -30,11 +32,11 @@ struct FaultCase {
     const char *name;
     friend std::ostream &operator<<(std::ostream &out, const FaultCase &c) { return out << c.name; }
     std::function<QByteArray(quint16 port)> answer;
-    QList<MyEvent::Type> events;
+    QList<Event> events;
 };
 
-const MyEvent::Type kNoInternet = MyEvent::NO_INTERNET;
-const MyEvent::Type kFailure = MyEvent::LOGIN_FAILURE;
+const Event kNoInternet = NoInternet;
+const Event kFailure = LoginFailure;
 
 class BrokenAnswerTest : public testing::TestWithParam<FaultCase> {};
 
@@ -42,20 +44,21 @@ TEST_P(BrokenAnswerTest, LoginEndsWithOneFailureAndStoresNothing) {
     CannedService service;
     ASSERT_TRUE(service.listening());
     service.answerWith(GetParam().answer(service.port()));
-    Cache::ClientKey = QStringLiteral("device-17");
-    Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(service.port());
+    const ServiceConfiguration config{
+        .ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(service.port())};
     QTemporaryDir dir;
     Database db(dir.filePath(QStringLiteral("db")), kPassphrase, kRunning);
+    db.addSetting(QLatin1String(SettingKey::ClientKey), QStringLiteral("device-17"));
     AppSettings settings(db);
-    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
+    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"), config);
+    RecordingAnalytics analytics;
     Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-    API api(db, bazaar, settings, kRunning);
+    API api(db, bazaar, settings, config, analytics, kRunning);
     Configuration::instance().setValue(ConfigKey::CaFile, QString());
 
-    EventRecorder events(api,
-                         {kNoInternet, kFailure, MyEvent::LOGIN_SUCCESS, MyEvent::FORCE_UPDATE});
+    EventRecorder events(api, {kNoInternet, kFailure, LoginSuccess, ForceUpdate});
     api.login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE)) << events.names().toStdString();
+    ASSERT_TRUE(events.waitFor(LoginFailure)) << events.names().toStdString();
     EXPECT_EQ(events.types(), GetParam().events);
     EXPECT_EQ(service.requests(), 1);
     EXPECT_FALSE(db.inTransaction());
@@ -115,10 +118,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(first.listening());
         ASSERT_TRUE(second.listening());
-        Cache::ClientKey = QStringLiteral("device-17");
-        Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(first.port());
+        db.addSetting(QLatin1String(SettingKey::ClientKey), QStringLiteral("device-17"));
+        config.ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(first.port());
+        bazaar = std::make_unique<Bazaar>(db, StoreBackend::instance(), QStringLiteral("android"),
+                                          config);
         Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-        api = std::make_unique<API>(db, bazaar, settings, kRunning);
+        api = std::make_unique<API>(db, *bazaar, settings, config, analytics, kRunning);
         Configuration::instance().setValue(ConfigKey::CaFile, QString());
     }
 
@@ -134,16 +139,18 @@ protected:
     QTemporaryDir dir;
     Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning};
     AppSettings settings{db};
-    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
+    ServiceConfiguration config;
+    RecordingAnalytics analytics;
+    std::unique_ptr<Bazaar> bazaar;
     std::unique_ptr<API> api;
 };
 
 TEST_F(RedirectedLoginTest, FollowsHttpsToAnotherHostWithoutTheCredential) {
     first.answerWith(redirectTo("localhost", second.port()));
     second.answerWith(answer("HTTP/1.1 200 OK", withLength(kCatalogue), kCatalogue));
-    EventRecorder events(*api, {kNoInternet, kFailure, MyEvent::LOGIN_SUCCESS});
+    EventRecorder events(*api, {kNoInternet, kFailure, LoginSuccess});
     api->login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS)) << events.names().toStdString();
+    ASSERT_TRUE(events.waitFor(LoginSuccess)) << events.names().toStdString();
     EXPECT_EQ(first.requests(), 1);
     EXPECT_TRUE(first.lastRequest().contains("Authorization: Basic "));
     EXPECT_EQ(second.requests(), 1);
@@ -152,10 +159,10 @@ TEST_F(RedirectedLoginTest, FollowsHttpsToAnotherHostWithoutTheCredential) {
 
 TEST_F(RedirectedLoginTest, SameOriginRedirectsKeepTheCredentialUpToALimit) {
     first.answerWith(redirectTo("127.0.0.1", first.port()));
-    EventRecorder events(*api, {kNoInternet, kFailure, MyEvent::LOGIN_SUCCESS});
+    EventRecorder events(*api, {kNoInternet, kFailure, LoginSuccess});
     api->login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE)) << events.names().toStdString();
-    EXPECT_EQ(events.types(), (QList<MyEvent::Type>{kNoInternet, kFailure}));
+    ASSERT_TRUE(events.waitFor(LoginFailure)) << events.names().toStdString();
+    EXPECT_EQ(events.types(), (QList<Event>{kNoInternet, kFailure}));
     EXPECT_EQ(first.requests(), 1 + HttpReply::MaxRedirects);
     EXPECT_TRUE(first.lastRequest().contains("Authorization: Basic "));
 }

@@ -4,6 +4,7 @@
 #include "elements/home/ItemTile.h"
 #include "elements/panelscreens/ItemFlow.h"
 #include "platform/FileStorage.h"
+#include "support/ApiEvents.h"
 #include "support/CannedService.h"
 #include "support/DevServer.h"
 #include "unit/api_EventRecorder.h"
@@ -91,11 +92,16 @@ protected:
     void SetUp() override {
         HomeFixture::SetUp();
         ASSERT_TRUE(service.listening());
-        Cache::ClientKey = u"device-17"_s;
-        Cache::ServerURL = u"https://127.0.0.1:%1/api"_s.arg(service.port());
+        db.addSetting(QLatin1String(SettingKey::ClientKey), u"device-17"_s);
+        // The fixture's request channel was made before the service had a port.
+        serviceConfig.ServerURL = u"https://127.0.0.1:%1/api"_s.arg(service.port());
+        serviceApi =
+            std::make_unique<API>(db, bazaar, settings, serviceConfig, analytics, RunningVersion);
     }
 
     CannedService service;
+    ServiceConfiguration serviceConfig;
+    std::unique_ptr<API> serviceApi;
 };
 
 TEST_P(HostileIdTest, IsNeverStoredAndNeverBecomesAPathWhileTheRestOfTheAnswerIs) {
@@ -113,9 +119,9 @@ TEST_P(HostileIdTest, IsNeverStoredAndNeverBecomesAPathWhileTheRestOfTheAnswerIs
                     {u"items"_s, QJsonArray{}},
                     {u"itemsStr"_s, u"g1"_s}}};
     service.answerWith(jsonAnswer(QJsonDocument(QJsonObject{{u"charts"_s, charts}})));
-    EventRecorder logins(api, {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE});
-    api.login();
-    ASSERT_TRUE(logins.waitFor(MyEvent::LOGIN_SUCCESS)) << logins.names().toStdString();
+    EventRecorder logins(*serviceApi, {LoginSuccess, LoginFailure});
+    serviceApi->login();
+    ASSERT_TRUE(logins.waitFor(LoginSuccess)) << logins.names().toStdString();
     EXPECT_TRUE(db.getItem(u"g1"_s).found());
     EXPECT_TRUE(db.getItem(u"g2"_s).found());
     EXPECT_FALSE(db.getItem(hostile).found());
@@ -126,9 +132,9 @@ TEST_P(HostileIdTest, IsNeverStoredAndNeverBecomesAPathWhileTheRestOfTheAnswerIs
 
     // A chart's items: the good one is stored, the hostile one is not.
     service.answerWith(jsonAnswer(QJsonDocument(QJsonArray{item(u"g3"_s), item(hostile)})));
-    EventRecorder charted(api, {MyEvent::CHART_SUCCESS, MyEvent::NO_INTERNET});
-    api.getChart(u"c"_s);
-    ASSERT_TRUE(charted.waitFor(MyEvent::CHART_SUCCESS)) << charted.names().toStdString();
+    EventRecorder charted(*serviceApi, {ChartSuccess, NoInternet});
+    serviceApi->getChart(u"c"_s);
+    ASSERT_TRUE(charted.waitFor(ChartSuccess)) << charted.names().toStdString();
     EXPECT_TRUE(db.getItem(u"g3"_s).found());
     EXPECT_FALSE(db.getItem(hostile).found());
 
@@ -151,20 +157,23 @@ TEST_P(HostileIdTest, IsNeverStoredAndNeverBecomesAPathWhileTheRestOfTheAnswerIs
     home.itemFlow()->play(hostile);
     EXPECT_EQ(home.itemFlow()->state(), ItemFlow::State::Idle);
     EXPECT_EQ(home.getPlayer(), nullptr);
-    EventRecorder installs(installer, {MyEvent::complete, MyEvent::ioError});
+    const Event installed = &PackageManager::complete;
+    const Event refused = &PackageManager::ioError;
+    const Event unqueued = &DownloadManager::ioError;
+    EventRecorder installs(installer, {installed, refused});
     installer.installPackage(hostile);
-    EXPECT_EQ(installs.types(), QList{MyEvent::ioError});
-    EventRecorder queued(downloads, {MyEvent::ioError});
+    EXPECT_EQ(installs.types(), QList{refused});
+    EventRecorder queued(downloads, {unqueued});
     downloads.download(hostile, u"cache/"_s, QString());
     EXPECT_FALSE(downloads.isDownloading());
-    EXPECT_EQ(queued.types(), QList{MyEvent::ioError});
+    EXPECT_EQ(queued.types(), QList{unqueued});
     QCoreApplication::processEvents();
 
     EXPECT_EQ(snapshot(FileStorage::storagePath(QString())), before);
     EXPECT_EQ(snapshot(outside().path()), outsideBefore);
     EXPECT_EQ(db.getItem(hostile)->status, u"install"_s);
     // Nor does a tile show it (its picture would be named after it).
-    EXPECT_FALSE(ItemTile::build(db, hostile, ServerNow, 1));
+    EXPECT_FALSE(ItemTile::build(db, hostile, ServerNow, config, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,10 +5,12 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
+#include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
+#include "support/ApiEvents.h"
+#include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
 
 #include <QFile>
@@ -30,8 +32,7 @@ namespace {
 constexpr int kRunning = 1004002;
 const QString kPassphrase = QStringLiteral("TestPassphr4se");
 
-const QList<MyEvent::Type> kOutcomes = {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE,
-                                        MyEvent::FORCE_UPDATE, MyEvent::NO_INTERNET};
+const QList<Event> kOutcomes = {LoginSuccess, LoginFailure, ForceUpdate, NoInternet};
 
 // A login answer with one chart "new" of count items, and a clock.
 QByteArray loginAnswer(int count) {
@@ -134,7 +135,6 @@ private:
 class LoginCommitTest : public testing::Test {
 public:
     void SetUp() override {
-        Cache::ClientKey = QStringLiteral("device-17");
         ASSERT_TRUE(db.addItem(QStringLiteral("x"), QStringLiteral("old name"), 0,
                                QStringLiteral("story"), QStringLiteral("free"), 1, 4.5,
                                QStringLiteral("download"), 1400000000));
@@ -166,8 +166,10 @@ public:
     // No waiting on locks: a lock held by the other connection fails at once.
     Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning, 0};
     AppSettings settings{db};
-    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
-    API api{db, bazaar, settings, kRunning};
+    const ServiceConfiguration config;
+    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android"), config};
+    RecordingAnalytics analytics;
+    API api{db, bazaar, settings, config, analytics, kRunning};
 };
 
 TEST_F(LoginCommitTest, SuccessIsAnnouncedOnceTheAnswerIsOnDisk) {
@@ -181,7 +183,7 @@ TEST_F(LoginCommitTest, SuccessIsAnnouncedOnceTheAnswerIsOnDisk) {
     });
     EventRecorder events(api, kOutcomes);
     api.handleLoginAnswer(API::parseBody(loginAnswer(20)), QVariant());
-    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
+    EXPECT_EQ(events.types(), QList{LoginSuccess});
     EXPECT_FALSE(transactionOpen);
     EXPECT_EQ(homepageOnDisk, u"new");
 }
@@ -212,14 +214,14 @@ TEST_P(LoginStoreFaultTest, EndsAsFailureAndKeepsTheStoredCatalogue) {
                      db.settingValue(QLatin1String(SettingKey::HomePage)) == u"old";
         });
         api.handleLoginAnswer(API::parseBody(loginAnswer(fault.items)), QVariant());
-        EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_FAILURE});
+        EXPECT_EQ(events.types(), QList{LoginFailure});
         EXPECT_TRUE(sawOld) << "the failure was announced with the answer half-stored";
         expectOldCatalogue();
     }
     // Once the disk has room again, the same connection stores the next login.
     EventRecorder events(api, kOutcomes);
     api.handleLoginAnswer(API::parseBody(loginAnswer(fault.items)), QVariant());
-    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
+    EXPECT_EQ(events.types(), QList{LoginSuccess});
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::HomePage)), QStringLiteral("new"));
 }
 
@@ -292,7 +294,7 @@ TEST_F(LoginCommitTest, UpdateObjectCannotOverwriteTheDevicesOwnSettings) {
         API::parseBody(R"({"update":{"clientkey":"X","dbversion":"1","version":"1004002",)"
                        R"("channel":"beta"}})"),
         QVariant());
-    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
+    EXPECT_EQ(events.types(), QList{LoginSuccess});
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::ClientKey)), QStringLiteral("device"));
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::DbVersion)), QString::number(kRunning));
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Version)), QStringLiteral("1004002"));

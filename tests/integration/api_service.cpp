@@ -1,12 +1,14 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/Inflater.h"
+#include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "integration/api_TestCatalogue.h"
 #include "platform/StoreBackend.h"
+#include "support/ApiEvents.h"
+#include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
 #include "utils/Configuration.h"
 #include "utils/Utility.h"
@@ -23,9 +25,8 @@
 namespace {
 
 const QString kPassphrase = QStringLiteral("TestPassphr4se");
-const QList<MyEvent::Type> kAll = {MyEvent::NO_INTERNET,   MyEvent::LOGIN_SUCCESS,
-                                   MyEvent::LOGIN_FAILURE, MyEvent::FORCE_UPDATE,
-                                   MyEvent::CHART_SUCCESS, MyEvent::ITEMINFO_SUCCESS};
+const QList<Event> kAll = {NoInternet,  LoginSuccess, LoginFailure,
+                           ForceUpdate, ChartSuccess, ItemInfoSuccess};
 
 QList<QJsonObject> records(const QString &path) {
     QList<QJsonObject> lines;
@@ -62,15 +63,18 @@ protected:
                                            QStringLiteral("127.0.0.1:%1").arg(s_server->port()));
         Configuration::instance().setValue(ConfigKey::CaFile,
                                            trustDevelopmentCa() ? DevServer::caFile() : QString());
-        Cache::loadConfiguration();
         const auto *test = testing::UnitTest::GetInstance()->current_test_info();
         // A device of its own per test, as the service remembers which devices logged in.
-        Cache::ClientKey = QString::fromLatin1(test->name()).left(40);
         db = std::make_unique<Database>(dir.filePath(QStringLiteral("db")), kPassphrase,
                                         utility.getVersion());
+        db->addSetting(QLatin1String(SettingKey::ClientKey),
+                       QString::fromLatin1(test->name()).left(40));
         settings = std::make_unique<AppSettings>(*db);
-        bazaar = std::make_unique<Bazaar>(*db, StoreBackend::instance(), QStringLiteral("android"));
-        api = std::make_unique<API>(*db, *bazaar, *settings, utility.getVersion());
+        config = ServiceConfiguration::fromBuild(Configuration::instance());
+        bazaar = std::make_unique<Bazaar>(*db, StoreBackend::instance(), QStringLiteral("android"),
+                                          config);
+        api =
+            std::make_unique<API>(*db, *bazaar, *settings, config, analytics, utility.getVersion());
         Configuration::instance().setValue(ConfigKey::CaFile, QString());
     }
 
@@ -79,7 +83,7 @@ protected:
     void logIn() {
         EventRecorder events(*api, kAll);
         api->login();
-        ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS)) << events.names().toStdString();
+        ASSERT_TRUE(events.waitFor(LoginSuccess)) << events.names().toStdString();
     }
 
     // Runs the event loop until the next of the API's replies has been handled.
@@ -104,6 +108,8 @@ protected:
     const Utility utility;
     std::unique_ptr<Database> db;
     std::unique_ptr<AppSettings> settings;
+    ServiceConfiguration config;
+    RecordingAnalytics analytics;
     std::unique_ptr<Bazaar> bazaar;
     std::unique_ptr<API> api;
 };
@@ -111,8 +117,8 @@ protected:
 TEST_F(ServiceTest, LoginStoresTheCatalogueAndTheServiceClock) {
     EventRecorder events(*api, kAll);
     api->login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS));
-    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
+    ASSERT_TRUE(events.waitFor(LoginSuccess));
+    EXPECT_EQ(events.types(), QList{LoginSuccess});
     EXPECT_FALSE(db->inTransaction());
     EXPECT_EQ(db->settingValue(QLatin1String(SettingKey::HomePage)),
               QStringLiteral("slider;sleep"));
@@ -137,7 +143,7 @@ TEST_F(ServiceTest, LoginStoresTheCatalogueAndTheServiceClock) {
     EXPECT_EQ(sent.value(u"clienttype").toString(), QStringLiteral("android"));
     EXPECT_EQ(sent.value(u"clientversion").toString(), QString::number(utility.getVersion()));
     EXPECT_EQ(sent.value(u"sdkversion").toString(), QStringLiteral("30"));
-    EXPECT_EQ(sent.value(u"clientmarket").toString(), Cache::ClientMarket);
+    EXPECT_EQ(sent.value(u"clientmarket").toString(), config.ClientMarket);
     EXPECT_EQ(sent.value(u"notifid").toString(), QString());
 }
 
@@ -145,8 +151,8 @@ TEST_F(ServiceTest, ItemInfoAfterLoginStoresTheDetails) {
     logIn();
     EventRecorder events(*api, kAll);
     api->itemInfo(QStringLiteral("102"));
-    ASSERT_TRUE(events.waitFor(MyEvent::ITEMINFO_SUCCESS));
-    EXPECT_EQ(events.types(), QList{MyEvent::ITEMINFO_SUCCESS});
+    ASSERT_TRUE(events.waitFor(ItemInfoSuccess));
+    EXPECT_EQ(events.types(), QList{ItemInfoSuccess});
     EXPECT_EQ(events.events().front().text(0), QStringLiteral("102"));
     EXPECT_EQ(itemField("102", &ItemRecord::description), QStringLiteral("شرح"));
     EXPECT_EQ(itemField("102", &ItemRecord::modificationtime), 1499950000);
@@ -157,8 +163,8 @@ TEST_F(ServiceTest, ChartFetchStoresTheItemsTheLoginLeftOut) {
     logIn();
     EventRecorder events(*api, kAll);
     api->getChart(QStringLiteral("sleep"));
-    ASSERT_TRUE(events.waitFor(MyEvent::CHART_SUCCESS));
-    EXPECT_EQ(events.types(), QList{MyEvent::CHART_SUCCESS});
+    ASSERT_TRUE(events.waitFor(ChartSuccess));
+    EXPECT_EQ(events.types(), QList{ChartSuccess});
     EXPECT_EQ(itemField("104", &ItemRecord::status), QStringLiteral("download"));
     EXPECT_EQ(itemField("104", &ItemRecord::modificationtime), 0);
 }
@@ -167,13 +173,12 @@ TEST_F(ServiceTest, RefusedAndUnknownRequestsAnnounceNoInternetOnlyOnce) {
     // Before any login the device is unknown to the service: 401.
     EventRecorder events(*api, kAll);
     api->itemInfo(QStringLiteral("101"));
-    ASSERT_TRUE(events.waitFor(MyEvent::NO_INTERNET));
+    ASSERT_TRUE(events.waitFor(NoInternet));
     logIn();
     // A 404 with a JSON message.
     api->getChart(QStringLiteral("nonexistent"));
-    ASSERT_TRUE(events.waitFor(MyEvent::NO_INTERNET, 2));
-    EXPECT_EQ(events.types(),
-              (QList{MyEvent::NO_INTERNET, MyEvent::LOGIN_SUCCESS, MyEvent::NO_INTERNET}));
+    ASSERT_TRUE(events.waitFor(NoInternet, 2));
+    EXPECT_EQ(events.types(), (QList{NoInternet, LoginSuccess, NoInternet}));
     EXPECT_EQ(itemField("101", &ItemRecord::modificationtime), 0);
 }
 
@@ -219,8 +224,8 @@ protected:
 TEST_F(UntrustedServiceTest, AnUntrustedCertificateFailsTheLogin) {
     EventRecorder events(*api, kAll);
     api->login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE));
-    EXPECT_EQ(events.types(), (QList{MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE}));
+    ASSERT_TRUE(events.waitFor(LoginFailure));
+    EXPECT_EQ(events.types(), (QList{NoInternet, LoginFailure}));
     EXPECT_EQ(db->settingValue(QLatin1String(SettingKey::HomePage)), std::nullopt);
 }
 

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<MyEvent::Type> Outcomes{MyEvent::complete, MyEvent::ioError};
+const QList<Event> Outcomes{Event(&PackageManager::complete), Event(&PackageManager::ioError)};
 
 struct Damage {
     const char *name;
@@ -65,7 +65,7 @@ protected:
         EventRecorder recorder(*m_installer, Outcomes);
         m_installer->installPackage(itemid);
         ASSERT_TRUE(recorder.waitForAny(Outcomes));
-        ASSERT_EQ(recorder.events().back().type, MyEvent::complete);
+        ASSERT_EQ(recorder.events().back().type, Event(&PackageManager::complete));
         ASSERT_EQ(status(itemid), u"ready"_s);
     }
 

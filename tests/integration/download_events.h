@@ -13,7 +13,7 @@
 
 class EventRecorder {
 public:
-    EventRecorder(QObject &source, const QList<MyEvent::Type> &types)
+    EventRecorder(QObject &source, const QList<Event> &types)
         : m_log(source, types, [](const RecordedEvent &) {
             Wait &wait = currentWait();
             if (wait.loop && wait.condition && wait.condition())
@@ -21,8 +21,8 @@ public:
         }) {}
 
     const std::vector<RecordedEvent> &events() const { return m_log.events(); }
-    int count(MyEvent::Type type) const { return m_log.count(type); }
-    const RecordedEvent *last(MyEvent::Type type) const { return m_log.last(type); }
+    int count(const Event &type) const { return m_log.count(type); }
+    const RecordedEvent *last(const Event &type) const { return m_log.last(type); }
 
     // Runs the event loop until the condition holds. The guard only ends a test whose service
     // hangs; a healthy exchange ends the wait as soon as it is done.
@@ -43,10 +43,10 @@ public:
     }
 
     // Until count events of any of the given types have arrived here in total.
-    bool waitForAny(const QList<MyEvent::Type> &types, int count = 1) {
+    bool waitForAny(const QList<Event> &types, int count = 1) {
         return waitUntil([this, types, count] {
             int n = 0;
-            for (const MyEvent::Type type : types)
+            for (const Event &type : types)
                 n += this->count(type);
             return n >= count;
         });

@@ -25,8 +25,9 @@ namespace {
 
 constexpr qsizetype PackageSize = 300000;
 const QString ItemId = u"7"_s;
-const QList<MyEvent::Type> AllEvents{MyEvent::progress, MyEvent::complete, MyEvent::ioError};
-const QList<MyEvent::Type> Outcomes{MyEvent::complete, MyEvent::ioError};
+const QList<Event> AllEvents{Event(&FileDownloader::progress), Event(&FileDownloader::complete),
+                             Event(&FileDownloader::ioError)};
+const QList<Event> Outcomes{Event(&FileDownloader::complete), Event(&FileDownloader::ioError)};
 
 QByteArray package() {
     static const QByteArray bytes = patternBytes(PackageSize, 7);
@@ -99,8 +100,8 @@ TEST_P(TransferTest, EndsAsTheCaseSays) {
         m_downloader.startDownloading(remote(c.query), localFile(), c.offset, date);
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
 
-    const MyEvent::Type expected =
-        c.outcome == Outcome::Complete ? MyEvent::complete : MyEvent::ioError;
+    const Event expected = c.outcome == Outcome::Complete ? Event(&FileDownloader::complete)
+                                                          : Event(&FileDownloader::ioError);
     EXPECT_EQ(recorder.events().back().type, expected);
     EXPECT_EQ(recorder.count(expected), 1);
     EXPECT_EQ(sha256(readAll(localFile())), sha256(c.after));
@@ -110,8 +111,8 @@ TEST_P(TransferTest, EndsAsTheCaseSays) {
         EXPECT_EQ(m_downloader.bytesTotal(), 0);
         EXPECT_EQ(m_downloader.state(), FileDownloader::State::Idle);
     } else {
-        EXPECT_EQ(recorder.count(MyEvent::progress), 0);
-        const RecordedEvent *error = recorder.last(MyEvent::ioError);
+        EXPECT_EQ(recorder.count(Event(&FileDownloader::progress)), 0);
+        const RecordedEvent *error = recorder.last(Event(&FileDownloader::ioError));
         ASSERT_NE(error, nullptr);
         EXPECT_FALSE(error->text(0).isEmpty());
         // The service's fault, not the phone's storage.
@@ -228,7 +229,7 @@ TEST_F(DownloaderTest, ReportsWholeFileCountsThinnedToHundredthsOnResume) {
     qint64 previous = 0;
     int progress = 0;
     for (const RecordedEvent &event : recorder.events()) {
-        if (event.type != MyEvent::progress)
+        if (event.type != Event(&FileDownloader::progress))
             continue;
         ++progress;
         const qint64 loaded = event.number(0);
@@ -240,15 +241,15 @@ TEST_F(DownloaderTest, ReportsWholeFileCountsThinnedToHundredthsOnResume) {
     }
     EXPECT_LE(progress, 101);
     EXPECT_EQ(previous, PackageSize);
-    EXPECT_EQ(recorder.count(MyEvent::complete), 1);
+    EXPECT_EQ(recorder.count(Event(&FileDownloader::complete)), 1);
 }
 
 TEST_F(DownloaderTest, CutTransferIsAnErrorAndTheRetryResumesOnTheSameInstance) {
     EventRecorder recorder(m_downloader, AllEvents);
     m_downloader.resumeDownloading(remote(u"?fault=cut:50000"_s), localFile(), 0, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
-    EXPECT_EQ(recorder.count(MyEvent::complete), 0);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
+    EXPECT_EQ(recorder.count(Event(&FileDownloader::complete)), 0);
     const QByteArray kept = readAll(localFile());
     EXPECT_LE(kept.size(), 50000);
     EXPECT_EQ(kept, package().left(kept.size()));
@@ -256,7 +257,7 @@ TEST_F(DownloaderTest, CutTransferIsAnErrorAndTheRetryResumesOnTheSameInstance) 
     recorder.clear();
     m_downloader.resumeDownloading(remote(), localFile(), static_cast<qint32>(kept.size()), {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::complete);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::complete));
     EXPECT_EQ(sha256(readAll(localFile())), sha256(package()));
 }
 
@@ -273,7 +274,7 @@ TEST_F(DownloaderTest, ResumesAfterCutsAtRandomPoints) {
         recorder.clear();
         m_downloader.resumeDownloading(remote(query), localFile(), static_cast<qint32>(size), {});
         ASSERT_TRUE(recorder.waitForAny(Outcomes));
-        if (recorder.events().back().type == MyEvent::complete)
+        if (recorder.events().back().type == Event(&FileDownloader::complete))
             break;
     }
     EXPECT_EQ(sha256(readAll(localFile())), sha256(package()));
@@ -286,7 +287,7 @@ TEST_F(DownloaderTest, StoppedTransferSendsNothingMore) {
             m_downloader.stopDownloading();
     });
     m_downloader.resumeDownloading(remote(), localFile(), 0, {});
-    ASSERT_TRUE(recorder.waitForAny({MyEvent::progress}));
+    ASSERT_TRUE(recorder.waitForAny({Event(&FileDownloader::progress)}));
     EXPECT_EQ(m_downloader.state(), FileDownloader::State::Idle);
     // On a fast loopback the first chunk may already hold the whole package; what matters is
     // that nothing more is reported or written after the stop.
@@ -308,7 +309,7 @@ TEST_F(DownloaderTest, UntrustedCertificateIsAnError) {
     EventRecorder recorder(m_downloader, AllEvents);
     m_downloader.resumeDownloading(remote(), localFile(), 1000, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
     EXPECT_EQ(readAll(localFile()), Prefix);
 }
 
@@ -323,7 +324,7 @@ TEST_F(DownloaderTest, RefusedConnectionIsAnError) {
     m_downloader.resumeDownloading(u"https://127.0.0.1:%1/items/1x/7"_s.arg(port), localFile(),
                                    1000, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
     EXPECT_EQ(readAll(localFile()), Prefix);
 }
 
@@ -360,7 +361,7 @@ TEST_F(DownloaderTest, FailedTransfersAreEndedWithoutASecondErrorFromQt) {
         EventRecorder recorder(m_downloader, AllEvents);
         m_downloader.resumeDownloading(address, localFile(), 0, {});
         ASSERT_TRUE(recorder.waitForAny(Outcomes));
-        EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+        EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
         m_downloader.stopDownloading();
     }
     EXPECT_TRUE(LogCatcher::contains(u"download failed"_s));
@@ -372,7 +373,7 @@ TEST_F(DownloaderTest, UnwritableFileIsAnError) {
     m_downloader.resumeDownloading(remote(), m_dir.filePath(u"missing/folder/7.part"_s), 0, {});
     EXPECT_EQ(recorder.events().size(), 0u);
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
 }
 
 TEST_F(DownloaderTest, AFullDiskIsReportedWithTheSystemsReasonAndKeepsWhatArrived) {
@@ -383,7 +384,7 @@ TEST_F(DownloaderTest, AFullDiskIsReportedWithTheSystemsReasonAndKeepsWhatArrive
         m_downloader.resumeDownloading(remote(), localFile(), 0, {});
         ASSERT_TRUE(recorder.waitForAny(Outcomes));
     }
-    const RecordedEvent *error = recorder.last(MyEvent::ioError);
+    const RecordedEvent *error = recorder.last(Event(&FileDownloader::ioError));
     ASSERT_NE(error, nullptr);
     const QString expected =
         u"cannot write "_s + localFile() + u": "_s + QString::fromLocal8Bit(std::strerror(EFBIG));
@@ -420,7 +421,7 @@ TEST_F(ChangingPackageTest, AResumeAfterTheChangeFetchesTheNewFileWhole) {
     EventRecorder recorder(m_downloader, AllEvents);
     m_downloader.resumeDownloading(remote(u"?fault=cut:50000"_s), localFile(), 0, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    ASSERT_EQ(recorder.events().back().type, MyEvent::ioError);
+    ASSERT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
     const qint64 kept = QFileInfo(localFile()).size();
     ASSERT_GT(kept, 0);
     EXPECT_TRUE(QFileInfo::exists(FileDownloader::validatorPath(localFile())));
@@ -429,7 +430,7 @@ TEST_F(ChangingPackageTest, AResumeAfterTheChangeFetchesTheNewFileWhole) {
     recorder.clear();
     m_downloader.resumeDownloading(remote(), localFile(), static_cast<qint32>(kept), {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::complete);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::complete));
     EXPECT_EQ(sha256(readAll(localFile())), sha256(m_second));
     EXPECT_FALSE(QFileInfo::exists(FileDownloader::validatorPath(localFile())));
 }
@@ -442,11 +443,11 @@ TEST_F(ChangingPackageTest, AnUnchangedPackageResumesWhereItStopped) {
     recorder.clear();
     m_downloader.resumeDownloading(remote(), localFile(), static_cast<qint32>(kept), {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
-    EXPECT_EQ(recorder.events().back().type, MyEvent::complete);
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::complete));
     // Every count of the resumed transfer starts above the kept bytes: nothing was fetched again.
     const RecordedEvent *first = nullptr;
     for (const RecordedEvent &event : recorder.events())
-        if (!first && event.type == MyEvent::progress)
+        if (!first && event.type == Event(&FileDownloader::progress))
             first = &event;
     ASSERT_NE(first, nullptr);
     EXPECT_GT(first->number(0), kept);
@@ -487,11 +488,11 @@ TEST_P(RedirectTest, FollowsHttpsToAnotherHostWithoutTheCredential) {
     downloader.resumeDownloading(service.url(u"/items/1x/"_s + ItemId), local, 0, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
     if (c.completes) {
-        EXPECT_EQ(recorder.events().back().type, MyEvent::complete)
+        EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::complete))
             << recorder.events().back().text(0).toStdString();
         EXPECT_EQ(sha256(readAll(local)), sha256(bytes));
     } else {
-        EXPECT_EQ(recorder.events().back().type, MyEvent::ioError);
+        EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
         EXPECT_EQ(QFileInfo(local).size(), 0);
     }
 }

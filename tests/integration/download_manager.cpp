@@ -2,7 +2,6 @@
 // service: offsets from the partial file, one transfer at a time, last in first out, stop and
 // resume, errors that leave the partial file alone, and the whole road to an installed item.
 
-#include "core/Cache.h"
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
 #include "download_events.h"
@@ -24,9 +23,10 @@ namespace {
 
 const QString Destination = u"cache/"_s;
 const QStringList Ids{u"10"_s, u"11"_s, u"12"_s, u"13"_s};
-constexpr MyEvent::Type Progress = MyEvent::progress;
-constexpr MyEvent::Type Complete = MyEvent::complete;
-constexpr MyEvent::Type IoError = MyEvent::ioError;
+const Event Progress = &DownloadManager::progress;
+const Event QueueError = &DownloadManager::ioError;
+const Event Installed = &PackageManager::complete;
+const Event InstallError = &PackageManager::ioError;
 
 // Each item's package: a real zip of files "1" to "5" with bytes of its own. The package that
 // is stopped mid-way is large enough that, however late the event loop runs on a loaded machine,
@@ -76,13 +76,13 @@ protected:
 
     void SetUp() override {
         Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-        Cache::ServerIP = s_service->server().localhostUrl().toString();
         for (const QString &itemid : Ids)
             ASSERT_TRUE(m_store.addItem(itemid));
         m_installer = std::make_unique<PackageManager>(m_store.database());
-        m_queue = std::make_unique<DownloadManager>(*m_installer, 1);
-        m_queueEvents = std::make_unique<EventRecorder>(*m_queue, QList{Progress, IoError});
-        m_installs = std::make_unique<EventRecorder>(*m_installer, QList{Complete, IoError});
+        m_queue = std::make_unique<DownloadManager>(
+            *m_installer, s_service->server().localhostUrl().toString(), 1);
+        m_queueEvents = std::make_unique<EventRecorder>(*m_queue, QList{Progress, QueueError});
+        m_installs = std::make_unique<EventRecorder>(*m_installer, QList{Installed, InstallError});
     }
 
     void TearDown() override {
@@ -129,8 +129,8 @@ TEST_F(HealthyQueueTest, DownloadsRenamesAndInstalls) {
     ASSERT_TRUE(writeBytes(m_store.path(Destination + Ids[0]), "an older package"));
     m_queue->download(Ids[0], Destination, {});
     EXPECT_TRUE(m_queue->isDownloading());
-    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type, Complete);
+    ASSERT_TRUE(m_installs->waitForAny({Installed, InstallError}));
+    EXPECT_EQ(m_installs->events().back().type, Installed);
     EXPECT_EQ(m_installs->events().back().text(0), Ids[0]);
     EXPECT_FALSE(m_queue->isDownloading());
     expectInstalled(Ids[0]);
@@ -143,8 +143,8 @@ TEST_F(HealthyQueueTest, DownloadsRenamesAndInstalls) {
 TEST_F(HealthyQueueTest, ResumesFromThePartialFile) {
     ASSERT_TRUE(writeBytes(partial(Ids[1]), s_packages[Ids[1]].left(1000)));
     m_queue->download(Ids[1], Destination, {});
-    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type, Complete);
+    ASSERT_TRUE(m_installs->waitForAny({Installed, InstallError}));
+    EXPECT_EQ(m_installs->events().back().type, Installed);
     ASSERT_FALSE(m_queueEvents->events().empty());
     const RecordedEvent &first = m_queueEvents->events().front();
     EXPECT_GT(first.number(0), 1000);
@@ -159,8 +159,8 @@ TEST_F(HealthyQueueTest, WaitingRequestsStartLastInFirstOut) {
     m_queue->download(Ids[2], Destination, {});
     m_queue->download(Ids[3], Destination, {});
     EXPECT_EQ(m_queue->waitingCount(), 3);
-    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}, 4));
-    EXPECT_EQ(m_installs->count(Complete), 4);
+    ASSERT_TRUE(m_installs->waitForAny({Installed, InstallError}, 4));
+    EXPECT_EQ(m_installs->count(Installed), 4);
     EXPECT_EQ(answeredPackages(s_service->server()).mid(before),
               (QStringList{Ids[0], Ids[3], Ids[2], Ids[1]}));
     for (const QString &itemid : Ids)
@@ -186,8 +186,8 @@ TEST_F(HealthyQueueTest, StopKeepsThePartialFileAndTheNextRequestResumes) {
 
     m_queueEvents->clear();
     m_queue->download(itemid, Destination, {});
-    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type, Complete);
+    ASSERT_TRUE(m_installs->waitForAny({Installed, InstallError}));
+    EXPECT_EQ(m_installs->events().back().type, Installed);
     EXPECT_GT(m_queueEvents->events().front().number(0), kept);
     expectInstalled(itemid);
 }
@@ -214,8 +214,8 @@ TEST_F(HealthyQueueTest, StopAtTheLastByteStillInstallsOnTheNextRequest) {
     EXPECT_EQ(m_installs->events().size(), 0u);
 
     m_queue->download(itemid, Destination, {});
-    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type, Complete);
+    ASSERT_TRUE(m_installs->waitForAny({Installed, InstallError}));
+    EXPECT_EQ(m_installs->events().back().type, Installed);
     EXPECT_TRUE(readAll(s_service->server().logFile()).trimmed().endsWith(" 416 0"));
     expectInstalled(itemid);
 }
@@ -223,7 +223,7 @@ TEST_F(HealthyQueueTest, StopAtTheLastByteStillInstallsOnTheNextRequest) {
 TEST_F(HealthyQueueTest, RefusesAnIdThatIsNoFileName) {
     m_queue->download(u"../escape"_s, Destination, {});
     EXPECT_FALSE(m_queue->isDownloading());
-    ASSERT_NE(m_queueEvents->last(IoError), nullptr);
+    ASSERT_NE(m_queueEvents->last(QueueError), nullptr);
     EXPECT_FALSE(QFileInfo::exists(m_store.path(u"escape.part"_s)));
 }
 
@@ -232,7 +232,7 @@ TEST_F(HealthyQueueTest, AFullPhoneIsToldApartFromAFailedTransfer) {
     {
         const FileSizeLimit full(1000);
         m_queue->download(Ids[1], Destination, {});
-        ASSERT_TRUE(m_queueEvents->waitForAny({IoError}));
+        ASSERT_TRUE(m_queueEvents->waitForAny({QueueError}));
     }
     ASSERT_EQ(storage.count(), 1);
     EXPECT_EQ(storage.first().first().toString(), Ids[1]);
@@ -250,7 +250,7 @@ TEST_F(FailingQueueTest, ErrorKeepsThePartialFileAndDoesNotAdvanceTheQueue) {
     ASSERT_TRUE(writeBytes(partial(Ids[0]), prefix));
     m_queue->download(Ids[0], Destination, {});
     m_queue->download(Ids[1], Destination, {});
-    ASSERT_TRUE(m_queueEvents->waitForAny({IoError}));
+    ASSERT_TRUE(m_queueEvents->waitForAny({QueueError}));
     EXPECT_FALSE(m_queue->isDownloading());
     EXPECT_EQ(m_queue->waitingCount(), 1);
     EXPECT_EQ(readAll(partial(Ids[0])), prefix);
@@ -259,7 +259,7 @@ TEST_F(FailingQueueTest, ErrorKeepsThePartialFileAndDoesNotAdvanceTheQueue) {
     // Nothing started by itself; the next request starts at once.
     m_queue->download(Ids[2], Destination, {});
     EXPECT_TRUE(m_queue->isDownloading());
-    ASSERT_TRUE(m_queueEvents->waitForAny({IoError}, 2));
+    ASSERT_TRUE(m_queueEvents->waitForAny({QueueError}, 2));
     EXPECT_EQ(m_installs->events().size(), 0u);
     // The service failed, not the phone's storage.
     EXPECT_EQ(storage.count(), 0);
@@ -277,14 +277,14 @@ TEST_F(CuttingQueueTest, RetriesResumeUntilTheItemIsInstalled) {
     int attempts = 0;
     while (m_installs->events().empty()) {
         ASSERT_LT(++attempts, 100);
-        const int errors = m_queueEvents->count(IoError);
+        const int errors = m_queueEvents->count(QueueError);
         m_queue->download(itemid, Destination, {});
         ASSERT_TRUE(EventRecorder::waitUntil([&] {
-            return m_queueEvents->count(IoError) > errors || !m_installs->events().empty();
+            return m_queueEvents->count(QueueError) > errors || !m_installs->events().empty();
         }));
     }
     EXPECT_GT(attempts, 2);
-    EXPECT_EQ(m_installs->events().back().type, Complete);
+    EXPECT_EQ(m_installs->events().back().type, Installed);
     expectInstalled(itemid);
 }
 
@@ -313,8 +313,8 @@ TEST_F(RefusedPackageTest, IsNotFetchedAgainUntilTheServiceHasAnotherOne) {
 
     // Downloaded whole once, and refused.
     m_queue->download(itemid, Destination, {});
-    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}));
-    EXPECT_EQ(m_installs->events().back().type, IoError);
+    ASSERT_TRUE(m_installs->waitForAny({Installed, InstallError}));
+    EXPECT_EQ(m_installs->events().back().type, InstallError);
     EXPECT_EQ(installerRefused.count(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lastPackageAnswer(itemid).isEmpty(); }, 20000));
     EXPECT_EQ(lastPackageAnswer(itemid), "206 " + QByteArray::number(broken.size()));
@@ -336,8 +336,8 @@ TEST_F(RefusedPackageTest, IsNotFetchedAgainUntilTheServiceHasAnotherOne) {
     // The service is given a sound package: it is fetched and installed.
     ASSERT_TRUE(writeBytes(s_service->packageFile(itemid), s_packages[itemid]));
     m_queue->download(itemid, Destination, {});
-    ASSERT_TRUE(m_installs->waitForAny({Complete, IoError}, 2));
-    EXPECT_EQ(m_installs->events().back().type, Complete);
+    ASSERT_TRUE(m_installs->waitForAny({Installed, InstallError}, 2));
+    EXPECT_EQ(m_installs->events().back().type, Installed);
     expectInstalled(itemid);
     EXPECT_EQ(queueRefused.count(), 2);
 }

@@ -1,4 +1,3 @@
-#include "core/Cache.h"
 #include "elements/home/EntryListModel.h"
 #include "elements/home/HomePageModel.h"
 #include "elements/panels/ItemPanel.h"
@@ -6,6 +5,7 @@
 #include "elements/panelscreens/HomePanelScreen.h"
 #include "elements/panelscreens/InstalledItemPlayer.h"
 #include "engine/ui/PopUpManager.h"
+#include "support/ApiEvents.h"
 #include "support/DevServer.h"
 #include "support/TestServices.h"
 #include "support/TestStorage.h"
@@ -32,19 +32,18 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
     server.configureApplication();
-    Cache::loadConfiguration();
 
     TestApplication app;
     Database &db = app.db;
     PopUpManager popUps(nullptr);
     FixedNetwork online(true);
 
-    EventRecorder logins(app.api, {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE});
+    EventRecorder logins(app.api, {LoginSuccess, LoginFailure});
     auto home = std::make_unique<HomePanelScreen>(app.home(online, popUps));
     home->setPlayerFactory(InstalledItemPlayer::factory(app.player()));
     EXPECT_EQ(home->page()->rows()->count(), 0);
-    ASSERT_TRUE(logins.waitFor(MyEvent::LOGIN_SUCCESS));
-    EXPECT_EQ(logins.types(), QList{MyEvent::LOGIN_SUCCESS});
+    ASSERT_TRUE(logins.waitFor(LoginSuccess));
+    EXPECT_EQ(logins.types(), QList{LoginSuccess});
 
     // The home page as the service listed its charts, rows reversed, no dialog.
     QStringList kinds;
@@ -72,12 +71,12 @@ TEST(HomeService, LogsInBuildsTheHomePageDownloadsPlaysAndLaterStartsOffline) {
     home->page()->itemChosen(itemid);
     ItemPanel *panel = home->itemPanel();
     ASSERT_NE(panel, nullptr);
-    EventRecorder installed(app.installer, {MyEvent::complete});
+    EventRecorder installed(app.installer, {Event(&PackageManager::complete)});
     QList<double> progress;
     QObject::connect(panel, &ItemPanel::progressChanged, [&] { progress << panel->progress(); });
     panel->playClicked();
     EXPECT_TRUE(panel->downloadMode());
-    ASSERT_TRUE(installed.waitFor(MyEvent::complete, 1, 60000));
+    ASSERT_TRUE(installed.waitFor(Event(&PackageManager::complete), 1, 60000));
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_DOUBLE_EQ(progress.last(), 1.0);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));

@@ -1,4 +1,3 @@
-#include "core/Cache.h"
 #include "core/SettingKeys.h"
 #include "elements/home/HomeLogin.h"
 #include "elements/home/HomePageModel.h"
@@ -32,8 +31,8 @@ protected:
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
         server.configureApplication();
-        Cache::loadConfiguration();
-        // The request channel takes the service's settings when it is made.
+        // The service configuration is read from the build's settings when the application's
+        // services are made.
         application = std::make_unique<TestApplication>();
         // A first start stored the service's home page.
         QSignalSpy stored(&application->api, &API::loginSuccess);

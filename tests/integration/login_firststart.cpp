@@ -1,8 +1,8 @@
+#include "AppServices.h"
 #include "Pelorin.h"
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/ServiceClients.h"
 #include "core/SettingKeys.h"
@@ -10,6 +10,7 @@
 #include "platform/CrashReporter.h"
 #include "platform/LaunchOptions.h"
 #include "platform/StoreBackend.h"
+#include "support/ApiEvents.h"
 #include "support/TestStorage.h"
 #include "unit/api_EventRecorder.h"
 #include "utils/Configuration.h"
@@ -38,7 +39,6 @@ void startAgainst(const DevServer &server, const QString &token) {
     LaunchOptions::setCurrent(options);
     Configuration::instance().setValue(ConfigKey::Domain, server.domain());
     Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
-    Cache::loadConfiguration();
 }
 
 // Runs the event loop until the service has recorded the token.
@@ -63,23 +63,23 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
 
     startAgainst(*server, QStringLiteral("push-token-1"));
 
-    Pelorin::instance()->createServices();
-    API &api = *Pelorin::instance()->api();
+    AppServices &services = Pelorin::instance()->services();
+    API &api = services.api();
     // On a phone the login follows once the screen is measured, after the token has been
     // answered: a refusal from a service that has not seen the device yet.
     QSignalSpy refused(&api, &API::tokenUnauthorized);
     ASSERT_TRUE(refused.wait(20000));
-    Database &db = *Pelorin::instance()->database();
+    Database &db = services.database();
     EXPECT_EQ(db.opening(), Database::Opening::Created);
-    EXPECT_FALSE(Cache::ClientKey.isEmpty());
+    EXPECT_FALSE(
+        db.settingValue(QLatin1String(SettingKey::ClientKey)).value_or(QString()).isEmpty());
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::NotifId)), QStringLiteral("push-token-1"));
 
     QSignalSpy noInternet(&api, &API::noInternet);
-    EventRecorder events(api,
-                         {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE, MyEvent::FORCE_UPDATE});
+    EventRecorder events(api, {LoginSuccess, LoginFailure, ForceUpdate});
     api.login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS));
-    EXPECT_EQ(events.types(), QList{MyEvent::LOGIN_SUCCESS});
+    ASSERT_TRUE(events.waitFor(LoginSuccess));
+    EXPECT_EQ(events.types(), QList{LoginSuccess});
     // The refused token is sent again once the login is answered, without a word to the user.
     ASSERT_TRUE(tokenRegistered(*server, "push-token-1"));
     EXPECT_EQ(noInternet.count(), 0);
@@ -104,9 +104,10 @@ TEST(FirstStart, SetsUpTheClientsLogsInAndStoresTheCatalogueWithoutLeakingCreden
     const QByteArray analytics = readFile(storage.file(QStringLiteral("analytics.jsonl")));
     const QJsonObject login = QJsonDocument::fromJson(analytics.split('\n').first()).object();
     EXPECT_EQ(login.value(u"event").toString(), QStringLiteral("login"));
-    EXPECT_EQ(login.value(u"userId").toString(), Cache::crashReporter->userIdentifier());
+    EXPECT_EQ(login.value(u"userId").toString(),
+              services.clients().crashReporter().userIdentifier());
     EXPECT_EQ(login.value(u"userProperties").toObject().value(u"client_market").toString(),
-              Cache::ClientMarket);
+              services.config().ClientMarket);
 
     DiagnosticLog::uninstall();
     const QByteArray diagnostic = readFile(storage.file(QStringLiteral("pelorin.log")));
@@ -158,16 +159,17 @@ TEST_P(TokenOrderTest, ARefusedTokenGoesAgainAfterTheLoginAndNobodyHearsOfANetwo
     Database db(storage.file(QStringLiteral("db")), QStringLiteral("TestPassphr4se"),
                 utility.getVersion());
     AppSettings settings(db);
-    Bazaar bazaar(db, StoreBackend::instance(), utility.getClientType());
-    API api(db, bazaar, settings, utility.getVersion());
+    const ServiceConfiguration config = ServiceConfiguration::fromBuild(Configuration::instance());
+    Bazaar bazaar(db, StoreBackend::instance(), utility.getClientType(), config);
+    ServiceClients clients(bazaar, db, utility, config.ClientMarket);
+    API api(db, bazaar, settings, config, clients.analytics(), utility.getVersion());
     QSignalSpy noInternet(&api, &API::noInternet);
     bool loggedIn = false;
     QList<bool> refusals;
     QObject::connect(&api, &API::tokenUnauthorized, &api,
                      [&](const QString &) { refusals.append(loggedIn); });
-    QObject::connect(&api, qOverload<>(&API::loginSuccess), &api, [&] { loggedIn = true; });
-    ServiceClients clients(bazaar, db, api, utility);
-    clients.connectClients();
+    QObject::connect(&api, &API::loginSuccess, &api, [&] { loggedIn = true; });
+    clients.connectClients(api);
     // The login goes out once the service has refused the token (it does not know the device
     // yet): at once when the refusal is delivered at once, else as soon as it is decided.
     if (c.refusalAfterLogin) {
@@ -178,9 +180,9 @@ TEST_P(TokenOrderTest, ARefusedTokenGoesAgainAfterTheLoginAndNobodyHearsOfANetwo
         QSignalSpy refused(&api, &API::tokenUnauthorized);
         ASSERT_TRUE(refused.wait(20000));
     }
-    EventRecorder events(api, {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE});
+    EventRecorder events(api, {LoginSuccess, LoginFailure});
     api.login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_SUCCESS));
+    ASSERT_TRUE(events.waitFor(LoginSuccess));
 
     ASSERT_TRUE(tokenRegistered(*server, "push-token-2"));
     EXPECT_EQ(refusals, QList<bool>{c.refusalAfterLogin});

@@ -18,7 +18,7 @@ using Kind = ArchiveEntry::Kind;
 namespace {
 
 const QString ItemId = u"7"_s;
-const QList<MyEvent::Type> Outcomes{MyEvent::complete, MyEvent::ioError};
+const QList<Event> Outcomes{Event(&PackageManager::complete), Event(&PackageManager::ioError)};
 
 QList<ArchiveEntry> fiveFiles() {
     QList<ArchiveEntry> entries;
@@ -51,7 +51,8 @@ protected:
     const RecordedEvent *install(PackageManager &installer) {
         m_recorder.reset();
         m_recorder = std::make_unique<EventRecorder>(
-            installer, QList{MyEvent::complete, MyEvent::ioError, MyEvent::progress});
+            installer, QList{Event(&PackageManager::complete), Event(&PackageManager::ioError),
+                             Event(&PackageManager::progress)});
         installer.installPackage(ItemId);
         m_statusDuringInstall = m_store.status(ItemId);
         if (!m_recorder->waitForAny(Outcomes))
@@ -71,10 +72,10 @@ TEST_F(InstallerTest, TopLevelFilesBecomeTheItemFolder) {
     ASSERT_TRUE(writePackage(entries));
     const RecordedEvent *outcome = install(installer());
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type, MyEvent::complete);
+    EXPECT_EQ(outcome->type, Event(&PackageManager::complete));
     EXPECT_EQ(outcome->text(0), ItemId);
-    EXPECT_EQ(m_recorder->count(MyEvent::complete), 1);
-    EXPECT_EQ(m_recorder->count(MyEvent::progress), 5);
+    EXPECT_EQ(m_recorder->count(Event(&PackageManager::complete)), 1);
+    EXPECT_EQ(m_recorder->count(Event(&PackageManager::progress)), 5);
     EXPECT_EQ(m_statusDuringInstall, u"install"_s);
     EXPECT_EQ(m_store.status(ItemId), u"ready"_s);
     EXPECT_FALSE(installer().extracting());
@@ -89,7 +90,7 @@ TEST_F(InstallerTest, DirectoryEntriesBecomeFolders) {
     ASSERT_TRUE(writePackage({{"a/", {}, Kind::Directory}, {"a/b", "inside"}, {"c/d/e", "deep"}}));
     const RecordedEvent *outcome = install(installer());
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type, MyEvent::complete);
+    EXPECT_EQ(outcome->type, Event(&PackageManager::complete));
     EXPECT_TRUE(QFileInfo(item(u"a"_s)).isDir());
     EXPECT_EQ(readAll(item(u"a/b"_s)), "inside");
     EXPECT_EQ(readAll(item(u"c/d/e"_s)), "deep");
@@ -101,7 +102,7 @@ TEST_F(InstallerTest, ReinstallReplacesSameNamesAndKeepsOthers) {
     ASSERT_TRUE(writePackage({{"1", "new"}, {"2", "two"}}));
     const RecordedEvent *outcome = install(installer());
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type, MyEvent::complete);
+    EXPECT_EQ(outcome->type, Event(&PackageManager::complete));
     EXPECT_EQ(readAll(item(u"1"_s)), "new");
     EXPECT_EQ(readAll(item(u"2"_s)), "two");
     EXPECT_EQ(readAll(item(u"sub/kept"_s)), "kept");
@@ -120,7 +121,7 @@ TEST_F(InstallerTest, RequestsDuringAnInstallationRunAfterIt) {
     ASSERT_EQ(recorder.events().size(), 2u);
     EXPECT_EQ(recorder.events()[0].text(0), ItemId);
     EXPECT_EQ(recorder.events()[1].text(0), u"8"_s);
-    EXPECT_EQ(recorder.count(MyEvent::complete), 2);
+    EXPECT_EQ(recorder.count(Event(&PackageManager::complete)), 2);
     EXPECT_EQ(readAll(m_store.path(u"items/8/1"_s)), "eight");
 }
 
@@ -153,10 +154,10 @@ TEST_P(RefusedArchiveTest, LeavesNothingInstalledAndNothingOutside) {
 
     const RecordedEvent *outcome = install(installer(c.limits));
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type, MyEvent::ioError);
+    EXPECT_EQ(outcome->type, Event(&PackageManager::ioError));
     EXPECT_EQ(outcome->text(1), ItemId);
     EXPECT_TRUE(outcome->text(0).contains(c.reason)) << outcome->text(0).toStdString();
-    EXPECT_EQ(m_recorder->count(MyEvent::complete), 0);
+    EXPECT_EQ(m_recorder->count(Event(&PackageManager::complete)), 0);
     EXPECT_EQ(m_store.status(ItemId), u"install"_s);
     EXPECT_FALSE(installer().extracting());
     // The previous item folder and nothing else: the refused package would fail the same way
@@ -176,7 +177,7 @@ TEST_F(InstallerTest, APackageThatFailedForAPassingReasonStaysForTheNextAttempt)
     ASSERT_TRUE(writeBytes(m_store.path(u"items"_s), "a file where the folder belongs"));
     const RecordedEvent *outcome = install(installer());
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type, MyEvent::ioError);
+    EXPECT_EQ(outcome->type, Event(&PackageManager::ioError));
     EXPECT_EQ(m_store.status(ItemId), u"install"_s);
     EXPECT_EQ(readAll(archive()), archived);
 
@@ -184,7 +185,7 @@ TEST_F(InstallerTest, APackageThatFailedForAPassingReasonStaysForTheNextAttempt)
     ASSERT_TRUE(QFile::remove(m_store.path(u"items"_s)));
     const RecordedEvent *retry = install(installer());
     ASSERT_NE(retry, nullptr);
-    EXPECT_EQ(retry->type, MyEvent::complete);
+    EXPECT_EQ(retry->type, Event(&PackageManager::complete));
     EXPECT_EQ(m_store.status(ItemId), u"ready"_s);
     EXPECT_EQ(readAll(item(u"5"_s)), entries.last().data);
 }
@@ -261,7 +262,7 @@ TEST_F(InstallerTest, CompressibleEntriesBelowTheRatioLimitInstall) {
         {{"1", QByteArray(512 * 1024, '\0')}, {"2", text}, {"3", patternBytes(3 << 20, 6)}}));
     const RecordedEvent *outcome = install(installer());
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type, MyEvent::complete) << outcome->text(0).toStdString();
+    EXPECT_EQ(outcome->type, Event(&PackageManager::complete)) << outcome->text(0).toStdString();
     EXPECT_EQ(readAll(item(u"2"_s)), text);
 }
 
@@ -277,7 +278,7 @@ TEST_F(InstallerTest, ALargeHonestPackageInstalls) {
     ASSERT_TRUE(writePackage(entries));
     const RecordedEvent *outcome = install(installer());
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type, MyEvent::complete) << outcome->text(0).toStdString();
+    EXPECT_EQ(outcome->type, Event(&PackageManager::complete)) << outcome->text(0).toStdString();
     EXPECT_EQ(m_store.status(ItemId), u"ready"_s);
     for (const ArchiveEntry &entry : entries)
         EXPECT_EQ(QFileInfo(item(QString::fromUtf8(entry.name))).size(), entry.data.size());
@@ -287,7 +288,7 @@ TEST_F(InstallerTest, ALargeHonestPackageInstalls) {
 TEST_F(InstallerTest, MissingArchiveIsAFailure) {
     const RecordedEvent *outcome = install(installer());
     ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->type, MyEvent::ioError);
+    EXPECT_EQ(outcome->type, Event(&PackageManager::ioError));
     EXPECT_EQ(m_store.status(ItemId), u"install"_s);
 }
 
@@ -295,11 +296,11 @@ TEST_F(InstallerTest, RetryAfterARefusedArchiveInstalls) {
     ASSERT_TRUE(writePackage({{"../escape", "out"}}));
     const RecordedEvent *first = install(installer());
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->type, MyEvent::ioError);
+    EXPECT_EQ(first->type, Event(&PackageManager::ioError));
     ASSERT_TRUE(writePackage(fiveFiles()));
     const RecordedEvent *second = install(installer());
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->type, MyEvent::complete);
+    EXPECT_EQ(second->type, Event(&PackageManager::complete));
     EXPECT_EQ(m_store.status(ItemId), u"ready"_s);
     EXPECT_FALSE(QFileInfo::exists(archive()));
 }

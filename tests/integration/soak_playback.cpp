@@ -3,10 +3,10 @@
 // timers, the audio output, and the player's frames (the window still draws some of them).
 // Nothing a play made may outlive it, and the process may not grow.
 
+#include "AppText.h"
 #include "Pelorin.h"
 #include "core/API.h"
 #include "core/AppSettings.h"
-#include "core/Cache.h"
 #include "core/Content.h"
 #include "core/Database.h"
 #include "elements/Game.h"
@@ -99,8 +99,7 @@ public:
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
         server->configureApplication();
-        Cache::loadConfiguration();
-        ASSERT_TRUE(Pelorin::loadFont());
+        ASSERT_TRUE(AppText::loadFont());
         Timer::setManualClock(true);
         auto *output = new NullAudioOutput(NullAudioOutput::Clock::Manual);
         AudioEngine::instance()->setOutput(std::unique_ptr<AudioOutput>(output));

@@ -1,10 +1,8 @@
 #pragma once
 
 // Records the events a service or screen sends, in order, with their arguments. Each event is a
-// signal named after it (LOGIN_SUCCESS is loginSuccess(), "ioError" is ioError()), found on the
-// source by that name, so that tests name events as the system's documents do.
-
-#include "core/events/MyEvent.h"
+// signal of its source, named by its member-function pointer, so that a renamed or removed
+// signal fails the build rather than the run.
 
 #include <QMetaMethod>
 #include <QObject>
@@ -18,59 +16,64 @@
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(MyEvent::Type type, std::ostream *os) {
-    *os << MyEvent::name(type).toStdString();
-}
+// One signal of a class: `&API::noInternet`, or `qOverload<...>(&Class::signal)` where the
+// signal itself is overloaded.
+class Event {
+public:
+    // Implicit, so that a list of events reads like the signals it names.
+    template <typename Class, typename... Args>
+    Event(void (Class::*signal)(Args...))
+        : m_signal(QMetaMethod::fromSignal(signal)) {}
+
+    const QMetaMethod &signal() const { return m_signal; }
+    // The signal's name: "loginSuccess", "close".
+    QString name() const { return QString::fromLatin1(m_signal.name()); }
+
+    friend bool operator==(const Event &a, const Event &b) { return a.m_signal == b.m_signal; }
+    friend void PrintTo(const Event &event, std::ostream *os) { *os << event.name().toStdString(); }
+
+private:
+    QMetaMethod m_signal;
+};
 
 struct RecordedEvent {
-    MyEvent::Type type;
+    Event type;
     QVariantList args;
 
     QString text(qsizetype i) const { return args.value(i).toString(); }
     qint64 number(qsizetype i) const { return args.value(i).toLongLong(); }
 };
 
-// The signal of `source` that carries the event: its name equals the event's, ignoring case and
-// underscores.
-inline QMetaMethod eventSignal(const QObject &source, MyEvent::Type type) {
-    const QString wanted = MyEvent::name(type).remove(u'_').toLower();
-    const QMetaObject *meta = source.metaObject();
-    for (int i = 0; i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.methodType() == QMetaMethod::Signal &&
-            QString::fromLatin1(method.name()).toLower() == wanted)
-            return method;
-    }
-    return {};
+// Whether `source` sends the event: its class is the signal's or derives from it.
+inline bool sends(const QObject &source, const Event &event) {
+    if (source.metaObject()->inherits(event.signal().enclosingMetaObject()))
+        return true;
+    ADD_FAILURE() << source.metaObject()->className() << " sends no "
+                  << event.signal().enclosingMetaObject()->className()
+                  << "::" << event.name().toStdString();
+    return false;
 }
 
 // Sends the event from `source` as the source itself would, for tests of its listeners; the
 // arguments must have the signal's own parameter types.
 template <typename... Args>
-bool announce(QObject &source, MyEvent::Type type, const Args &...args) {
-    const QMetaMethod signal = eventSignal(source, type);
-    if (!signal.isValid()) {
-        ADD_FAILURE() << source.metaObject()->className() << " sends no "
-                      << MyEvent::name(type).toStdString();
+bool announce(QObject &source, const Event &event, const Args &...args) {
+    if (!sends(source, event))
         return false;
-    }
-    return signal.invoke(&source, Qt::DirectConnection,
-                         QGenericArgument(QMetaType::fromType<Args>().name(), &args)...);
+    return event.signal().invoke(&source, Qt::DirectConnection,
+                                 QGenericArgument(QMetaType::fromType<Args>().name(), &args)...);
 }
 
 class EventLog {
 public:
     using Listener = std::function<void(const RecordedEvent &)>;
 
-    EventLog(QObject &source, const QList<MyEvent::Type> &types, Listener listener = {})
+    EventLog(QObject &source, const QList<Event> &types, Listener listener = {})
         : m_listener(std::move(listener)) {
-        for (const MyEvent::Type type : types) {
-            const QMetaMethod signal = eventSignal(source, type);
-            if (!signal.isValid()) {
-                ADD_FAILURE() << source.metaObject()->className() << " sends no "
-                              << MyEvent::name(type).toStdString();
+        for (const Event &type : types) {
+            if (!sends(source, type))
                 continue;
-            }
+            const QMetaMethod signal = type.signal();
             m_taps.push_back(std::make_unique<Tap>(source, signal, [this, type, signal](void **a) {
                 RecordedEvent event{type, {}};
                 for (int i = 0; i < signal.parameterCount(); ++i)
@@ -86,8 +89,8 @@ public:
     EventLog &operator=(const EventLog &) = delete;
 
     const std::vector<RecordedEvent> &events() const { return m_events; }
-    QList<MyEvent::Type> types() const {
-        QList<MyEvent::Type> types;
+    QList<Event> types() const {
+        QList<Event> types;
         for (const RecordedEvent &event : m_events)
             types.append(event.type);
         return types;
@@ -96,14 +99,14 @@ public:
     QString names() const {
         QStringList names;
         for (const RecordedEvent &event : m_events)
-            names.append(MyEvent::name(event.type));
+            names.append(event.type.name());
         return names.join(u' ');
     }
-    int count(MyEvent::Type type) const {
+    int count(const Event &type) const {
         return int(std::count_if(m_events.begin(), m_events.end(),
                                  [type](const RecordedEvent &e) { return e.type == type; }));
     }
-    const RecordedEvent *last(MyEvent::Type type) const {
+    const RecordedEvent *last(const Event &type) const {
         for (auto it = m_events.rbegin(); it != m_events.rend(); ++it)
             if (it->type == type)
                 return &*it;

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "platform/StoreBackend.h"
+#include "utils/Configuration.h"
 
 TestServices::TestServices(const DisplayMetrics &metrics)
     : popUps(*PopUpManager::instance())
@@ -12,10 +13,12 @@ TestServices::TestServices(const DisplayMetrics &metrics)
 
 TestApplication::TestApplication(const DisplayMetrics &metrics)
     : TestServices(metrics)
-    , bazaar(db, StoreBackend::instance(), utility.getClientType())
-    , api(db, bazaar, settings, utility.getVersion())
+    , config(ServiceConfiguration::fromBuild(Configuration::instance()))
+    , assets(metrics.scaleFactor)
+    , bazaar(db, StoreBackend::instance(), utility.getClientType(), config)
+    , api(db, bazaar, settings, config, analytics, utility.getVersion())
     , installer(db)
-    , downloads(installer, metrics.scaleFactor) {}
+    , downloads(installer, config.ServerIP, metrics.scaleFactor) {}
 
 HomePanelScreen::Services TestApplication::home(NetworkInformation &network, PopUpManager &popUps) {
     return {db,
@@ -27,6 +30,9 @@ HomePanelScreen::Services TestApplication::home(NetworkInformation &network, Pop
             popUps,
             tutor,
             settings,
+            analytics,
+            config,
+            assets,
             this->metrics,
             utility.getVersion(),
             utility.getVersionLabel()};

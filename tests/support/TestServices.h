@@ -7,10 +7,13 @@
 #include "core/DisplayMetrics.h"
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
+#include "core/ServiceConfiguration.h"
 #include "elements/Player.h"
 #include "elements/Tutor.h"
 #include "elements/panelscreens/HomePanelScreen.h"
+#include "engine/assets/AssetManager.h"
 #include "engine/ui/PopUpManager.h"
+#include "support/RecordingAnalytics.h"
 #include "utils/Utility.h"
 
 #include <QTemporaryDir>
@@ -40,14 +43,18 @@ public:
     Tutor tutor;
 };
 
-// Besides those, the services of the home screen: the store, the request channel, the installer
-// and the downloader.
+// Besides those, the services of the home screen: the build's service configuration, the store,
+// the request channel, the installer and the downloader; the analytics client records, and the
+// textures are those loaded into `assets`.
 class TestApplication : public TestServices {
 public:
     explicit TestApplication(const DisplayMetrics &metrics = {});
 
     HomePanelScreen::Services home(NetworkInformation &network, PopUpManager &popUps);
 
+    const ServiceConfiguration config;
+    RecordingAnalytics analytics;
+    AssetManager assets;
     Bazaar bazaar;
     API api;
     PackageManager installer;

@@ -45,7 +45,9 @@ std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError
     // Qt 6.4 does not look for modules at the root of the resources by itself.
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->addImageProvider(QStringLiteral("atlas"), new AtlasImageProvider(assets));
-    engine->addImageProvider(QStringLiteral("icons"), new IconImageProvider);
+    // Views without textures (the metrics' own tests) get no icons either.
+    if (assets)
+        engine->addImageProvider(QStringLiteral("icons"), new IconImageProvider(*assets));
     collectWarnings(*engine, warnings);
     return engine;
 }

@@ -26,7 +26,7 @@ std::unique_ptr<AssetManager> loadStageTextures(int scaleFactor);
 void collectWarnings(QQmlEngine &engine, QList<QQmlError> &warnings);
 
 // An engine that finds the application's QML modules, lays its views out by `metrics`, serves
-// `assets` as "image://atlas" and collects its warnings in `warnings`.
+// `assets` as "image://atlas" and "image://icons" and collects its warnings in `warnings`.
 std::unique_ptr<QQmlEngine> makeViewEngine(AssetManager *assets, QList<QQmlError> &warnings,
                                            const DisplayMetrics &metrics);
 

@@ -4,9 +4,9 @@
 // missing. And pictures changed on the content host between two online starts: the second
 // start shows the stored ones at once and takes in the new one.
 
+#include "AppText.h"
 #include "Pelorin.h"
 #include "core/AppSettings.h"
-#include "core/Cache.h"
 #include "elements/Game.h"
 #include "elements/Root.h"
 #include "elements/home/HomePageModel.h"
@@ -56,8 +56,7 @@ constexpr int ImageError = 3;
 class Application {
 public:
     Application() {
-        Cache::loadConfiguration();
-        EXPECT_TRUE(Pelorin::loadFont());
+        EXPECT_TRUE(AppText::loadFont());
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->setOutputWarningsToStandardError(false);
         QObject::connect(m_engine.get(), &QQmlEngine::warnings,

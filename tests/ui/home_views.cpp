@@ -1,7 +1,7 @@
+#include "AppText.h"
 #include "Pelorin.h"
 #include "core/API.h"
 #include "core/AppSettings.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "elements/Game.h"
 #include "elements/Root.h"
@@ -47,8 +47,7 @@ public:
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
         server->configureApplication();
-        Cache::loadConfiguration();
-        ASSERT_TRUE(Pelorin::loadFont());
+        ASSERT_TRUE(AppText::loadFont());
 
         engine = new QQmlApplicationEngine;
         collectWarnings(*engine, warnings);

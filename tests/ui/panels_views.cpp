@@ -1,3 +1,4 @@
+#include "AppText.h"
 #include "Pelorin.h"
 #include "core/Cache.h"
 #include "core/Database.h"
@@ -75,7 +76,7 @@ protected:
     static void SetUpTestSuite() {
         // The storage folder lasts as long as the program.
         static TestStorage storage;
-        ASSERT_TRUE(Pelorin::loadFont());
+        ASSERT_TRUE(AppText::loadFont());
         assets = loadStageTextures(metrics.scaleFactor).release();
         ASSERT_NE(assets, nullptr);
         ASSERT_TRUE(assets->atlasNames().contains(u"asset"));
@@ -214,7 +215,7 @@ TEST_F(PanelViewTest, MessagePanelButtonsSendTheirEvents) {
     if (!canRender())
         GTEST_SKIP() << "touches need a shown window";
     MessagePanel panel(QStringLiteral("عنوان"), QStringLiteral("متن"));
-    const EventLog events(panel, {MyEvent::close, MyEvent::YES_DOIT});
+    const EventLog events(panel, {Event(&Panel::close), Event(&MessagePanel::yesDoit)});
     QQuickItem *view = open(&panel, MessagePanel::view());
     ASSERT_NE(view, nullptr);
     window->show();
@@ -226,7 +227,8 @@ TEST_F(PanelViewTest, MessagePanelButtonsSendTheirEvents) {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
     }
-    EXPECT_EQ(events.types(), (QList{MyEvent::YES_DOIT, MyEvent::close, MyEvent::close}));
+    EXPECT_EQ(events.types(),
+              (QList{Event(&MessagePanel::yesDoit), Event(&Panel::close), Event(&Panel::close)}));
 }
 
 TEST_F(PanelViewTest, TheModalOverlayTakesTouchesMeantForTheScreenBelow) {
@@ -308,7 +310,7 @@ TEST_F(PanelViewTest, SettingsPanelSwitchesFollowAChangeTheyDidNotMake) {
 TEST_F(PanelViewTest, TimerPanelOpensAtZeroAndConfirmsTheIndexes) {
     TimerPanel panel;
     panel.setHourIndex(0);
-    const EventLog answers(panel, {MyEvent::YES_DOIT});
+    const EventLog answers(panel, {Event(&TimerPanel::yesDoit)});
     QQuickItem *view = open(&panel, TimerPanel::view());
     ASSERT_NE(view, nullptr);
     auto *hours = findItem(view, QStringLiteral("hourColumn"));
@@ -457,7 +459,8 @@ TEST_F(PanelViewTest, CloseButtonsAnswerAFingerUpToTheEdgesOfTheirTouchAreas) {
         GTEST_SKIP() << "touches need a shown window";
     ASSERT_TRUE(services.db.addChart(QStringLiteral("c"), QStringLiteral("قصه‌ها"), {}));
     MessagePanel message(QStringLiteral("عنوان"), QStringLiteral("متن"));
-    ChartPanel chart(QStringLiteral("c"), services.db, metrics.scaleFactor);
+    ChartPanel chart(QStringLiteral("c"), services.db, services.analytics, services.config,
+                     metrics.scaleFactor);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const QRectF windowRect(QPointF(0, 0), window->size());
@@ -583,8 +586,6 @@ class ItemPanelViewTest : public PanelViewTest,
 protected:
     void SetUp() override {
         PanelViewTest::SetUp();
-        // The flags' textures.
-        Cache::assets = assets;
         // No hint over the panel to take the touches.
         services.settings.disableTutor(QStringLiteral("play"));
         ASSERT_TRUE(services.db.addItem(QStringLiteral("7"), QStringLiteral("خرگوش کوچولو"), 0,
@@ -604,10 +605,6 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
         ASSERT_TRUE(picture.save(path, "JPG"));
     }
-    void TearDown() override {
-        PanelViewTest::TearDown();
-        Cache::assets = nullptr;
-    }
 };
 
 // Whatever the description's length, the frame stays within the panel's greatest height and
@@ -615,7 +612,7 @@ protected:
 // to its end under a finger.
 TEST_P(ItemPanelViewTest, KeepsThePlayButtonInTheFrameAndScrollsALongDescription) {
     ItemPanel panel(QStringLiteral("7"), services.db, services.api, services.tutor,
-                    metrics.scaleFactor);
+                    services.analytics, services.config, metrics.scaleFactor);
     QSignalSpy played(&panel, &ItemPanel::itemPlay);
     QQuickItem *view = open(&panel, ItemPanel::view());
     ASSERT_NE(view, nullptr);
@@ -709,7 +706,7 @@ TEST_P(ChartNameViewTest, ALongChartNameEndsInTheSameEllipsisOnTheTitleBarAndThe
     const QString name = QString::fromUtf8(GetParam().chartName);
     ASSERT_TRUE(services.db.addChart(QStringLiteral("c"), name, QStringLiteral("1;2")));
     HomePage page(services.db, services.installer, services.tutor, services.settings,
-                  metrics.scaleFactor);
+                  services.config, *assets, metrics.scaleFactor);
     QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/Pelorin/home/TitleBar.qml")));
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
         {{QStringLiteral("controller"), QVariant::fromValue(&page)},
@@ -731,7 +728,8 @@ TEST_P(ChartNameViewTest, ALongChartNameEndsInTheSameEllipsisOnTheTitleBarAndThe
     if (canRender())
         shoot(QStringLiteral("title_bar_") + QLatin1String(GetParam().name));
 
-    ChartPanel panel(QStringLiteral("c"), services.db, metrics.scaleFactor);
+    ChartPanel panel(QStringLiteral("c"), services.db, services.analytics, services.config,
+                     metrics.scaleFactor);
     QQuickItem *view = open(&panel, ChartPanel::view());
     ASSERT_NE(view, nullptr);
     auto *panelLabel = findItem(view, QStringLiteral("dialogTitle"));

@@ -1,4 +1,5 @@
 #include "../unit/content_SampleItem.h"
+#include "AppText.h"
 
 #include "Pelorin.h"
 #include "core/Cache.h"
@@ -44,7 +45,7 @@ class PlayerViewTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         static TestStorage storage;
-        ASSERT_TRUE(Pelorin::loadFont());
+        ASSERT_TRUE(AppText::loadFont());
         assets = loadStageTextures(metrics.scaleFactor).release();
         ASSERT_NE(assets, nullptr);
         AudioEngine::instance()->setNullOutput(true);

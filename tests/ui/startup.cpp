@@ -1,6 +1,7 @@
+#include "AppText.h"
 #include "Pelorin.h"
-#include "core/Cache.h"
 #include "core/Database.h"
+#include "core/SettingKeys.h"
 #include "elements/Root.h"
 #include "platform/FileStorage.h"
 #include "support/TestStorage.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQuickImageProvider>
 #include <QQuickWindow>
 #include <QSignalSpy>
 
@@ -19,8 +21,7 @@ namespace {
 
 TEST(Startup, ReachesGameThroughSplashAndTexturesWithoutQmlWarnings) {
     TestStorage storage;
-    Cache::loadConfiguration();
-    ASSERT_TRUE(Pelorin::loadFont());
+    ASSERT_TRUE(AppText::loadFont());
 
     QQmlApplicationEngine engine;
     QList<QQmlError> warnings;
@@ -57,8 +58,15 @@ TEST(Startup, ReachesGameThroughSplashAndTexturesWithoutQmlWarnings) {
     EXPECT_EQ(pelorin->metrics().stageWidth, 360);
     EXPECT_EQ(pelorin->metrics().stageHeight, 640);
     EXPECT_EQ(pelorin->windowSize(), QSize(1080, 1920));
-    EXPECT_NE(Cache::assets, nullptr);
-    EXPECT_FALSE(Cache::ClientKey.isEmpty());
+    // The badges come from the texture set the start loaded.
+    auto *icons =
+        dynamic_cast<QQuickImageProvider *>(engine.imageProvider(QStringLiteral("icons")));
+    ASSERT_NE(icons, nullptr);
+    EXPECT_FALSE(icons->requestImage(QStringLiteral("readyflag"), nullptr, {}).isNull());
+    EXPECT_FALSE(pelorin->database()
+                     ->settingValue(QLatin1String(SettingKey::ClientKey))
+                     .value_or(QString())
+                     .isEmpty());
     EXPECT_TRUE(QFile::exists(storage.file(QStringLiteral("db"))));
 
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));

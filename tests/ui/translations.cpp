@@ -1,7 +1,7 @@
+#include "AppText.h"
 #include "Pelorin.h"
-#include "core/Cache.h"
 #include "core/DisplayMetrics.h"
-#include "core/events/MyEvent.h"
+#include "core/ItemTraits.h"
 #include "elements/panels/ExitPanel.h"
 #include "elements/panels/UpdatePanel.h"
 #include "engine/assets/AssetManager.h"
@@ -38,11 +38,11 @@ struct LanguageCase {
 
 class TranslationFileTest : public testing::TestWithParam<LanguageCase> {
 protected:
-    void TearDown() override { Pelorin::loadTranslation(Persian); }
+    void TearDown() override { AppText::loadTranslation(Persian); }
 };
 
 TEST_P(TranslationFileTest, TheStartFindsTheTranslationOfItsLanguageInTheResources) {
-    EXPECT_EQ(Pelorin::loadTranslation(GetParam().locale), GetParam().found);
+    EXPECT_EQ(AppText::loadTranslation(GetParam().locale), GetParam().found);
 }
 
 // Persian, the language of the texts, has nothing to translate.
@@ -60,7 +60,7 @@ class TranslatedTextTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         static TestStorage storage;
-        ASSERT_TRUE(Pelorin::loadFont());
+        ASSERT_TRUE(AppText::loadFont());
         assets = loadStageTextures(metrics.scaleFactor).release();
         ASSERT_NE(assets, nullptr);
     }
@@ -79,7 +79,7 @@ protected:
     void TearDown() override {
         PopUpManager::instance()->removeAllPopUps();
         closeStageWindow(window, engine, warnings);
-        Pelorin::loadTranslation(Persian);
+        AppText::loadTranslation(Persian);
     }
 
     // The exit dialog's title and body as its view shows them.
@@ -104,22 +104,22 @@ protected:
 };
 
 TEST_F(TranslatedTextTest, ViewsAndControllersShowTheInstalledTranslation) {
-    ASSERT_TRUE(Pelorin::loadTranslation(Marked));
+    ASSERT_TRUE(AppText::loadTranslation(Marked));
     const auto [title, body] = exitDialogTexts();
     EXPECT_EQ(title, u"marker: goodbye");
     // A text the translation leaves out stays as written.
     EXPECT_EQ(body, s("پلورین هر شب یک قصه یا ترانه جدید داره، زودی به ما سر بزن!"));
     EXPECT_EQ(UpdatePanel(false).title(), u"marker: update");
     EXPECT_EQ(UpdatePanel(true).title(), s("بروزرسانی مهم"));
-    EXPECT_EQ(MyEvent::typeLabel(QStringLiteral("story")), u"marker: story");
+    EXPECT_EQ(ItemTraits::typeLabel(QStringLiteral("story")), u"marker: story");
 }
 
 TEST_F(TranslatedTextTest, PersianShowsTheTextsAsWritten) {
-    ASSERT_TRUE(Pelorin::loadTranslation(Marked));
-    Pelorin::loadTranslation(Persian);
+    ASSERT_TRUE(AppText::loadTranslation(Marked));
+    AppText::loadTranslation(Persian);
     EXPECT_EQ(exitDialogTexts().first, s("خدانگهدار"));
     EXPECT_EQ(UpdatePanel(false).title(), s("بروزرسانی"));
-    EXPECT_EQ(MyEvent::typeLabel(QStringLiteral("story")), s("قصه"));
+    EXPECT_EQ(ItemTraits::typeLabel(QStringLiteral("story")), s("قصه"));
 }
 
 } // namespace

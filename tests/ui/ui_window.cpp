@@ -1,5 +1,5 @@
+#include "AppText.h"
 #include "Pelorin.h"
-#include "core/Cache.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/PopUpManager.h"
 #include "engine/ui/UiTheme.h"
@@ -22,8 +22,7 @@ TEST(Window, HasThePopUpLayerTheThemeAndEscapeAsTheBackKey) {
     if (QGuiApplication::platformName() == u"offscreen")
         GTEST_SKIP() << "key events need a shown window";
     TestStorage storage;
-    Cache::loadConfiguration();
-    ASSERT_TRUE(Pelorin::loadFont());
+    ASSERT_TRUE(AppText::loadFont());
 
     QQmlApplicationEngine engine;
     QList<QQmlError> warnings;

@@ -9,19 +9,19 @@
 // event loop until one of them arrives (real I/O completes; nothing sleeps).
 class EventRecorder {
 public:
-    EventRecorder(QObject &source, const QList<MyEvent::Type> &types)
+    EventRecorder(QObject &source, const QList<Event> &types)
         : m_log(source, types, [this](const RecordedEvent &event) {
             if (m_awaited && event.type == *m_awaited && m_log.count(*m_awaited) >= m_awaitedCount)
                 m_loop.quit();
         }) {}
 
-    QList<MyEvent::Type> types() const { return m_log.types(); }
+    QList<Event> types() const { return m_log.types(); }
     QString names() const { return m_log.names(); }
     const std::vector<RecordedEvent> &events() const { return m_log.events(); }
-    int count(MyEvent::Type type) const { return m_log.count(type); }
+    int count(const Event &type) const { return m_log.count(type); }
 
     // True once count events of the type have been recorded; false if timeoutMs pass first.
-    bool waitFor(MyEvent::Type type, int count = 1, int timeoutMs = 20000) {
+    bool waitFor(const Event &type, int count = 1, int timeoutMs = 20000) {
         if (m_log.count(type) >= count)
             return true;
         m_awaited = type;
@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    std::optional<MyEvent::Type> m_awaited;
+    std::optional<Event> m_awaited;
     int m_awaitedCount = 1;
     QEventLoop m_loop;
     EventLog m_log;

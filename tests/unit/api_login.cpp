@@ -1,10 +1,12 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
+#include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
+#include "support/ApiEvents.h"
+#include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
 
 #include <QTemporaryDir>
@@ -18,15 +20,13 @@ const QString kPassphrase = QStringLiteral("TestPassphr4se");
 
 using Expected = QList<std::pair<QString, std::optional<QString>>>;
 
-const QList<MyEvent::Type> kOutcomes = {MyEvent::LOGIN_SUCCESS, MyEvent::LOGIN_FAILURE,
-                                        MyEvent::FORCE_UPDATE, MyEvent::NO_INTERNET};
+const QList<Event> kOutcomes = {LoginSuccess, LoginFailure, ForceUpdate, NoInternet};
 
 // Every answer is handled against the same stored state: an installed item "x" with details,
 // a home page "old" and a chart "old".
 class StoredCatalogueTest : public testing::Test {
 protected:
     void SetUp() override {
-        Cache::ClientKey = QStringLiteral("device-17");
         ASSERT_TRUE(db.addItem(QStringLiteral("x"), QStringLiteral("old name"), 0,
                                QStringLiteral("story"), QStringLiteral("free"), 1, 4.5,
                                QStringLiteral("download"), 1400000000));
@@ -80,15 +80,17 @@ protected:
     QTemporaryDir dir;
     Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning};
     AppSettings settings{db};
-    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
-    API api{db, bazaar, settings, kRunning};
+    const ServiceConfiguration config;
+    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android"), config};
+    RecordingAnalytics analytics;
+    API api{db, bazaar, settings, config, analytics, kRunning};
 };
 
 struct LoginCase {
     const char *name;
     friend std::ostream &operator<<(std::ostream &out, const LoginCase &c) { return out << c.name; }
     QByteArray body;
-    QList<MyEvent::Type> events;
+    QList<Event> events;
     Expected settings;
     Expected itemStatus;
     Expected chartItems;
@@ -126,9 +128,9 @@ TEST_P(LoginAnswerTest, StoresInOneTransactionAndEndsWithOneOutcome) {
                                   "\"items\":[" ITEM("\"y\"", "Y") "],\"itemsStr\":\"y\"}]"
 #define TIME "\"lastlogintime\":\"1500000000;1499990000\""
 
-const MyEvent::Type kSuccess = MyEvent::LOGIN_SUCCESS;
-const MyEvent::Type kFailure = MyEvent::LOGIN_FAILURE;
-const MyEvent::Type kForce = MyEvent::FORCE_UPDATE;
+const Event kSuccess = LoginSuccess;
+const Event kFailure = LoginFailure;
+const Event kForce = ForceUpdate;
 const std::optional<QString> kAbsent;
 QString s(const char *text) {
     return QString::fromUtf8(text);
@@ -291,12 +293,13 @@ TEST_F(StoredCatalogueTest, ListenersReadTheNewCatalogueOnceItIsCommitted) {
 
 TEST(LoginStorage, UnusableDatabaseEndsTheLoginAsAFailure) {
     QTemporaryDir dir;
-    Cache::ClientKey = QStringLiteral("device-17");
     Database db(dir.filePath(QStringLiteral("missing/folder/db")), kPassphrase, kRunning);
     ASSERT_FALSE(db.isOpen());
     AppSettings settings(db);
-    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
-    API api(db, bazaar, settings, kRunning);
+    const ServiceConfiguration config;
+    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"), config);
+    RecordingAnalytics analytics;
+    API api(db, bazaar, settings, config, analytics, kRunning);
     EventRecorder events(api, kOutcomes);
     api.handleLoginAnswer(API::parseBody("{" CHARTS "}"), QVariant());
     EXPECT_EQ(events.types(), QList{kFailure});
@@ -316,9 +319,9 @@ class ItemInfoAnswerTest : public StoredCatalogueTest,
 TEST_P(ItemInfoAnswerTest, StoresDetailsIfPresentAndAlwaysAnnounces) {
     const InfoCase &c = GetParam();
     ASSERT_TRUE(db.addItem(s("12"), s("Twelve"), 0, s("song"), s("free"), 0, 0, s("download"), 1));
-    EventRecorder events(api, {MyEvent::ITEMINFO_SUCCESS});
+    EventRecorder events(api, {ItemInfoSuccess});
     api.handleItemInfoAnswer(API::parseBody(c.body), QVariantMap{{s("itemid"), c.itemid}});
-    ASSERT_EQ(events.types(), QList{MyEvent::ITEMINFO_SUCCESS});
+    ASSERT_EQ(events.types(), QList{ItemInfoSuccess});
     EXPECT_EQ(events.events().front().text(0), c.itemid);
     for (const auto &[name, value] : c.columns)
         EXPECT_EQ(column("item", s("12"), name.toLatin1().constData()), value)
@@ -372,9 +375,9 @@ class ChartAnswerTest : public StoredCatalogueTest,
 
 TEST_P(ChartAnswerTest, StoresItemsAndAnnouncesOnlyForAList) {
     const ChartCase &c = GetParam();
-    EventRecorder events(api, {MyEvent::CHART_SUCCESS});
+    EventRecorder events(api, {ChartSuccess});
     api.handleChartAnswer(API::parseBody(c.body), QVariant());
-    EXPECT_EQ(events.count(MyEvent::CHART_SUCCESS), c.announced ? 1 : 0);
+    EXPECT_EQ(events.count(ChartSuccess), c.announced ? 1 : 0);
     EXPECT_FALSE(db.inTransaction());
     for (const auto &[id, status] : c.itemStatus)
         EXPECT_EQ(column("item", id, "status"), status) << id.toStdString();

@@ -1,9 +1,12 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
+#include "core/ServiceConfiguration.h"
+#include "core/SettingKeys.h"
 #include "platform/StoreBackend.h"
+#include "support/ApiEvents.h"
+#include "support/RecordingAnalytics.h"
 #include "unit/api_EventRecorder.h"
 #include "utils/Configuration.h"
 
@@ -14,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 constexpr int kRunning = 1004002;
@@ -21,19 +26,31 @@ const QString kPassphrase = QStringLiteral("TestPassphr4se");
 // A made-up guest key of the real key's form (128 letters and digits).
 const QString kGuestKey = QStringLiteral("Ab1").repeated(43).left(128);
 
+// A loopback port that nothing listens on: connections to it are refused at once.
+quint16 closedPort();
+
 class ApiTest : public testing::Test {
 protected:
+    // A request channel whose connections are all refused.
+    std::unique_ptr<API> refusingApi() {
+        const ServiceConfiguration refused{
+            .ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(closedPort())};
+        return std::make_unique<API>(db, bazaar, settings, refused, analytics, kRunning);
+    }
+
     void SetUp() override {
-        Cache::ClientKey = QStringLiteral("device-17");
-        Cache::GuestClientKey = kGuestKey;
-        Cache::ServerURL = QStringLiteral("https://127.0.0.1:9/api");
+        ASSERT_TRUE(
+            db.addSetting(QLatin1String(SettingKey::ClientKey), QStringLiteral("device-17")));
     }
 
     QTemporaryDir dir;
     Database db{dir.filePath(QStringLiteral("db")), kPassphrase, kRunning};
     AppSettings settings{db};
-    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
-    API api{db, bazaar, settings, kRunning};
+    const ServiceConfiguration config{.GuestClientKey = kGuestKey,
+                                      .ServerURL = QStringLiteral("https://127.0.0.1:9/api")};
+    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android"), config};
+    RecordingAnalytics analytics;
+    API api{db, bazaar, settings, config, analytics, kRunning};
 };
 
 struct QueryCase {
@@ -82,7 +99,7 @@ struct UserHeaderCase {
 class UserHeaderTest : public ApiTest, public testing::WithParamInterface<UserHeaderCase> {};
 
 TEST_P(UserHeaderTest, EncodesTheKeyTwice) {
-    Cache::ClientKey = GetParam().clientKey;
+    ASSERT_TRUE(db.addSetting(QLatin1String(SettingKey::ClientKey), GetParam().clientKey));
     const API::Header header = api.getUserAuthHeader();
     EXPECT_EQ(header.name, "Authorization");
     EXPECT_EQ(header.value, GetParam().header);
@@ -147,8 +164,10 @@ TEST(ApiTls, CaFileAddsATrustedAuthorityWithoutLoweringVerification) {
     Configuration::instance().setValue(ConfigKey::CaFile, ca);
     Database db(dir.filePath(QStringLiteral("db")), kPassphrase, kRunning);
     AppSettings settings(db);
-    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"));
-    API api(db, bazaar, settings, kRunning);
+    const ServiceConfiguration config;
+    Bazaar bazaar(db, StoreBackend::instance(), QStringLiteral("android"), config);
+    RecordingAnalytics analytics;
+    API api(db, bazaar, settings, config, analytics, kRunning);
     Configuration::instance().setValue(ConfigKey::CaFile, QString());
 
     const QSslConfiguration ssl =
@@ -159,7 +178,6 @@ TEST(ApiTls, CaFileAddsATrustedAuthorityWithoutLoweringVerification) {
     EXPECT_EQ(ssl.peerVerifyMode(), QSslSocket::VerifyPeer);
 }
 
-// A loopback port that nothing listens on: connections to it are refused at once.
 quint16 closedPort() {
     QTcpServer server;
     EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
@@ -169,31 +187,29 @@ quint16 closedPort() {
 }
 
 TEST_F(ApiTest, FailedLoginAnnouncesNoInternetThenLoginFailureOnce) {
-    Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(closedPort());
-    EventRecorder events(api, {MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE, MyEvent::LOGIN_SUCCESS,
-                               MyEvent::FORCE_UPDATE});
-    api.login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE));
-    EXPECT_EQ(events.types(), (QList{MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE}));
+    const auto refusing = refusingApi();
+    EventRecorder events(*refusing, {NoInternet, LoginFailure, LoginSuccess, ForceUpdate});
+    refusing->login();
+    ASSERT_TRUE(events.waitFor(LoginFailure));
+    EXPECT_EQ(events.types(), (QList{NoInternet, LoginFailure}));
     EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(ApiTest, FailureCallbackRunsWithoutANoInternetListener) {
-    Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(closedPort());
-    EventRecorder events(api, {MyEvent::LOGIN_FAILURE});
-    api.login();
-    ASSERT_TRUE(events.waitFor(MyEvent::LOGIN_FAILURE));
-    EXPECT_EQ(events.count(MyEvent::LOGIN_FAILURE), 1);
+    const auto refusing = refusingApi();
+    EventRecorder events(*refusing, {LoginFailure});
+    refusing->login();
+    ASSERT_TRUE(events.waitFor(LoginFailure));
+    EXPECT_EQ(events.count(LoginFailure), 1);
 }
 
 TEST_F(ApiTest, EachFailedRequestAnnouncesNoInternetOnce) {
-    Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(closedPort());
-    EventRecorder events(api,
-                         {MyEvent::NO_INTERNET, MyEvent::ITEMINFO_SUCCESS, MyEvent::CHART_SUCCESS});
-    api.itemInfo(QStringLiteral("12"));
-    api.getChart(QStringLiteral("slider"));
-    ASSERT_TRUE(events.waitFor(MyEvent::NO_INTERNET, 2));
-    EXPECT_EQ(events.types(), (QList{MyEvent::NO_INTERNET, MyEvent::NO_INTERNET}));
+    const auto refusing = refusingApi();
+    EventRecorder events(*refusing, {NoInternet, ItemInfoSuccess, ChartSuccess});
+    refusing->itemInfo(QStringLiteral("12"));
+    refusing->getChart(QStringLiteral("slider"));
+    ASSERT_TRUE(events.waitFor(NoInternet, 2));
+    EXPECT_EQ(events.types(), (QList{NoInternet, NoInternet}));
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "platform/StoreBackend.h"
 
@@ -30,7 +29,8 @@ public:
 
 class BazaarTest : public testing::Test {
 protected:
-    void SetUp() override { Cache::ClientKey.clear(); }
+    const ServiceConfiguration config{.ClientMarket = QStringLiteral("myket"),
+                                      .PackageName = QStringLiteral("ir.example.app")};
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("db")); }
     const QString passphrase = QStringLiteral("TestPassphr4se");
@@ -40,15 +40,14 @@ TEST_F(BazaarTest, ExtensionIsAskedOncePerInstallation) {
     RecordingStore store;
     {
         Database db(path(), passphrase, 1004002);
-        Bazaar bazaar(db, store, QStringLiteral("android"));
+        Bazaar bazaar(db, store, QStringLiteral("android"), config);
         EXPECT_EQ(bazaar.getUDID(), QStringLiteral("device-17"));
         EXPECT_EQ(bazaar.getUDID(), QStringLiteral("device-17"));
         EXPECT_EQ(db.settingValue(QStringLiteral("clientkey")), QStringLiteral("device-17"));
     }
-    Cache::ClientKey.clear();
     store.udid = QStringLiteral("another");
     Database db(path(), passphrase, 1004002);
-    Bazaar bazaar(db, store, QStringLiteral("android"));
+    Bazaar bazaar(db, store, QStringLiteral("android"), config);
     EXPECT_EQ(bazaar.getUDID(), QStringLiteral("device-17"));
     EXPECT_EQ(store.count("getUDID"), 1);
 }
@@ -57,7 +56,7 @@ TEST_F(BazaarTest, NoIdentifierStillGivesAStoredKey) {
     RecordingStore store;
     store.udid = std::nullopt;
     Database db(path(), passphrase, 1004002);
-    Bazaar bazaar(db, store, QStringLiteral("windows"));
+    Bazaar bazaar(db, store, QStringLiteral("windows"), config);
     const QString key = bazaar.getUDID();
     EXPECT_FALSE(key.isEmpty());
     EXPECT_EQ(store.count("getUDID"), 0);
@@ -67,9 +66,7 @@ TEST_F(BazaarTest, NoIdentifierStillGivesAStoredKey) {
 TEST_F(BazaarTest, StorePagesGetMarketAndPackage) {
     RecordingStore store;
     Database db(path(), passphrase, 1004002);
-    Bazaar bazaar(db, store, QStringLiteral("android"));
-    Cache::ClientMarket = QStringLiteral("myket");
-    Cache::PackageName = QStringLiteral("ir.example.app");
+    Bazaar bazaar(db, store, QStringLiteral("android"), config);
     bazaar.rateApp();
     bazaar.showBazaarPage();
     ASSERT_EQ(store.calls.size(), 2);

@@ -81,21 +81,21 @@ protected:
         host.metrics = services.metrics;
         host.settings = &services.settings;
         content = std::make_unique<Content>(QStringLiteral("101"), host, audio.get());
-        events = std::make_unique<EventLog>(*content,
-                                            QList{MyEvent::contentLoaded, MyEvent::contentProgress,
-                                                  MyEvent::contentPaused, MyEvent::contentResumed,
-                                                  MyEvent::contentStopped});
+        events = std::make_unique<EventLog>(
+            *content, QList{Event(&Content::contentLoaded), Event(&Content::contentProgress),
+                            Event(&Content::contentPaused), Event(&Content::contentResumed),
+                            Event(&Content::contentStopped)});
         return *content;
     }
 
     bool waitForLoad() {
         QDeadlineTimer deadline(10000);
-        while (count(MyEvent::contentLoaded) == 0 && !deadline.hasExpired())
+        while (count(Event(&Content::contentLoaded)) == 0 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return content->getTotalTime() > 0;
     }
 
-    int count(MyEvent::Type type) const { return events ? events->count(type) : 0; }
+    int count(Event type) const { return events ? events->count(type) : 0; }
 
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
@@ -380,12 +380,12 @@ TEST_F(ContentTest, AFinishedTimedEffectIsRemoved) {
 TEST_F(ContentTest, TransportPausesSeeksAndResumes) {
     Content &scene = build();
     ASSERT_TRUE(waitForLoad());
-    EXPECT_EQ(count(MyEvent::contentLoaded), 1);
+    EXPECT_EQ(count(Event(&Content::contentLoaded)), 1);
     output->advance(500);
     EXPECT_NEAR(scene.getElapsedTime(), 0.5, 0.05);
 
     scene.pause();
-    EXPECT_EQ(count(MyEvent::contentPaused), 1);
+    EXPECT_EQ(count(Event(&Content::contentPaused)), 1);
     EXPECT_FALSE(scene.isProgressRunning());
     output->advance(500);
     EXPECT_NEAR(scene.getElapsedTime(), 0.5, 0.05);
@@ -396,7 +396,7 @@ TEST_F(ContentTest, TransportPausesSeeksAndResumes) {
     EXPECT_FALSE(scene.isProgressRunning());
 
     scene.resume();
-    EXPECT_EQ(count(MyEvent::contentResumed), 1);
+    EXPECT_EQ(count(Event(&Content::contentResumed)), 1);
     EXPECT_TRUE(scene.isProgressRunning());
     output->advance(300);
     EXPECT_NEAR(scene.getElapsedTime(), 1.5, 0.05);
@@ -406,7 +406,7 @@ TEST_F(ContentTest, TransportPausesSeeksAndResumes) {
     scene.trackTo(scene.getTotalTime() + 60, false);
     EXPECT_LE(scene.getElapsedTime(), scene.getTotalTime());
     Timer::advanceManualClock(300);
-    EXPECT_EQ(count(MyEvent::contentProgress), 3);
+    EXPECT_EQ(count(Event(&Content::contentProgress)), 3);
 }
 
 struct EndCase {
@@ -425,7 +425,7 @@ TEST_P(ContentEndTest, TheEndRepeatsOrStopsOnce) {
     scene.trackTo(scene.getTotalTime() - 0.05, true);
     const double progress = scene.getProgress();
     scene.getProgress();
-    EXPECT_EQ(count(MyEvent::contentStopped), c.stopped);
+    EXPECT_EQ(count(Event(&Content::contentStopped)), c.stopped);
     EXPECT_EQ(scene.isProgressRunning(), c.progressRunning);
     if (c.repeat) {
         EXPECT_DOUBLE_EQ(progress, 0.0);
@@ -455,10 +455,10 @@ TEST_F(ContentTest, WithoutTrackTheSceneStillPlaysButNeverLoadsOrEnds) {
     EXPECT_TRUE(scene.isBuilt());
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(count(MyEvent::contentLoaded), 0);
+    EXPECT_EQ(count(Event(&Content::contentLoaded)), 0);
     EXPECT_EQ(scene.getTotalTime(), 0);
     EXPECT_EQ(scene.getProgress(), 0);
-    EXPECT_EQ(count(MyEvent::contentStopped), 0);
+    EXPECT_EQ(count(Event(&Content::contentStopped)), 0);
 }
 
 TEST_F(ContentTest, WithoutRootArmatureNothingIsBuiltAndNothingTicks) {
@@ -471,7 +471,7 @@ TEST_F(ContentTest, WithoutRootArmatureNothingIsBuiltAndNothingTicks) {
     EXPECT_FALSE(scene.isBuilt());
     EXPECT_EQ(container.numChildren(), 2);
     Timer::advanceManualClock(500);
-    EXPECT_EQ(count(MyEvent::contentProgress), 0);
+    EXPECT_EQ(count(Event(&Content::contentProgress)), 0);
 }
 
 TEST_F(ContentTest, UnloadReleasesEveryArmatureAndRecogniser) {
@@ -489,7 +489,7 @@ TEST_F(ContentTest, UnloadReleasesEveryArmatureAndRecogniser) {
     EXPECT_EQ(worldClock.count(), 0);
     EXPECT_EQ(container.numChildren(), 2);
     Timer::advanceManualClock(500);
-    EXPECT_EQ(count(MyEvent::contentProgress), 0);
+    EXPECT_EQ(count(Event(&Content::contentProgress)), 0);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The download queue's and the downloader's state changes, driven against a loopback port where
 // nothing listens, so every transfer ends in a refused connection the test waits for.
 
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
@@ -70,12 +69,12 @@ class QueueStateTest : public testing::TestWithParam<QueueCase> {
 protected:
     void SetUp() override {
         FileStorage::setApplicationStorageDirectory(m_dir.path());
-        Cache::ServerIP = u"https://127.0.0.1:%1"_s.arg(closedPort());
         m_database = std::make_unique<Database>(
             m_dir.filePath(u"db"_s), Configuration::instance().value(ConfigKey::DbPassphrase),
             1000000);
         m_installer = std::make_unique<PackageManager>(*m_database);
-        m_queue = std::make_unique<DownloadManager>(*m_installer, 1);
+        m_queue = std::make_unique<DownloadManager>(*m_installer,
+                                                    u"https://127.0.0.1:%1"_s.arg(closedPort()), 1);
         QObject::connect(m_queue.get(), &DownloadManager::ioError, [this] { ++m_errors; });
     }
 

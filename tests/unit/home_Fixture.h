@@ -3,20 +3,21 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/DownloadManager.h"
 #include "core/PackageManager.h"
+#include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "elements/Tutor.h"
 #include "elements/panelscreens/HomePanelScreen.h"
+#include "engine/assets/AssetManager.h"
 #include "engine/time/Timer.h"
 #include "engine/ui/PopUpManager.h"
-#include "platform/Analytics.h"
 #include "platform/NetworkInformation.h"
 #include "platform/StoreBackend.h"
 #include "platform/SystemBrowser.h"
 #include "support/EventLog.h"
+#include "support/RecordingAnalytics.h"
 #include "support/TestStorage.h"
 
 #include <QCoreApplication>
@@ -36,21 +37,6 @@ public:
 
 private:
     bool m_connected;
-};
-
-// The analytics client's events, in order.
-class RecordingAnalytics : public Analytics {
-public:
-    void setUserId(const QString &) override {}
-    void setUserProperty(const QString &, const QString &) override {}
-    void logEvent(const QString &name, const QVariantMap &parameters) override {
-        events.append({name, parameters});
-    }
-    QList<QPair<QString, QVariantMap>> events;
-    qsizetype count(const QString &name) const {
-        return std::count_if(events.begin(), events.end(),
-                             [&](const auto &event) { return event.first == name; });
-    }
 };
 
 // The player screen as the item flow sees it, recording what the flow asks of it.
@@ -114,10 +100,10 @@ protected:
     HomeFixture()
         : db(dir.filePath(s("db")), s("TestPassphr4se"), RunningVersion)
         , settings(db)
-        , bazaar(db, StoreBackend::instance(), s("android"))
-        , api(db, bazaar, settings, RunningVersion)
+        , bazaar(db, StoreBackend::instance(), s("android"), config)
+        , api(db, bazaar, settings, config, analytics, RunningVersion)
         , installer(db)
-        , downloads(installer, metrics.scaleFactor)
+        , downloads(installer, config.ServerIP, metrics.scaleFactor)
         , tutor(settings, popUps) {}
 
     static void SetUpTestSuite() {
@@ -126,9 +112,7 @@ protected:
     }
 
     void SetUp() override {
-        Cache::analytics = &analytics;
         settings.setNow(ServerNow);
-        Cache::ClientMarket = s("myket");
         SystemBrowser::setOpener([this](const QString &address) { opened << address; });
     }
 
@@ -136,15 +120,14 @@ protected:
         screen.reset();
         popUps.removeAllPopUps();
         runDeferredDeletes();
-        Cache::analytics = nullptr;
         SystemBrowser::setOpener({});
     }
 
     HomePanelScreen &start(bool connected = false) {
         network = std::make_unique<FixedNetwork>(connected);
-        screen = std::make_unique<HomePanelScreen>(
-            HomePanelScreen::Services{db, api, bazaar, downloads, installer, *network, popUps,
-                                      tutor, settings, metrics, RunningVersion, VersionLabel});
+        screen = std::make_unique<HomePanelScreen>(HomePanelScreen::Services{
+            db, api, bazaar, downloads, installer, *network, popUps, tutor, settings, analytics,
+            config, assets, metrics, RunningVersion, VersionLabel});
         screen->setPlayerFactory([this](const QString &itemid) {
             return std::make_unique<RecordingPlayer>(itemid, players, settings);
         });
@@ -177,6 +160,9 @@ protected:
 
     QTemporaryDir dir;
     const DisplayMetrics metrics;
+    const ServiceConfiguration config{.ClientMarket = s("myket")};
+    RecordingAnalytics analytics;
+    AssetManager assets{qreal(metrics.scaleFactor)};
     Database db;
     AppSettings settings;
     Bazaar bazaar;
@@ -185,7 +171,6 @@ protected:
     DownloadManager downloads;
     PopUpManager popUps{nullptr};
     Tutor tutor;
-    RecordingAnalytics analytics;
     RecordingPlayer::Log players;
     QStringList opened;
     std::unique_ptr<FixedNetwork> network;

@@ -21,9 +21,9 @@ protected:
     HomeDialogs &dialogs() {
         if (!m_dialogs) {
             m_network = std::make_unique<FixedNetwork>(false);
-            m_dialogs = std::make_unique<HomeDialogs>(
-                HomeDialogs::Services{db, api, bazaar, installer, *m_network, popUps, settings,
-                                      metrics.scaleFactor, VersionLabel});
+            m_dialogs = std::make_unique<HomeDialogs>(HomeDialogs::Services{
+                db, api, bazaar, installer, *m_network, popUps, settings, analytics, config, assets,
+                metrics.scaleFactor, VersionLabel});
             QObject::connect(m_dialogs.get(), &HomeDialogs::homeVisible,
                              [this](bool visible) { visibility << visible; });
         }

@@ -35,8 +35,9 @@ protected:
     }
     // Runs the event loop until the installer has answered once more.
     static bool installerAnswered(EventRecorder &installs) {
-        return installs.waitForAny({MyEvent::complete, MyEvent::ioError},
-                                   int(installs.events().size()) + 1);
+        return installs.waitForAny(
+            {Event(&PackageManager::complete), Event(&PackageManager::ioError)},
+            int(installs.events().size()) + 1);
     }
 
     HomePanelScreen &startWith(const QString &status, int offerrate = 0) {
@@ -459,7 +460,8 @@ TEST_P(InstallFailureTest, BringsBackThePlayButtonAndKeepsOnlyAPackageWorthRetry
         QDir(itemsFolder()).removeRecursively();
         ASSERT_TRUE(writeBytes(itemsFolder(), "a file where the item folders belong"));
     }
-    EventRecorder installs(installer, {MyEvent::complete, MyEvent::ioError});
+    EventRecorder installs(installer,
+                           {Event(&PackageManager::complete), Event(&PackageManager::ioError)});
     ItemPanel *panel = choose(home);
     panel->playClicked();
     // The kept package is installed again, not downloaded.
@@ -468,7 +470,7 @@ TEST_P(InstallFailureTest, BringsBackThePlayButtonAndKeepsOnlyAPackageWorthRetry
     if (c.closedFirst)
         panel->backButtonClicked();
     ASSERT_TRUE(installerAnswered(installs));
-    ASSERT_EQ(installs.events().back().type, MyEvent::ioError);
+    ASSERT_EQ(installs.events().back().type, Event(&PackageManager::ioError));
 
     if (c.closedFirst) {
         EXPECT_EQ(popUps.count(), 0);
@@ -498,7 +500,7 @@ TEST_P(InstallFailureTest, BringsBackThePlayButtonAndKeepsOnlyAPackageWorthRetry
     }
     EXPECT_EQ(home.itemFlow()->state(), ::ItemFlow::State::Installing);
     ASSERT_TRUE(installerAnswered(installs));
-    EXPECT_EQ(installs.events().back().type, MyEvent::complete);
+    EXPECT_EQ(installs.events().back().type, Event(&PackageManager::complete));
     ASSERT_NE(home.getPlayer(), nullptr);
     EXPECT_EQ(home.getPlayer()->getItemid(), s("7"));
     EXPECT_FALSE(QFileInfo::exists(package()));
@@ -549,10 +551,11 @@ TEST_P(ReadyFlagTest, TilesShowTheReadyFlagAsSoonAsTheItemIsInstalled) {
     } else {
         choose(home);
     }
-    EventRecorder installs(installer, {MyEvent::complete, MyEvent::ioError});
+    EventRecorder installs(installer,
+                           {Event(&PackageManager::complete), Event(&PackageManager::ioError)});
     home.itemPanel()->playClicked();
     ASSERT_TRUE(installerAnswered(installs));
-    ASSERT_EQ(installs.events().back().type, MyEvent::complete);
+    ASSERT_EQ(installs.events().back().type, Event(&PackageManager::complete));
     ASSERT_NE(home.getPlayer(), nullptr);
 
     // The views hear of the fields that changed: the flag, and where it sits if it moved.

@@ -1,7 +1,6 @@
 #include "core/Database.h"
 #include "core/ItemTraits.h"
 #include "core/SettingKeys.h"
-#include "core/events/MyEvent.h"
 #include "elements/Game.h"
 #include "elements/Root.h"
 #include "elements/panelscreens/HomePanelScreen.h"
@@ -31,7 +30,7 @@ struct LabelCase {
 class TypeLabelTest : public testing::TestWithParam<LabelCase> {};
 
 TEST_P(TypeLabelTest, FiveTypesHaveAPersianLabelAndOthersNone) {
-    EXPECT_EQ(MyEvent::typeLabel(QLatin1String(GetParam().type)), s(GetParam().label));
+    EXPECT_EQ(ItemTraits::typeLabel(QLatin1String(GetParam().type)), s(GetParam().label));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, TypeLabelTest,

@@ -11,6 +11,7 @@
 #include "elements/panels/UpdatePanel.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/Toast.h"
+#include "support/ApiEvents.h"
 #include "unit/home_Fixture.h"
 
 #include <QQuickItem>
@@ -210,7 +211,7 @@ TEST_F(HomePage, AgreeingToAnUpdateOpensTheStorePageAndLeaves) {
 struct BuildCase {
     const char *name;
     bool homePageStored;
-    QList<MyEvent::Type> events;
+    QList<Event> events;
     // "" for no pop-up, else "closable" or "blocking".
     const char *notice;
 };
@@ -224,7 +225,7 @@ TEST_P(BuildOutcomeTest, ShowsTheStoredHomePageOrTheBlockingNotice) {
     }
     const bool online = !GetParam().events.isEmpty();
     HomePanelScreen &home = start(online);
-    for (const MyEvent::Type type : GetParam().events)
+    for (const Event type : GetParam().events)
         announce(api, type);
     const QString notice = QLatin1String(GetParam().notice);
     auto *panel = topmost<NoInternetPanel>();
@@ -236,22 +237,15 @@ TEST_P(BuildOutcomeTest, ShowsTheStoredHomePageOrTheBlockingNotice) {
     EXPECT_EQ(home.page()->rows()->count(), GetParam().homePageStored ? 2 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, BuildOutcomeTest,
-                         testing::Values(BuildCase{"OfflineWithHomePage", true, {}, ""},
-                                         BuildCase{"OfflineFirstStart", false, {}, "blocking"},
-                                         BuildCase{"FailedLoginWithHomePage",
-                                                   true,
-                                                   {MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE},
-                                                   ""},
-                                         BuildCase{"FailedLoginWithNothing",
-                                                   false,
-                                                   {MyEvent::NO_INTERNET, MyEvent::LOGIN_FAILURE},
-                                                   "blocking"},
-                                         BuildCase{"FailedRequestLater",
-                                                   true,
-                                                   {MyEvent::LOGIN_SUCCESS, MyEvent::NO_INTERNET},
-                                                   "closable"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, BuildOutcomeTest,
+    testing::Values(BuildCase{"OfflineWithHomePage", true, {}, ""},
+                    BuildCase{"OfflineFirstStart", false, {}, "blocking"},
+                    BuildCase{"FailedLoginWithHomePage", true, {NoInternet, LoginFailure}, ""},
+                    BuildCase{
+                        "FailedLoginWithNothing", false, {NoInternet, LoginFailure}, "blocking"},
+                    BuildCase{"FailedRequestLater", true, {LoginSuccess, NoInternet}, "closable"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The retry keeps the blocking notice up, saying it tries, until the login's outcome; the
 // blocking notice that follows a failed retry says it failed, and one after any other build
@@ -262,7 +256,7 @@ TEST_F(HomePage, RetryWhileStillOfflineShowsItTriesThenThatItFailed) {
     ASSERT_NE(blocking, nullptr);
     EXPECT_EQ(blocking->retry(), NoInternetPanel::Retry::Offered);
     EXPECT_TRUE(blocking->retryStatus().isEmpty());
-    const EventLog seen(api, {MyEvent::LOGIN_FAILURE});
+    const EventLog seen(api, {LoginFailure});
     blocking->retryClicked();
     EXPECT_EQ(popUps.count(), 1);
     EXPECT_EQ(topmost<NoInternetPanel>(), blocking);
@@ -272,14 +266,14 @@ TEST_F(HomePage, RetryWhileStillOfflineShowsItTriesThenThatItFailed) {
     QCoreApplication::processEvents();
     for (int i = 0; i < 200 && seen.events().empty(); ++i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_EQ(seen.types(), QList{MyEvent::LOGIN_FAILURE});
+    ASSERT_EQ(seen.types(), QList{LoginFailure});
     auto *again = topmost<NoInternetPanel>();
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->closable());
     EXPECT_EQ(again->retry(), NoInternetPanel::Retry::Failed);
     EXPECT_EQ(again->retryStatus(), s("هنوز وصل نشد؛ دوباره امتحان کنین."));
 
-    announce(api, MyEvent::LOGIN_FAILURE);
+    announce(api, LoginFailure);
     ASSERT_NE(topmost<NoInternetPanel>(), nullptr);
     EXPECT_EQ(topmost<NoInternetPanel>()->retry(), NoInternetPanel::Retry::Offered);
 }

@@ -1,6 +1,6 @@
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/ItemTraits.h"
+#include "core/ServiceConfiguration.h"
 #include "elements/home/SlideListModel.h"
 #include "elements/home/TileListModel.h"
 #include "support/TestStorage.h"
@@ -33,8 +33,6 @@ protected:
     }
 
     void SetUp() override {
-        m_cdn = Cache::CDNIP;
-        Cache::CDNIP = Cdn;
         ASSERT_TRUE(QDir().mkpath(storage->file(s("img"))));
         QFile picture(storage->file(s("img/pictured_1x.jpg")));
         ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
@@ -46,7 +44,6 @@ protected:
         for (const char *id : {"pictured", "new", "old", "odd", "absent", "twice", "twice"})
             model.append(s(id));
     }
-    void TearDown() override { Cache::CDNIP = m_cdn; }
 
     void add(const QString &itemid, const QString &type, const QString &status, qint64 created) {
         ASSERT_TRUE(
@@ -56,12 +53,12 @@ protected:
     static inline TestStorage *storage = nullptr;
     QTemporaryDir dir;
     Database db{dir.filePath(s("db")), s("TestPassphr4se"), 110};
+    const ServiceConfiguration config{.CDNIP = Cdn};
     int builds = 0;
     TileListModel model{[this](const QString &itemid) {
         ++builds;
-        return ItemTile::build(db, itemid, ServerNow, 1);
+        return ItemTile::build(db, itemid, ServerNow, config, 1);
     }};
-    QString m_cdn;
 };
 
 struct TileCase {

@@ -8,6 +8,7 @@
 #include "elements/panels/NoInternetPanel.h"
 #include "elements/panels/UpdatePanel.h"
 #include "engine/ui/Callout.h"
+#include "support/ApiEvents.h"
 #include "unit/api_EventRecorder.h"
 #include "unit/home_Fixture.h"
 
@@ -20,8 +21,8 @@ namespace {
 
 using Dialogs = HomeFixture;
 
-QList<MyEvent::Type> eventTypes(QObject &panel, const QList<MyEvent::Type> &types,
-                                const std::function<void()> &act) {
+QList<Event> eventTypes(QObject &panel, const QList<Event> &types,
+                        const std::function<void()> &act) {
     const EventLog log(panel, types);
     act();
     return log.types();
@@ -32,7 +33,7 @@ QList<MyEvent::Type> eventTypes(QObject &panel, const QList<MyEvent::Type> &type
 TEST_F(Dialogs, ItemPanelShowsTheStoredItemAndBreaksTheCopyrightIntoLines) {
     addItem(s("5"), s("lullaby"), s("ready"), ServerNow);
     setting(SettingKey::LastLoginTime, QString::number(ServerNow) + s(";1"));
-    ItemPanel panel(s("5"), db, api, tutor, metrics.scaleFactor);
+    ItemPanel panel(s("5"), db, api, tutor, analytics, config, metrics.scaleFactor);
     EXPECT_TRUE(panel.stored());
     EXPECT_EQ(panel.title(), s("نام 5"));
     EXPECT_EQ(panel.typeLabel(), s("لالایی"));
@@ -47,13 +48,13 @@ TEST_F(Dialogs, ItemPanelShowsTheStoredItemAndBreaksTheCopyrightIntoLines) {
 TEST_F(Dialogs, ItemPanelAsksForDetailsOnlyWhenTheyWereNeverFetched) {
     addItem(s("1"));
     db.addItem(s("2"), s("بی‌جزئیات"), 0, s("game"), s("free"), 0, 0, s("download"), 0);
-    EventRecorder failures(api, {MyEvent::NO_INTERNET});
-    ItemPanel withDetails(s("1"), db, api, tutor, metrics.scaleFactor);
-    ItemPanel withoutDetails(s("2"), db, api, tutor, metrics.scaleFactor);
+    EventRecorder failures(api, {NoInternet});
+    ItemPanel withDetails(s("1"), db, api, tutor, analytics, config, metrics.scaleFactor);
+    ItemPanel withoutDetails(s("2"), db, api, tutor, analytics, config, metrics.scaleFactor);
     // The request to no service fails on its own, which shows that it was sent.
-    ASSERT_TRUE(failures.waitFor(MyEvent::NO_INTERNET));
+    ASSERT_TRUE(failures.waitFor(NoInternet));
     QCoreApplication::processEvents();
-    EXPECT_EQ(failures.count(MyEvent::NO_INTERNET), 1);
+    EXPECT_EQ(failures.count(NoInternet), 1);
 }
 
 TEST_F(Dialogs, OnlyTheFirstItemPanelCarriesTheDownloadNoteAndThePlayHint) {
@@ -61,10 +62,10 @@ TEST_F(Dialogs, OnlyTheFirstItemPanelCarriesTheDownloadNoteAndThePlayHint) {
     const int calloutsBefore = popUps.count();
     QQuickWindow window;
     QQuickItem button(window.contentItem());
-    ItemPanel first(s("1"), db, api, tutor, metrics.scaleFactor);
+    ItemPanel first(s("1"), db, api, tutor, analytics, config, metrics.scaleFactor);
     first.playButtonAdded(&button);
     first.playButtonAdded(&button);
-    ItemPanel second(s("1"), db, api, tutor, metrics.scaleFactor);
+    ItemPanel second(s("1"), db, api, tutor, analytics, config, metrics.scaleFactor);
     second.playButtonAdded(&button);
     EXPECT_TRUE(first.downloadHint().contains(s("نیم بها")));
     EXPECT_EQ(second.downloadHint(), s("لطفا صبر کنید تا دانلود کامل شود."));
@@ -77,19 +78,19 @@ TEST_F(Dialogs, OnlyTheFirstItemPanelCarriesTheDownloadNoteAndThePlayHint) {
 
 TEST_F(Dialogs, ItemPanelLeavesDownloadModeWithThePlayButtonBack) {
     addItem(s("1"));
-    ItemPanel panel(s("1"), db, api, tutor, metrics.scaleFactor);
+    ItemPanel panel(s("1"), db, api, tutor, analytics, config, metrics.scaleFactor);
     panel.gotoDownloadMode();
     EXPECT_TRUE(panel.downloadMode());
     panel.setProgress(0.5);
     panel.exitDownloadMode();
     EXPECT_FALSE(panel.downloadMode());
-    EXPECT_EQ(eventTypes(panel, {MyEvent::ITEM_PLAY}, [&] { panel.playClicked(); }),
-              QList{MyEvent::ITEM_PLAY});
+    EXPECT_EQ(eventTypes(panel, {Event(&ItemPanel::itemPlay)}, [&] { panel.playClicked(); }),
+              QList{Event(&ItemPanel::itemPlay)});
 }
 
 TEST_F(Dialogs, ItemPanelRefreshesItsCreditsFromTheStore) {
     addItem(s("1"));
-    ItemPanel panel(s("1"), db, api, tutor, metrics.scaleFactor);
+    ItemPanel panel(s("1"), db, api, tutor, analytics, config, metrics.scaleFactor);
     db.addItemInfo(s("1"), s("تازه"), s("دیگری"), 0, 2, 1, QString(), s("x|y|z"), 0);
     panel.refreshInfo();
     EXPECT_EQ(panel.description(), s("تازه"));
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ChartGridTest,
 
 TEST_F(Dialogs, ChartPanelWaitsThenFillsItsGridAndLogsTheListOnce) {
     addChart(s("c"), 5, s("همه چیز"));
-    ChartPanel panel(s("c"), db, metrics.scaleFactor);
+    ChartPanel panel(s("c"), db, analytics, config, metrics.scaleFactor);
     EXPECT_EQ(analytics.count(s("view_item_list")), 1);
     EXPECT_EQ(analytics.events.last().second, (QVariantMap{{s("item_category"), s("c")}}));
     EXPECT_EQ(panel.title(), s("همه چیز"));
@@ -137,7 +138,7 @@ TEST_F(Dialogs, ChartPanelWithoutLastLoginMarksEveryRecentItemNew) {
     addItem(s("1"), s("story"), s("download"), 1);
     db.addChart(s("c"), s("c"), s("1"));
     settings.setNow(ServerNow);
-    ChartPanel panel(s("c"), db, metrics.scaleFactor);
+    ChartPanel panel(s("c"), db, analytics, config, metrics.scaleFactor);
     panel.fillChart();
     const QModelIndex tile = panel.entries()->index(0);
     EXPECT_EQ(tile.data(TileListModel::FlagRole).toString(), s("newflag"));
@@ -146,21 +147,21 @@ TEST_F(Dialogs, ChartPanelWithoutLastLoginMarksEveryRecentItemNew) {
 
 TEST_F(Dialogs, ChartPanelIgnoresEmptyEntriesAndUnknownCharts) {
     db.addChart(s("empty"), s("خالی"), QString());
-    ChartPanel empty(s("empty"), db, metrics.scaleFactor);
+    ChartPanel empty(s("empty"), db, analytics, config, metrics.scaleFactor);
     empty.fillChart();
     ASSERT_EQ(empty.entries()->count(), 1);
     EXPECT_FALSE(empty.entries()->index(0).data(TileListModel::StoredRole).toBool());
-    EXPECT_TRUE(eventTypes(empty, {MyEvent::triggered}, [&] {
+    EXPECT_TRUE(eventTypes(empty, {Event(&ChartPanel::triggered)}, [&] {
                     empty.itemTriggered(empty.entries()->itemids().at(0));
                 }).isEmpty());
 
-    ChartPanel unknown(s("none"), db, metrics.scaleFactor);
+    ChartPanel unknown(s("none"), db, analytics, config, metrics.scaleFactor);
     unknown.fillChart();
     EXPECT_FALSE(unknown.stored());
     EXPECT_FALSE(unknown.filled());
     EXPECT_EQ(unknown.entries()->count(), 0);
-    EXPECT_EQ(eventTypes(unknown, {MyEvent::close}, [&] { unknown.onBackButton(); }),
-              QList{MyEvent::close});
+    EXPECT_EQ(eventTypes(unknown, {Event(&Panel::close)}, [&] { unknown.onBackButton(); }),
+              QList{Event(&Panel::close)});
 }
 
 // Like panel --------------------------------------------------------------------------------
@@ -179,18 +180,19 @@ TEST_P(LikeGroupTest, EitherAnswerLogsTheGroupOnceAndStoresRated) {
     for (const bool yes : {true, false}) {
         settings.setOfferRate(true);
         analytics.events.clear();
-        LikePanel panel(s("1"), type, settings, api, bazaar);
+        LikePanel panel(s("1"), type, settings, api, bazaar, analytics, config.ClientMarket);
         EXPECT_EQ(settings.offerRate(), !GetParam().clearsOfferOnOpening);
-        const auto events = eventTypes(panel, {MyEvent::close, MyEvent::YES_DOIT}, [&] {
-            if (yes) {
-                panel.yesClicked();
-            } else {
-                panel.noClicked();
-                EXPECT_TRUE(panel.commentView());
-                panel.submitClicked(s("خوب بود"));
-            }
-        });
-        EXPECT_EQ(events, QList{yes ? MyEvent::close : MyEvent::YES_DOIT});
+        const auto events =
+            eventTypes(panel, {Event(&Panel::close), Event(&LikePanel::yesDoit)}, [&] {
+                if (yes) {
+                    panel.yesClicked();
+                } else {
+                    panel.noClicked();
+                    EXPECT_TRUE(panel.commentView());
+                    panel.submitClicked(s("خوب بود"));
+                }
+            });
+        EXPECT_EQ(events, QList{yes ? Event(&Panel::close) : Event(&LikePanel::yesDoit)});
         ASSERT_EQ(analytics.count(s("join_group")), 1);
         EXPECT_EQ(analytics.events.last().second,
                   (QVariantMap{{s("group_id"), QLatin1String(GetParam().group)}}));
@@ -208,22 +210,22 @@ INSTANTIATE_TEST_SUITE_P(Types, LikeGroupTest,
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Dialogs, ClosingTheLikePanelRecordsNothing) {
-    LikePanel panel(QString(), QString(), settings, api, bazaar);
+    LikePanel panel(QString(), QString(), settings, api, bazaar, analytics, config.ClientMarket);
     EXPECT_EQ(panel.question(), s("پلورین شما رو خیلی دوست داره، شما هم پلورین رو دوست دارین؟"));
-    EXPECT_EQ(eventTypes(panel, {MyEvent::close}, [&] { panel.backButtonClicked(); }),
-              QList{MyEvent::close});
+    EXPECT_EQ(eventTypes(panel, {Event(&Panel::close)}, [&] { panel.backButtonClicked(); }),
+              QList{Event(&Panel::close)});
     EXPECT_EQ(analytics.events.size(), 0);
     EXPECT_TRUE(settings.offerRate());
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Rated)), std::nullopt);
 }
 
 TEST_F(Dialogs, AnEmptyCommentIsSentAsNoComment) {
-    LikePanel panel(QString(), QString(), settings, api, bazaar);
+    LikePanel panel(QString(), QString(), settings, api, bazaar, analytics, config.ClientMarket);
     panel.noClicked();
     // The comment goes to no service here; its failure shows the request was made.
-    EventRecorder failures(api, {MyEvent::NO_INTERNET});
+    EventRecorder failures(api, {NoInternet});
     panel.submitClicked(QString());
-    EXPECT_TRUE(failures.waitFor(MyEvent::NO_INTERNET));
+    EXPECT_TRUE(failures.waitFor(NoInternet));
     EXPECT_EQ(analytics.count(s("join_group")), 1);
 }
 
@@ -233,36 +235,40 @@ struct UpdateAnswerCase {
     const char *name;
     bool forced;
     void (*act)(UpdatePanel &);
-    QList<MyEvent::Type> events;
+    QList<Event> events;
 };
 
 class UpdateAnswerTest : public testing::TestWithParam<UpdateAnswerCase> {};
 
 TEST_P(UpdateAnswerTest, AnswersWithoutEverClosingItself) {
     UpdatePanel panel(GetParam().forced);
-    EXPECT_EQ(eventTypes(panel, {MyEvent::close, MyEvent::YES_UPDATE, MyEvent::NO_UPDATE},
+    EXPECT_EQ(eventTypes(panel,
+                         {Event(&Panel::close), Event(&UpdatePanel::yesUpdate),
+                          Event(&UpdatePanel::noUpdate)},
                          [&] { GetParam().act(panel); }),
               GetParam().events);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, UpdateAnswerTest,
-    testing::Values(
-        UpdateAnswerCase{
-            "ForcedUpdate", true, [](UpdatePanel &p) { p.updateClicked(); }, {MyEvent::YES_UPDATE}},
-        UpdateAnswerCase{"ForcedHasNoDecline", true, [](UpdatePanel &p) { p.notNowClicked(); }, {}},
-        UpdateAnswerCase{"OptionalUpdate",
-                         false,
-                         [](UpdatePanel &p) { p.updateClicked(); },
-                         {MyEvent::YES_UPDATE}},
-        UpdateAnswerCase{"OptionalNotNow",
-                         false,
-                         [](UpdatePanel &p) { p.notNowClicked(); },
-                         {MyEvent::NO_UPDATE}},
-        UpdateAnswerCase{"OptionalCloseButton",
-                         false,
-                         [](UpdatePanel &p) { p.backButtonClicked(); },
-                         {MyEvent::NO_UPDATE}}),
+    testing::Values(UpdateAnswerCase{"ForcedUpdate",
+                                     true,
+                                     [](UpdatePanel &p) { p.updateClicked(); },
+                                     {Event(&UpdatePanel::yesUpdate)}},
+                    UpdateAnswerCase{
+                        "ForcedHasNoDecline", true, [](UpdatePanel &p) { p.notNowClicked(); }, {}},
+                    UpdateAnswerCase{"OptionalUpdate",
+                                     false,
+                                     [](UpdatePanel &p) { p.updateClicked(); },
+                                     {Event(&UpdatePanel::yesUpdate)}},
+                    UpdateAnswerCase{"OptionalNotNow",
+                                     false,
+                                     [](UpdatePanel &p) { p.notNowClicked(); },
+                                     {Event(&UpdatePanel::noUpdate)}},
+                    UpdateAnswerCase{"OptionalCloseButton",
+                                     false,
+                                     [](UpdatePanel &p) { p.backButtonClicked(); },
+                                     {Event(&UpdatePanel::noUpdate)}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(UpdatePanel, FormsHaveTheirTexts) {
@@ -276,7 +282,7 @@ TEST(UpdatePanel, FormsHaveTheirTexts) {
 TEST_F(Dialogs, RetryWithAStoredHomePageDoesNothing) {
     setting(SettingKey::HomePage, s("c"));
     NoInternetPanel panel(false, db, api);
-    EXPECT_TRUE(eventTypes(panel, {MyEvent::close}, [&] { panel.retryClicked(); }).isEmpty());
+    EXPECT_TRUE(eventTypes(panel, {Event(&Panel::close)}, [&] { panel.retryClicked(); }).isEmpty());
 }
 
 TEST_F(Dialogs, ExitConfirmationEndsTheApplication) {
@@ -287,25 +293,25 @@ TEST_F(Dialogs, ExitConfirmationEndsTheApplication) {
 }
 
 TEST_F(Dialogs, InstagramButtonRecordsTheFollowClosesAndOpensThePage) {
-    Cache::Instagram = s("https://instagram.example/pelorin");
+    const QString page = s("https://instagram.example/pelorin");
     for (int use = 0; use < 2; ++use) {
-        InstagramPanel panel(settings);
+        InstagramPanel panel(settings, page, analytics, assets);
         EXPECT_EQ(panel.animated(), use == 0);
-        EXPECT_EQ(eventTypes(panel, {MyEvent::close}, [&] { panel.goClicked(); }),
-                  QList{MyEvent::close});
+        EXPECT_EQ(eventTypes(panel, {Event(&Panel::close)}, [&] { panel.goClicked(); }),
+                  QList{Event(&Panel::close)});
     }
     EXPECT_EQ(analytics.count(s("join_group")), 2);
     EXPECT_EQ(analytics.events.last().second,
               (QVariantMap{{s("group_id"), s("instagram_viewer")}}));
     EXPECT_FALSE(settings.offerInstagram());
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::Followed)), s("true"));
-    EXPECT_EQ(opened, (QStringList{Cache::Instagram, Cache::Instagram}));
+    EXPECT_EQ(opened, (QStringList{page, page}));
 }
 
 TEST_F(Dialogs, InstagramSentencesAllComeUp) {
     QSet<QString> seen;
     for (int i = 0; i < 400 && seen.size() < 5; ++i)
-        seen.insert(InstagramPanel(settings).message());
+        seen.insert(InstagramPanel(settings, config.Instagram, analytics, assets).message());
     EXPECT_EQ(seen.size(), 5);
     for (const QString &message : std::as_const(seen))
         EXPECT_TRUE(InstagramPanel::messages().contains(message));

@@ -1,9 +1,9 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/ServiceClients.h"
+#include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "platform/Analytics.h"
 #include "platform/CrashReporter.h"
@@ -55,17 +55,26 @@ void givePushToken(const std::optional<QString> &token) {
 class ServiceClientsTest : public testing::Test {
 protected:
     void SetUp() override {
-        Cache::ClientKey = QStringLiteral("device-17");
-        Cache::ClientMarket = QStringLiteral("myket");
+        ASSERT_TRUE(
+            db.addSetting(QLatin1String(SettingKey::ClientKey), QStringLiteral("device-17")));
         QTcpServer closed;
         ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-        Cache::ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(closed.serverPort());
+        config.ServerURL = QStringLiteral("https://127.0.0.1:%1/api").arg(closed.serverPort());
     }
     void TearDown() override { givePushToken(std::nullopt); }
 
+    // The clients, then the request channel that logs to them, connected as the application
+    // connects them.
+    ServiceClients &connectClients() {
+        clients = std::make_unique<ServiceClients>(bazaar, db, utility, config.ClientMarket);
+        api = std::make_unique<API>(db, bazaar, settings, config, clients->analytics(), kRunning);
+        clients->connectClients(*api);
+        return *clients;
+    }
+
     // Requests sent and not yet answered: the replies still alive below the channel.
     qsizetype requestsInFlight() const {
-        const QList<QNetworkReply *> replies = api.findChildren<QNetworkReply *>();
+        const QList<QNetworkReply *> replies = api->findChildren<QNetworkReply *>();
         return std::count_if(replies.begin(), replies.end(),
                              [](const QNetworkReply *reply) { return !reply->isFinished(); });
     }
@@ -73,19 +82,19 @@ protected:
     TestStorage storage;
     Database db{storage.file(QStringLiteral("db")), kPassphrase, kRunning};
     AppSettings settings{db};
-    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android")};
-    API api{db, bazaar, settings, kRunning};
+    ServiceConfiguration config{.ClientMarket = QStringLiteral("myket")};
+    Bazaar bazaar{db, StoreBackend::instance(), QStringLiteral("android"), config};
     const Utility utility;
+    std::unique_ptr<ServiceClients> clients;
+    std::unique_ptr<API> api;
 };
 
 TEST_F(ServiceClientsTest, ClientsKnowTheUserByTheEncodedClientKey) {
-    ServiceClients clients(bazaar, db, api, utility);
-    clients.connectClients();
-    ASSERT_TRUE(Cache::analytics && Cache::crashReporter && Cache::messaging);
-    EXPECT_EQ(Cache::crashReporter->userIdentifier(), kEncodedKey);
+    ServiceClients &clients = connectClients();
+    EXPECT_EQ(clients.crashReporter().userIdentifier(), kEncodedKey);
 
-    Cache::analytics->logEvent(QStringLiteral("view_item"),
-                               {{QStringLiteral("item_id"), QStringLiteral("12")}});
+    clients.analytics().logEvent(QStringLiteral("view_item"),
+                                 {{QStringLiteral("item_id"), QStringLiteral("12")}});
     const QStringList lines =
         readFile(storage.file(QStringLiteral("analytics.jsonl"))).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
@@ -97,16 +106,6 @@ TEST_F(ServiceClientsTest, ClientsKnowTheUserByTheEncodedClientKey) {
     EXPECT_EQ(line.value(u"userProperties").toObject().value(u"client_market").toString(),
               QStringLiteral("myket"));
     EXPECT_TRUE(QDateTime::fromString(line.value(u"time").toString(), Qt::ISODateWithMs).isValid());
-}
-
-TEST_F(ServiceClientsTest, ClientsLeaveTheCacheWithThem) {
-    {
-        ServiceClients clients(bazaar, db, api, utility);
-        clients.connectClients();
-    }
-    EXPECT_EQ(Cache::analytics, nullptr);
-    EXPECT_EQ(Cache::crashReporter, nullptr);
-    EXPECT_EQ(Cache::messaging, nullptr);
 }
 
 struct TokenCase {
@@ -131,21 +130,20 @@ TEST_P(PushTokenTest, TokenIsSentOnceWhenNewAndStoredAtOnce) {
         writeFile(storage.file(QStringLiteral("push-token")), *c.issuedBefore);
     givePushToken(c.given);
 
-    ServiceClients clients(bazaar, db, api, utility);
-    clients.connectClients();
+    ServiceClients &clients = connectClients();
     EXPECT_EQ(requestsInFlight(), c.sentAtStart);
     if (c.sentAtStart > 0) {
         EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::NotifId)), c.given);
     }
 
     if (c.refreshed) {
-        QSignalSpy refreshed(Cache::messaging, &Messaging::tokenRefreshed);
+        QSignalSpy refreshed(&clients.messaging(), &Messaging::tokenRefreshed);
         ASSERT_TRUE(refreshed.wait());
         EXPECT_EQ(refreshed.first().first().toString(), c.given);
         EXPECT_EQ(requestsInFlight(), c.sentAtStart + 1);
     }
     EXPECT_EQ(db.settingValue(QLatin1String(SettingKey::NotifId)), c.finalNotifid);
-    EXPECT_EQ(Cache::messaging->token(), c.given);
+    EXPECT_EQ(clients.messaging().token(), c.given);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,11 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ServiceClientsTest, FailedTokenRequestIsNotRetriedUntilTheTokenChanges) {
     givePushToken(QStringLiteral("tok-A"));
-    ServiceClients clients(bazaar, db, api, utility);
-    clients.connectClients();
+    ServiceClients &clients = connectClients();
     int noInternet = 0;
-    QObject::connect(&api, &API::noInternet, [&] { ++noInternet; });
-    QSignalSpy finished(api.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
+    QObject::connect(api.get(), &API::noInternet, [&] { ++noInternet; });
+    QSignalSpy finished(api->findChild<QNetworkAccessManager *>(),
+                        &QNetworkAccessManager::finished);
     ASSERT_TRUE(finished.wait());
     EXPECT_EQ(noInternet, 1);
     clients.saveToken(QStringLiteral("tok-A"));

@@ -1,4 +1,3 @@
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
 #include "elements/Tutor.h"
@@ -28,16 +27,17 @@ void runDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The answers a dialog sends, in order.
+// The answers a dialog sends, in order: close() or its own yesDoit().
 struct Answers : EventLog {
-    explicit Answers(QObject &dialog)
-        : EventLog(dialog, {MyEvent::close, MyEvent::YES_DOIT}) {}
+    template <typename Dialog>
+    explicit Answers(Dialog &dialog)
+        : EventLog(dialog, {&Panel::close, &Dialog::yesDoit}) {}
 };
 
 // A dialog that has no affirmative answer sends only close().
 struct Closes : EventLog {
     explicit Closes(QObject &dialog)
-        : EventLog(dialog, {MyEvent::close}) {}
+        : EventLog(dialog, {Event(&Panel::close)}) {}
 };
 
 // The storage folder is a temporary one that lasts as long as the program; each test has
@@ -63,7 +63,7 @@ protected:
 struct AnswerCase {
     const char *name;
     void (*act)(MessagePanel &);
-    MyEvent::Type event;
+    Event event;
 };
 
 class MessagePanelAnswerTest : public testing::TestWithParam<AnswerCase> {};
@@ -77,10 +77,12 @@ TEST_P(MessagePanelAnswerTest, EachControlSendsExactlyOneEvent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, MessagePanelAnswerTest,
-    testing::Values(
-        AnswerCase{"CloseButton", [](MessagePanel &p) { p.backButtonClicked(); }, MyEvent::close},
-        AnswerCase{"NoButton", [](MessagePanel &p) { p.noClicked(); }, MyEvent::close},
-        AnswerCase{"YesButton", [](MessagePanel &p) { p.yesClicked(); }, MyEvent::YES_DOIT}),
+    testing::Values(AnswerCase{"CloseButton", [](MessagePanel &p) { p.backButtonClicked(); },
+                               Event(&Panel::close)},
+                    AnswerCase{"NoButton", [](MessagePanel &p) { p.noClicked(); },
+                               Event(&Panel::close)},
+                    AnswerCase{"YesButton", [](MessagePanel &p) { p.yesClicked(); },
+                               Event(&MessagePanel::yesDoit)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MessagePanel, KeepsItsArguments) {
@@ -136,7 +138,7 @@ TEST_F(DialogTest, SettingsPanelShowsTheVersionLabelAndClosesWithoutStoring) {
     EXPECT_EQ(panel.versionText(), u"نگارش " + services.utility.getVersionLabel());
     EXPECT_FALSE(panel.sound());
     panel.backButtonClicked();
-    EXPECT_EQ(log.types(), QList{MyEvent::close});
+    EXPECT_EQ(log.types(), QList{Event(&Panel::close)});
     EXPECT_FALSE(services.settings.sound());
     EXPECT_EQ(stored(SettingKey::Sound), u"false");
 }
@@ -192,7 +194,7 @@ TEST_P(TimerPanelAnswerTest, ConfirmAnswersTheSelectedIndexes) {
     panel.setHourIndex(c.hour);
     panel.setMinuteIndex(c.minute);
     panel.confirm();
-    ASSERT_EQ(log.types(), QList{MyEvent::YES_DOIT});
+    ASSERT_EQ(log.types(), QList{Event(&TimerPanel::yesDoit)});
     EXPECT_EQ(log.events().front().number(0), c.expectedHour);
     EXPECT_EQ(log.events().front().number(1), c.expectedMinute);
 }
@@ -209,7 +211,7 @@ TEST(TimerPanel, CloseAndNegativeButtonsSendClose) {
     Answers log(panel);
     panel.backButtonClicked();
     panel.cancel();
-    EXPECT_EQ(log.types(), (QList{MyEvent::close, MyEvent::close}));
+    EXPECT_EQ(log.types(), (QList{Event(&Panel::close), Event(&Panel::close)}));
 }
 
 using TutorTest = DialogTest;

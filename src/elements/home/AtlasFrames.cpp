@@ -1,14 +1,11 @@
 #include "elements/home/AtlasFrames.h"
 
-#include "core/Cache.h"
 #include "engine/assets/AssetManager.h"
 
 using namespace Qt::StringLiterals;
 
-QList<QUrl> AtlasFrames::sources(const QString &atlas) {
-    if (!Cache::assets)
-        return {};
-    const auto textures = Cache::assets->getTextureAtlas(atlas);
+QList<QUrl> AtlasFrames::sources(const AssetManager &assets, const QString &atlas) {
+    const auto textures = assets.getTextureAtlas(atlas);
     if (!textures)
         return {};
     const QStringList names = textures->getNames();

@@ -4,11 +4,13 @@
 #include <QString>
 #include <QUrl>
 
+class AssetManager;
+
 // The pictures of an animated icon: every texture of an atlas, in the order of their names.
 class AtlasFrames {
 public:
     AtlasFrames() = delete;
 
     // "image://atlas/<atlas>/<texture>" addresses; empty when the textures are not loaded.
-    static QList<QUrl> sources(const QString &atlas);
+    static QList<QUrl> sources(const AssetManager &assets, const QString &atlas);
 };

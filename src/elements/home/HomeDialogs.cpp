@@ -21,6 +21,9 @@ HomeDialogs::HomeDialogs(const Services &services, QObject *parent)
     , m_network(services.network)
     , m_popUps(services.popUps)
     , m_settings(services.settings)
+    , m_analytics(services.analytics)
+    , m_config(services.config)
+    , m_assets(services.assets)
     , m_scaleFactor(services.scaleFactor)
     , m_versionLabel(services.versionLabel) {
     connect(&m_api, &API::chartSuccess, this, [this] {
@@ -48,7 +51,8 @@ void HomeDialogs::openSettings() {
 }
 
 void HomeDialogs::openLike(const QString &itemid, const QString &type) {
-    auto *panel = new LikePanel(itemid, type, m_settings, m_api, m_bazaar, this);
+    auto *panel = new LikePanel(itemid, type, m_settings, m_api, m_bazaar, m_analytics,
+                                m_config.ClientMarket, this);
     connect(panel, &LikePanel::yesDoit, this, [this, panel] { showThanks(panel); });
     open(panel, LikePanel::view());
 }
@@ -59,7 +63,8 @@ void HomeDialogs::showThanks(QObject *likePanel) {
 }
 
 void HomeDialogs::openInstagram() {
-    open(new InstagramPanel(m_settings, this), InstagramPanel::view());
+    open(new InstagramPanel(m_settings, m_config.Instagram, m_analytics, m_assets, this),
+         InstagramPanel::view());
 }
 
 NoInternetPanel *HomeDialogs::openNoInternet(bool canClose) {
@@ -74,7 +79,7 @@ void HomeDialogs::openExit() {
 
 void HomeDialogs::openChart(const QString &chartid) {
     Q_EMIT homeVisible(false);
-    auto *panel = new ChartPanel(chartid, m_db, m_scaleFactor, this);
+    auto *panel = new ChartPanel(chartid, m_db, m_analytics, m_config, m_scaleFactor, this);
     connect(panel, &ChartPanel::triggered, this, &HomeDialogs::itemChosen);
     connect(&m_installer, &PackageManager::complete, panel, &ChartPanel::itemReady);
     open(panel, ChartPanel::view());

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/ServiceConfiguration.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 class API;
+class Analytics;
 class AppSettings;
+class AssetManager;
 class Bazaar;
 class Database;
 class NetworkInformation;
@@ -29,6 +33,10 @@ public:
         NetworkInformation &network;
         PopUpManager &popUps;
         AppSettings &settings;
+        Analytics &analytics;
+        const ServiceConfiguration &config;
+        // The loaded textures: the animated icon of the Instagram dialog.
+        const AssetManager &assets;
         int scaleFactor;
         QString versionLabel;
     };
@@ -64,6 +72,9 @@ private:
     NetworkInformation &m_network;
     PopUpManager &m_popUps;
     AppSettings &m_settings;
+    Analytics &m_analytics;
+    const ServiceConfiguration m_config;
+    const AssetManager &m_assets;
     const int m_scaleFactor;
     const QString m_versionLabel;
 };

@@ -1,7 +1,6 @@
 #include "elements/home/HomePage.h"
 
 #include "core/AppSettings.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/PackageManager.h"
 #include "core/SettingKeys.h"
@@ -20,22 +19,25 @@ namespace {
 
 const QString SliderChart = u"slider"_s;
 
-QString slidePicture(const QString &itemid, int scaleFactor) {
+QString slidePicture(const ServiceConfiguration &config, const QString &itemid, int scaleFactor) {
     // The picture's name is the item's id; one that is not plain names no picture.
     if (!CatalogueId::isValid(itemid))
         return QString();
-    return Cache::getImageSource(u"slides/"_s + itemid + u'_' + QString::number(scaleFactor) +
+    return config.getImageSource(u"slides/"_s + itemid + u'_' + QString::number(scaleFactor) +
                                  u"x.jpg"_s);
 }
 
 } // namespace
 
 HomePage::HomePage(Database &db, PackageManager &installer, Tutor &tutor, AppSettings &settings,
-                   int scaleFactor, QObject *parent)
+                   const ServiceConfiguration &config, const AssetManager &assets, int scaleFactor,
+                   QObject *parent)
     : QObject(parent)
     , m_db(db)
     , m_tutor(tutor)
     , m_settings(settings)
+    , m_config(config)
+    , m_assets(assets)
     , m_scaleFactor(scaleFactor)
     , m_rows(new HomePageModel(this))
     // The header is built once: its icons keep the offers as they stand at start.
@@ -47,11 +49,11 @@ HomePage::HomePage(Database &db, PackageManager &installer, Tutor &tutor, AppSet
 HomePage::~HomePage() = default;
 
 QList<QUrl> HomePage::likeFrames() const {
-    return AtlasFrames::sources(u"like"_s);
+    return AtlasFrames::sources(m_assets, u"like"_s);
 }
 
 QList<QUrl> HomePage::instagramFrames() const {
-    return AtlasFrames::sources(u"instagram"_s);
+    return AtlasFrames::sources(m_assets, u"instagram"_s);
 }
 
 void HomePage::clear() {
@@ -80,11 +82,12 @@ void HomePage::build() {
         const int n = int(items.size());
         EntryListModel *entries = nullptr;
         if (slider) {
-            entries = new SlideListModel(
-                [this](const QString &itemid) { return slidePicture(itemid, m_scaleFactor); });
+            entries = new SlideListModel([this](const QString &itemid) {
+                return slidePicture(m_config, itemid, m_scaleFactor);
+            });
         } else {
             entries = new TileListModel([this](const QString &itemid) {
-                return ItemTile::build(m_db, itemid, m_settings.now(), m_scaleFactor);
+                return ItemTile::build(m_db, itemid, m_settings.now(), m_config, m_scaleFactor);
             });
         }
         for (int k = qMin(RowLimit, n) - 1; k >= 0; --k)

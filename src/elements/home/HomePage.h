@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ServiceConfiguration.h"
 #include "elements/home/HomePageModel.h"
 
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <memory>
 
 class AppSettings;
+class AssetManager;
 class Database;
 class PackageManager;
 class QQuickItem;
@@ -37,9 +39,11 @@ public:
     static constexpr int SliderDelayMs = 10000;
     static constexpr int RowLimit = 8;
 
-    // `scaleFactor` decides the size of the tiles' and slides' pictures.
+    // `config` decides where the tiles' and slides' pictures are loaded from, `scaleFactor`
+    // their size; `assets` holds the header's animated icons.
     HomePage(Database &db, PackageManager &installer, Tutor &tutor, AppSettings &settings,
-             int scaleFactor, QObject *parent = nullptr);
+             const ServiceConfiguration &config, const AssetManager &assets, int scaleFactor,
+             QObject *parent = nullptr);
     ~HomePage() override;
 
     // The rows of the stored home page, replacing whatever was built before.
@@ -92,6 +96,8 @@ private:
     Database &m_db;
     Tutor &m_tutor;
     AppSettings &m_settings;
+    const ServiceConfiguration m_config;
+    const AssetManager &m_assets;
     int m_scaleFactor;
     HomePageModel *m_rows;
     std::unique_ptr<Timer> m_sliderTimer;

@@ -1,22 +1,22 @@
 #include "elements/home/IconImageProvider.h"
 
-#include "core/Cache.h"
 #include "engine/assets/AtlasImageProvider.h"
 
 using namespace Qt::StringLiterals;
 
-IconImageProvider::IconImageProvider()
-    : QQuickImageProvider(QQuickImageProvider::Image) {}
+IconImageProvider::IconImageProvider(AssetManager &assets)
+    : QQuickImageProvider(QQuickImageProvider::Image)
+    , m_assets(assets) {}
 
 QImage IconImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize) {
     QImage image;
-    if (const QImage *cached = Cache::iconCache.object(id)) {
+    if (const QImage *cached = m_iconCache.object(id)) {
         image = *cached;
-    } else if (Cache::assets) {
+    } else {
         QSize decoded;
-        image = AtlasImageProvider(Cache::assets).requestImage(u"asset/"_s + id, &decoded, {});
+        image = AtlasImageProvider(&m_assets).requestImage(u"asset/"_s + id, &decoded, {});
         if (!image.isNull())
-            Cache::iconCache.insert(id, new QImage(image));
+            m_iconCache.insert(id, new QImage(image));
     }
     if (size)
         *size = image.size();

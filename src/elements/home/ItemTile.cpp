@@ -1,28 +1,28 @@
 #include "elements/home/ItemTile.h"
 
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/ItemTraits.h"
-#include "core/events/MyEvent.h"
+#include "core/ServiceConfiguration.h"
 #include "utils/CatalogueId.h"
 
 using namespace Qt::StringLiterals;
 
-ItemTile ItemTile::of(const ItemRecord &item, qint64 serverTime, int scaleFactor) {
+ItemTile ItemTile::of(const ItemRecord &item, qint64 serverTime, const ServiceConfiguration &config,
+                      int scaleFactor) {
     const auto flag = ItemTraits::flag(item.status, item.creationtime, serverTime);
     ItemTile tile;
     tile.itemid = item.itemid;
     tile.name = item.name;
-    tile.typeLabel = MyEvent::typeLabel(item.type);
+    tile.typeLabel = ItemTraits::typeLabel(item.type);
     tile.typeIcon = typeIconTexture(item.type);
-    tile.thumbnail = Cache::getImageSource(thumbnailPath(item.itemid, scaleFactor));
+    tile.thumbnail = config.getImageSource(thumbnailPath(item.itemid, scaleFactor));
     tile.flag = ItemTraits::flagTexture(flag);
     tile.flagAtTop = flag == ItemTraits::Flag::New;
     return tile;
 }
 
 std::optional<ItemTile> ItemTile::build(Database &db, const QString &itemid, qint64 serverTime,
-                                        int scaleFactor) {
+                                        const ServiceConfiguration &config, int scaleFactor) {
     // An id that is not plain (stored before ids were checked) names no picture and no item
     // folder: it has no tile.
     if (!CatalogueId::isValid(itemid))
@@ -30,7 +30,7 @@ std::optional<ItemTile> ItemTile::build(Database &db, const QString &itemid, qin
     const auto item = db.getItem(itemid);
     if (!item)
         return std::nullopt;
-    return of(*item, serverTime, scaleFactor);
+    return of(*item, serverTime, config, scaleFactor);
 }
 
 QString ItemTile::thumbnailPath(const QString &itemid, int scaleFactor) {
@@ -39,5 +39,5 @@ QString ItemTile::thumbnailPath(const QString &itemid, int scaleFactor) {
 
 QString ItemTile::typeIconTexture(const QString &type) {
     // The five types are exactly those with a label; each icon is named after its type.
-    return MyEvent::typeLabel(type).isEmpty() ? QString() : type + u"icon"_s;
+    return ItemTraits::typeLabel(type).isEmpty() ? QString() : type + u"icon"_s;
 }

@@ -6,6 +6,7 @@
 
 class Database;
 struct ItemRecord;
+struct ServiceConfiguration;
 
 // What an item's tile shows in a home-page row or a chart panel, and the item panel's header:
 // thumbnail, corner flag, name and type label. Built from the stored item.
@@ -23,11 +24,13 @@ public:
     QString flag;
     bool flagAtTop = false;
 
-    // `serverTime` decides the new flag, `scaleFactor` the thumbnail's size.
-    static ItemTile of(const ItemRecord &item, qint64 serverTime, int scaleFactor);
+    // `serverTime` decides the new flag, `config` where the thumbnail is loaded from and
+    // `scaleFactor` its size.
+    static ItemTile of(const ItemRecord &item, qint64 serverTime,
+                       const ServiceConfiguration &config, int scaleFactor);
     // None when the item is not stored (or cannot be read).
     static std::optional<ItemTile> build(Database &db, const QString &itemid, qint64 serverTime,
-                                         int scaleFactor);
+                                         const ServiceConfiguration &config, int scaleFactor);
     // The thumbnail's path below the application storage folder or the content host.
     static QString thumbnailPath(const QString &itemid, int scaleFactor);
     static QString typeIconTexture(const QString &type);

@@ -1,6 +1,6 @@
 #include "elements/home/SliderGlow.h"
 
-#include "core/Cache.h"
+#include "core/EffectLibrary.h"
 #include "elements/DisplayBridge.h"
 #include "engine/display/Texture.h"
 #include "engine/particles/ParticleSystem.h"
@@ -15,8 +15,8 @@ SliderGlow::SliderGlow(QQuickItem *parent)
 void SliderGlow::componentComplete() {
     DisplayView::componentComplete();
     const DisplayMetrics metrics = DisplayBridge::metrics(qmlEngine(this));
-    const auto xml = Cache::getEffectXML(u"glowXML"_s);
-    const auto image = Cache::getEffectTexture(u"glowTexture"_s);
+    const auto xml = EffectLibrary::getEffectXML(u"glowXML"_s);
+    const auto image = EffectLibrary::getEffectTexture(u"glowTexture"_s);
     if (!xml || !image)
         return;
     m_glow = ParticleSystem::fromPex(*xml, Texture::fromImage(*image, metrics.scaleFactor));

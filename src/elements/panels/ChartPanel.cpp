@@ -1,6 +1,6 @@
 #include "elements/panels/ChartPanel.h"
 
-#include "core/Cache.h"
+#include "core/AppSettings.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
 #include "elements/home/ItemTile.h"
@@ -8,22 +8,23 @@
 
 using namespace Qt::StringLiterals;
 
-ChartPanel::ChartPanel(const QString &chartid, Database &db, int scaleFactor, QObject *parent)
+ChartPanel::ChartPanel(const QString &chartid, Database &db, Analytics &analytics,
+                       const ServiceConfiguration &config, int scaleFactor, QObject *parent)
     : Panel(parent)
     , m_db(db)
+    , m_config(config)
     , m_scaleFactor(scaleFactor)
     , m_chartid(chartid)
     , m_entries(new TileListModel(
           [this](const QString &itemid) {
-              return ItemTile::build(m_db, itemid, m_now, m_scaleFactor);
+              return ItemTile::build(m_db, itemid, m_now, m_config, m_scaleFactor);
           },
           this)) {
     const auto chart = db.getChart(chartid);
     if (!chart)
         return;
     m_stored = true;
-    if (Cache::analytics)
-        Cache::analytics->logEvent(u"view_item_list"_s, {{u"item_category"_s, chartid}});
+    analytics.logEvent(u"view_item_list"_s, {{u"item_category"_s, chartid}});
     m_title = chart->name;
     m_items = chart->items;
 }
@@ -54,7 +55,7 @@ void ChartPanel::fillChart() {
     if (!m_stored)
         return;
     if (const auto lastLogin = m_db.settingValue(QLatin1String(SettingKey::LastLoginTime)))
-        m_now = Cache::serverTimeFrom(*lastLogin);
+        m_now = AppSettings::serverTimeFrom(*lastLogin);
     // A refreshed chart replaces what was shown; its tiles stay cached.
     if (const auto chart = m_db.getChart(m_chartid))
         m_items = chart->items;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/ServiceConfiguration.h"
 #include "elements/home/TileListModel.h"
 #include "elements/panels/Panel.h"
 
 #include <QStringList>
 #include <QUrl>
 
+class Analytics;
 class Database;
 
 // A whole chart as a full-stage grid of item tiles, three to a row, each row read from right to
@@ -22,7 +24,9 @@ class ChartPanel : public Panel {
 
 public:
     // `scaleFactor` decides the thumbnails' size.
-    ChartPanel(const QString &chartid, Database &db, int scaleFactor, QObject *parent = nullptr);
+    // Opening is logged to `analytics`; `config` and `scaleFactor` decide the tiles' pictures.
+    ChartPanel(const QString &chartid, Database &db, Analytics &analytics,
+               const ServiceConfiguration &config, int scaleFactor, QObject *parent = nullptr);
     ~ChartPanel() override;
 
     static QUrl view();
@@ -52,6 +56,7 @@ Q_SIGNALS:
 
 private:
     Database &m_db;
+    const ServiceConfiguration m_config;
     int m_scaleFactor;
     QString m_chartid;
     QStringList m_items;

@@ -1,7 +1,6 @@
 #include "elements/panels/InstagramPanel.h"
 
 #include "core/AppSettings.h"
-#include "core/Cache.h"
 #include "elements/home/AtlasFrames.h"
 #include "platform/Analytics.h"
 #include "platform/SystemBrowser.h"
@@ -10,9 +9,13 @@
 
 using namespace Qt::StringLiterals;
 
-InstagramPanel::InstagramPanel(AppSettings &settings, QObject *parent)
+InstagramPanel::InstagramPanel(AppSettings &settings, const QString &instagram,
+                               Analytics &analytics, const AssetManager &assets, QObject *parent)
     : Panel(parent)
     , m_settings(settings)
+    , m_instagram(instagram)
+    , m_analytics(analytics)
+    , m_assets(assets)
     , m_animated(settings.offerInstagram()) {
     const QStringList all = messages();
     const double r = QRandomGenerator::global()->generateDouble();
@@ -35,13 +38,12 @@ QStringList InstagramPanel::messages() {
 }
 
 QList<QUrl> InstagramPanel::iconFrames() const {
-    return AtlasFrames::sources(u"instagram"_s);
+    return AtlasFrames::sources(m_assets, u"instagram"_s);
 }
 
 void InstagramPanel::goClicked() {
-    if (Cache::analytics)
-        Cache::analytics->logEvent(u"join_group"_s, {{u"group_id"_s, u"instagram_viewer"_s}});
+    m_analytics.logEvent(u"join_group"_s, {{u"group_id"_s, u"instagram_viewer"_s}});
     m_settings.setOfferInstagram(false);
     Q_EMIT close();
-    SystemBrowser::open(Cache::Instagram);
+    SystemBrowser::open(m_instagram);
 }

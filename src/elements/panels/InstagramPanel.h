@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QUrl>
 
+class Analytics;
 class AppSettings;
+class AssetManager;
 
 // Invites the user to the product's Instagram page with one of five sentences, drawn afresh at
 // every opening.
@@ -18,7 +20,10 @@ class InstagramPanel : public Panel {
     Q_PROPERTY(QList<QUrl> iconFrames READ iconFrames CONSTANT FINAL)
 
 public:
-    explicit InstagramPanel(AppSettings &settings, QObject *parent = nullptr);
+    // The button opens the page at `instagram` and is logged to `analytics`; `assets` holds the
+    // animated icon.
+    InstagramPanel(AppSettings &settings, const QString &instagram, Analytics &analytics,
+                   const AssetManager &assets, QObject *parent = nullptr);
 
     static QUrl view();
     static QStringList messages();
@@ -32,6 +37,9 @@ public:
 
 private:
     AppSettings &m_settings;
+    const QString m_instagram;
+    Analytics &m_analytics;
+    const AssetManager &m_assets;
     QString m_message;
     bool m_animated;
 };

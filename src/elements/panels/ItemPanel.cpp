@@ -2,7 +2,6 @@
 
 #include "core/API.h"
 #include "core/AppSettings.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
 #include "elements/Tutor.h"
@@ -10,27 +9,26 @@
 
 using namespace Qt::StringLiterals;
 
-ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor, int scaleFactor,
+ItemPanel::ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor,
+                     Analytics &analytics, const ServiceConfiguration &config, int scaleFactor,
                      QObject *parent)
     : Panel(parent)
     , m_db(db)
     , m_tutor(tutor)
     , m_itemid(itemid) {
     const auto lastLogin = db.settingValue(QLatin1String(SettingKey::LastLoginTime));
-    const qint64 now = lastLogin ? Cache::serverTimeFrom(*lastLogin) : 0;
+    const qint64 now = lastLogin ? AppSettings::serverTimeFrom(*lastLogin) : 0;
 
     const auto item = db.getItem(itemid);
     if (!item)
         return;
     m_stored = true;
     m_type = item->type;
-    if (Cache::analytics)
-        Cache::analytics->logEvent(u"view_item"_s,
-                                   {{u"item_id"_s, itemid}, {u"content_type"_s, m_type}});
+    analytics.logEvent(u"view_item"_s, {{u"item_id"_s, itemid}, {u"content_type"_s, m_type}});
     if (item->modificationtime == 0)
         api.itemInfo(itemid);
 
-    m_tile = ItemTile::of(*item, now, scaleFactor);
+    m_tile = ItemTile::of(*item, now, config, scaleFactor);
     readInfo(*item);
 
     m_downloadHint = tr("لطفا صبر کنید تا دانلود کامل شود.");

@@ -6,10 +6,12 @@
 #include <QUrl>
 
 class API;
+class Analytics;
 class Database;
 class QQuickItem;
 class Tutor;
 struct ItemRecord;
+struct ServiceConfiguration;
 
 // One item before it is played: name, type, picture with its flag, credits, description and
 // the play button, which gives way to a waiting text and a progress bar while the package is
@@ -34,8 +36,8 @@ class ItemPanel : public Panel {
 
 public:
     // `scaleFactor` decides the thumbnail's size.
-    ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor, int scaleFactor,
-              QObject *parent = nullptr);
+    ItemPanel(const QString &itemid, Database &db, API &api, Tutor &tutor, Analytics &analytics,
+              const ServiceConfiguration &config, int scaleFactor, QObject *parent = nullptr);
 
     static QUrl view();
 

@@ -3,7 +3,6 @@
 #include "core/API.h"
 #include "core/AppSettings.h"
 #include "core/Bazaar.h"
-#include "core/Cache.h"
 #include "platform/Analytics.h"
 
 using namespace Qt::StringLiterals;
@@ -28,11 +27,14 @@ QString questionFor(const QString &type) {
 } // namespace
 
 LikePanel::LikePanel(const QString &itemid, const QString &type, AppSettings &settings, API &api,
-                     Bazaar &bazaar, QObject *parent)
+                     Bazaar &bazaar, Analytics &analytics, const QString &clientMarket,
+                     QObject *parent)
     : Panel(parent)
     , m_settings(settings)
     , m_api(api)
     , m_bazaar(bazaar)
+    , m_analytics(analytics)
+    , m_clientMarket(clientMarket)
     , m_itemid(itemid)
     , m_type(type)
     , m_question(questionFor(type)) {
@@ -44,16 +46,16 @@ QUrl LikePanel::view() {
     return QUrl(u"qrc:/Pelorin/panels/LikePanel.qml"_s);
 }
 
-QString LikePanel::analyticsGroup(const QString &type) {
+QString LikePanel::analyticsGroup(const QString &type, const QString &clientMarket) {
     QString group = u"rate"_s;
     if (!type.isEmpty())
         group += u'_' + type;
-    return group + u'_' + Cache::ClientMarket;
+    return group + u'_' + clientMarket;
 }
 
 void LikePanel::recordAnswer() {
-    if (Cache::analytics)
-        Cache::analytics->logEvent(u"join_group"_s, {{u"group_id"_s, analyticsGroup(m_type)}});
+    m_analytics.logEvent(u"join_group"_s,
+                         {{u"group_id"_s, analyticsGroup(m_type, m_clientMarket)}});
     m_settings.setRated();
 }
 

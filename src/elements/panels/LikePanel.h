@@ -5,6 +5,7 @@
 #include <QUrl>
 
 class API;
+class Analytics;
 class AppSettings;
 class Bazaar;
 
@@ -18,12 +19,14 @@ class LikePanel : public Panel {
     Q_PROPERTY(bool commentView READ commentView NOTIFY commentViewChanged FINAL)
 
 public:
+    // An answer is logged to `analytics` in the group of the type and `clientMarket`.
     LikePanel(const QString &itemid, const QString &type, AppSettings &settings, API &api,
-              Bazaar &bazaar, QObject *parent = nullptr);
+              Bazaar &bazaar, Analytics &analytics, const QString &clientMarket,
+              QObject *parent = nullptr);
 
     static QUrl view();
     // "rate", "_" + type when there is one, "_" + the client market.
-    static QString analyticsGroup(const QString &type);
+    static QString analyticsGroup(const QString &type, const QString &clientMarket);
 
     QString getItemid() const { return m_itemid; }
     QString question() const { return m_question; }
@@ -47,6 +50,8 @@ private:
     AppSettings &m_settings;
     API &m_api;
     Bazaar &m_bazaar;
+    Analytics &m_analytics;
+    const QString m_clientMarket;
     QString m_itemid;
     QString m_type;
     QString m_question;

@@ -27,13 +27,14 @@ HomePanelScreen::HomePanelScreen(const Services &services, QObject *parent)
     // The page is made first, so that it hears of a finished installation before the flow
     // plays the item: the screen below the player already shows the item ready.
     , m_page(new HomePage(services.db, services.installer, services.tutor, services.settings,
-                          services.metrics.scaleFactor, this))
+                          services.config, services.assets, services.metrics.scaleFactor, this))
     , m_flow(new ItemFlow({services.db, services.api, services.downloads, services.installer,
-                           services.popUps, services.tutor, services.settings,
-                           services.metrics.scaleFactor},
+                           services.popUps, services.tutor, services.settings, services.analytics,
+                           services.config, services.metrics.scaleFactor},
                           this))
     , m_dialogs(new HomeDialogs({services.db, services.api, services.bazaar, services.installer,
                                  services.network, services.popUps, services.settings,
+                                 services.analytics, services.config, services.assets,
                                  services.metrics.scaleFactor, services.versionLabel},
                                 this))
     , m_updates(new UpdateOffer(services.db, services.bazaar, services.popUps,

@@ -10,7 +10,9 @@
 #include <QtQml/qqmlregistration.h>
 
 class API;
+class Analytics;
 class AppSettings;
+class AssetManager;
 class Bazaar;
 class Database;
 class DownloadManager;
@@ -46,6 +48,10 @@ public:
         PopUpManager &popUps;
         Tutor &tutor;
         AppSettings &settings;
+        Analytics &analytics;
+        const ServiceConfiguration &config;
+        // The loaded textures: the animated icons of the header and dialogs.
+        const AssetManager &assets;
         DisplayMetrics metrics;
         // The application's version code, for the update check, and its label.
         int runningVersion;

@@ -1,11 +1,10 @@
 #include "elements/panelscreens/ItemFlow.h"
 
 #include "core/AppSettings.h"
-#include "core/Cache.h"
 #include "core/Database.h"
 #include "core/DownloadManager.h"
+#include "core/ItemTraits.h"
 #include "core/PackageManager.h"
-#include "core/events/MyEvent.h"
 #include "elements/panels/ChartPanel.h"
 #include "elements/panels/ItemPanel.h"
 #include "engine/ui/PopUpManager.h"
@@ -34,6 +33,8 @@ ItemFlow::ItemFlow(const Services &services, QObject *parent)
     , m_popUps(services.popUps)
     , m_tutor(services.tutor)
     , m_settings(services.settings)
+    , m_analytics(services.analytics)
+    , m_config(services.config)
     , m_scaleFactor(services.scaleFactor) {
     connect(&m_downloads, &DownloadManager::progress, this, &ItemFlow::onDownloadProgress);
     connect(&m_downloads, &DownloadManager::ioError, this, [this](const QString &message) {
@@ -70,7 +71,8 @@ void ItemFlow::setState(State state) {
 void ItemFlow::choose(const QString &itemid) {
     if (!CatalogueId::isValid(itemid) || m_itemPanel || m_player)
         return;
-    auto *panel = new ItemPanel(itemid, m_db, m_api, m_tutor, m_scaleFactor, this);
+    auto *panel =
+        new ItemPanel(itemid, m_db, m_api, m_tutor, m_analytics, m_config, m_scaleFactor, this);
     m_itemPanel = panel;
     connect(panel, &Panel::close, this, &ItemFlow::closeItemPanel);
     connect(panel, &ItemPanel::itemPlay, this, &ItemFlow::play);
@@ -94,7 +96,7 @@ void ItemFlow::play(const QString &itemid) {
     const auto item = m_db.getItem(itemid);
     if (!item)
         return;
-    if (MyEvent::status(item->status) != MyEvent::Status::ready) {
+    if (ItemTraits::status(item->status) != ItemTraits::Status::ready) {
         if (!m_itemPanel || busy())
             return;
         m_itemPanel->gotoDownloadMode();
@@ -127,9 +129,7 @@ void ItemFlow::fetch(const QString &itemid) {
 }
 
 void ItemFlow::openPlayer(const QString &itemid, const QString &type) {
-    if (Cache::analytics)
-        Cache::analytics->logEvent(u"select_content"_s,
-                                   {{u"item_id"_s, itemid}, {u"content_type"_s, type}});
+    m_analytics.logEvent(u"select_content"_s, {{u"item_id"_s, itemid}, {u"content_type"_s, type}});
     m_player = m_playerFactory(itemid);
     if (m_itemPanel) {
         m_popUps.removePopUp(m_itemPanel, true);

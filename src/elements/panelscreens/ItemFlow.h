@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ServiceConfiguration.h"
 #include "elements/panelscreens/ItemPlayer.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <memory>
 
 class API;
+class Analytics;
 class AppSettings;
 class ChartPanel;
 class Database;
@@ -44,7 +46,9 @@ public:
         PopUpManager &popUps;
         Tutor &tutor;
         AppSettings &settings;
-        // The size of the pictures the panel shows.
+        Analytics &analytics;
+        // Where the pictures the panel shows are loaded from, and their size.
+        const ServiceConfiguration &config;
         int scaleFactor;
     };
 
@@ -106,6 +110,8 @@ private:
     PopUpManager &m_popUps;
     Tutor &m_tutor;
     AppSettings &m_settings;
+    Analytics &m_analytics;
+    const ServiceConfiguration m_config;
     int m_scaleFactor;
     PlayerFactory m_playerFactory;
 

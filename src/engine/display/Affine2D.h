@@ -37,10 +37,11 @@ struct Affine2DOf {
     Real mapY(Real x, Real y) const { return b * x + d * y + ty; }
     Real determinant() const { return a * d - b * c; }
     bool isIdentity() const { return *this == Affine2DOf(); }
-    // Every entry finite and within `limit` (NaN fails too).
+    // Every entry finite and within `limit` (NaN fails too). Asked for every drawn object, so
+    // all six are tested at once rather than one branch each.
     bool isBoundedBy(Real limit) const {
-        return std::abs(a) <= limit && std::abs(b) <= limit && std::abs(c) <= limit &&
-               std::abs(d) <= limit && std::abs(tx) <= limit && std::abs(ty) <= limit;
+        return (std::abs(a) <= limit) & (std::abs(b) <= limit) & (std::abs(c) <= limit) &
+               (std::abs(d) <= limit) & (std::abs(tx) <= limit) & (std::abs(ty) <= limit);
     }
 
     friend bool operator==(const Affine2DOf &, const Affine2DOf &) = default;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 // How a drawn fragment combines with what is already on screen. Textures are premultiplied; the
 // factors are those of the fixed-function blend stage, as particle configurations name them.
 struct BlendMode {
-    enum class Factor {
+    // One byte each, so that a display's optional blend mode sits beside its matrix.
+    enum class Factor : std::uint8_t {
         Zero,
         One,
         SrcColor,

@@ -13,41 +13,62 @@ const QImage &DisplayBatcher::whitePage() {
     return page;
 }
 
-DisplayBatch &DisplayBatcher::batchFor(const QImage &page, qint64 pageKey, const BlendMode &blend,
-                                       size_t extraVertices) {
-    if (m_count > 0) {
-        DisplayBatch &last = m_batches[size_t(m_count - 1)];
-        if (last.pageKey == pageKey && last.blend == blend &&
-            last.vertices.size() + extraVertices <= size_t(maximumBatchVertices)) {
-            return last;
-        }
-    }
-    if (size_t(m_count) == m_batches.size())
-        m_batches.emplace_back();
-    DisplayBatch &batch = m_batches[size_t(m_count++)];
-    batch.page = page;
-    batch.pageKey = pageKey;
-    batch.blend = blend;
-    batch.vertices.clear();
-    batch.indices.clear();
-    return batch;
-}
+namespace {
 
-DisplayVertex *DisplayBatcher::appendQuad(const QImage &page, qint64 pageKey,
-                                          const BlendMode &blend) {
-    DisplayBatch &batch = batchFor(page, pageKey, blend, 4);
-    const auto first = quint32(batch.vertices.size());
-    batch.vertices.resize(first + 4);
-    const size_t firstIndex = batch.indices.size();
-    batch.indices.resize(firstIndex + 6);
-    quint32 *index = batch.indices.data() + firstIndex;
+// The two triangles of the quad whose top-left corner is vertex `first`.
+void writeQuadIndices(quint32 *index, quint32 first) {
     index[0] = first;
     index[1] = first + 1;
     index[2] = first + 2;
     index[3] = first;
     index[4] = first + 2;
     index[5] = first + 3;
-    return batch.vertices.data() + first;
+}
+
+} // namespace
+
+DisplayVertex *DisplayBatcher::appendQuad(const QImage &page, qint64 pageKey,
+                                          const BlendMode &blend) {
+    const Room room = take(batchFor(page, pageKey, blend, 4), 4, 6);
+    writeQuadIndices(room.indices, room.firstVertex);
+    return room.vertices;
+}
+
+DisplayBatch &DisplayBatcher::startBatch(const QImage &page, qint64 pageKey,
+                                         const BlendMode &blend) {
+    trimOpenBatch();
+    if (size_t(m_count) == m_batches.size())
+        m_batches.emplace_back();
+    DisplayBatch &batch = m_batches[size_t(m_count++)];
+    batch.page = page;
+    batch.pageKey = pageKey;
+    batch.blend = blend;
+    // The vectors keep last frame's length: overwritten from the start, trimmed when read.
+    m_openVertices = 0;
+    m_openIndices = 0;
+    return batch;
+}
+
+void DisplayBatcher::growOpenBatch(DisplayBatch &batch, size_t vertices, size_t indices) {
+    constexpr size_t MinimumVertices = 256;
+    // batchFor() keeps the vertices of a batch within maximumBatchVertices.
+    const size_t neededVertices = m_openVertices + vertices;
+    if (neededVertices > batch.vertices.size())
+        batch.vertices.resize(
+            std::min(std::max({neededVertices, 2 * batch.vertices.size(), MinimumVertices}),
+                     size_t(maximumBatchVertices)));
+    const size_t neededIndices = m_openIndices + indices;
+    if (neededIndices > batch.indices.size())
+        batch.indices.resize(
+            std::max({neededIndices, 2 * batch.indices.size(), MinimumVertices * 3 / 2}));
+}
+
+void DisplayBatcher::trimOpenBatch() const {
+    if (m_count == 0)
+        return;
+    DisplayBatch &open = m_batches[size_t(m_count - 1)];
+    open.vertices.resize(m_openVertices);
+    open.indices.resize(m_openIndices);
 }
 
 void DisplayBatcher::addTexturedQuad(const Texture &texture, float left, float top, float right,
@@ -56,12 +77,18 @@ void DisplayBatcher::addTexturedQuad(const Texture &texture, float left, float t
     const Texture::Quad &quad = texture.quad();
     const ColorTransform &colour = state.colour;
     DisplayVertex *out = appendQuad(texture.page(), texture.pageKey(), state.blend);
-    const float xs[4] = {left, right, right, left};
-    const float ys[4] = {top, top, bottom, bottom};
-    for (int i = 0; i < 4; ++i) {
-        out[i] = DisplayVertex::at(m.mapX(xs[i], ys[i]), m.mapY(xs[i], ys[i]), quad.u[i], quad.v[i],
-                                   colour);
-    }
+    // Each edge coordinate is scaled once for the two corners on it; every corner still sums
+    // its terms in the order Affine2D::mapX() and mapY() do, so the vertices are the same.
+    const float aLeft = m.a * left, aRight = m.a * right, bLeft = m.b * left, bRight = m.b * right;
+    const float cTop = m.c * top, cBottom = m.c * bottom, dTop = m.d * top, dBottom = m.d * bottom;
+    out[0] =
+        DisplayVertex::at(aLeft + cTop + m.tx, bLeft + dTop + m.ty, quad.u[0], quad.v[0], colour);
+    out[1] =
+        DisplayVertex::at(aRight + cTop + m.tx, bRight + dTop + m.ty, quad.u[1], quad.v[1], colour);
+    out[2] = DisplayVertex::at(aRight + cBottom + m.tx, bRight + dBottom + m.ty, quad.u[2],
+                               quad.v[2], colour);
+    out[3] = DisplayVertex::at(aLeft + cBottom + m.tx, bLeft + dBottom + m.ty, quad.u[3], quad.v[3],
+                               colour);
 }
 
 void DisplayBatcher::addTexturedQuad(const Texture &texture, const QRectF &localRect,
@@ -77,22 +104,13 @@ void DisplayBatcher::addTexture(const Texture &texture, const RenderState &state
 
 DisplayVertex *DisplayBatcher::appendQuads(const QImage &page, const BlendMode &blend, int count) {
     count = std::clamp(count, 0, maximumQuadsPerBatch);
-    DisplayBatch &batch = batchFor(page, page.cacheKey(), blend, size_t(count) * 4);
-    const size_t firstVertex = batch.vertices.size();
-    const size_t firstIndex = batch.indices.size();
-    batch.vertices.resize(firstVertex + size_t(count) * 4);
-    batch.indices.resize(firstIndex + size_t(count) * 6);
-    quint32 *index = batch.indices.data() + firstIndex;
-    for (auto corner = quint32(firstVertex); corner < batch.vertices.size(); corner += 4) {
-        index[0] = corner;
-        index[1] = corner + 1;
-        index[2] = corner + 2;
-        index[3] = corner;
-        index[4] = corner + 2;
-        index[5] = corner + 3;
-        index += 6;
-    }
-    return batch.vertices.data() + firstVertex;
+    const Room room = take(batchFor(page, page.cacheKey(), blend, size_t(count) * 4),
+                           size_t(count) * 4, size_t(count) * 6);
+    quint32 *index = room.indices;
+    const quint32 end = room.firstVertex + quint32(count) * 4;
+    for (quint32 corner = room.firstVertex; corner < end; corner += 4, index += 6)
+        writeQuadIndices(index, corner);
+    return room.vertices;
 }
 
 DisplayVertex *DisplayBatcher::appendTriangles(const QImage &page, const BlendMode &blend,
@@ -100,16 +118,12 @@ DisplayVertex *DisplayBatcher::appendTriangles(const QImage &page, const BlendMo
                                                const std::vector<quint32> &triangles) {
     if (vertexCount <= 0 || vertexCount > maximumBatchVertices)
         return nullptr;
-    DisplayBatch &batch = batchFor(page, page.cacheKey(), blend, size_t(vertexCount));
-    const size_t firstVertex = batch.vertices.size();
-    const size_t firstIndex = batch.indices.size();
-    batch.vertices.resize(firstVertex + size_t(vertexCount));
-    batch.indices.resize(firstIndex + triangles.size());
-    const auto base = quint32(firstVertex);
-    quint32 *index = batch.indices.data() + firstIndex;
+    const Room room = take(batchFor(page, page.cacheKey(), blend, size_t(vertexCount)),
+                           size_t(vertexCount), triangles.size());
+    quint32 *index = room.indices;
     for (quint32 corner : triangles)
-        *index++ = base + corner;
-    return batch.vertices.data() + firstVertex;
+        *index++ = room.firstVertex + corner;
+    return room.vertices;
 }
 
 void DisplayBatcher::clear() {
@@ -117,6 +131,7 @@ void DisplayBatcher::clear() {
 }
 
 int DisplayBatcher::quadCount() const {
+    trimOpenBatch();
     size_t indices = 0;
     for (int i = 0; i < m_count; ++i)
         indices += m_batches[size_t(i)].indices.size();

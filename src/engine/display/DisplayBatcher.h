@@ -88,19 +88,57 @@ public:
     // Forgets the geometry but keeps the storage for the next frame.
     void clear();
     int batchCount() const { return m_count; }
-    const DisplayBatch &batch(int index) const { return m_batches[size_t(index)]; }
+    const DisplayBatch &batch(int index) const {
+        trimOpenBatch();
+        return m_batches[size_t(index)];
+    }
     int quadCount() const;
 
     // A 1×1 white page, for untextured geometry.
     static const QImage &whitePage();
 
 private:
+    // The last batch when it shares the page and blend and has room, else a new one: asked for
+    // every quad, so the common answer is inline.
     DisplayBatch &batchFor(const QImage &page, qint64 pageKey, const BlendMode &blend,
-                           size_t extraVertices);
+                           size_t extraVertices) {
+        if (m_count > 0) {
+            DisplayBatch &last = m_batches[size_t(m_count - 1)];
+            if (last.pageKey == pageKey && last.blend == blend &&
+                m_openVertices + extraVertices <= size_t(maximumBatchVertices))
+                return last;
+        }
+        return startBatch(page, pageKey, blend);
+    }
+    DisplayBatch &startBatch(const QImage &page, qint64 pageKey, const BlendMode &blend);
+    // Room for `vertices` vertices and `indices` indices at the end of the open (last) batch.
+    // Its vectors are grown ahead in large steps and trimmed to what was written when the
+    // batch is read or closed, so a quad costs no resize() of its own.
+    struct Room {
+        DisplayVertex *vertices;
+        quint32 *indices;
+        quint32 firstVertex;
+    };
+    Room take(DisplayBatch &batch, size_t vertices, size_t indices) {
+        if (m_openVertices + vertices > batch.vertices.size() ||
+            m_openIndices + indices > batch.indices.size())
+            growOpenBatch(batch, vertices, indices);
+        const Room room{batch.vertices.data() + m_openVertices,
+                        batch.indices.data() + m_openIndices, quint32(m_openVertices)};
+        m_openVertices += vertices;
+        m_openIndices += indices;
+        return room;
+    }
+    void growOpenBatch(DisplayBatch &batch, size_t vertices, size_t indices);
+    void trimOpenBatch() const;
     DisplayVertex *appendQuad(const QImage &page, qint64 pageKey, const BlendMode &blend);
     void addTexturedQuad(const Texture &texture, float left, float top, float right, float bottom,
                          const RenderState &state);
 
-    std::vector<DisplayBatch> m_batches;
+    // Batches are read only through batch() and quadCount(), which trim the open one first.
+    mutable std::vector<DisplayBatch> m_batches;
     int m_count = 0;
+    // What was written of the open batch; its vectors may be longer until trimmed.
+    size_t m_openVertices = 0;
+    size_t m_openIndices = 0;
 };

@@ -117,10 +117,12 @@ void DisplayObject::setPivotY(qreal pivot) {
 
 void DisplayObject::setAlpha(qreal alpha) {
     m_alpha = std::clamp(alpha, 0.0, 1.0);
+    updateDrawn();
 }
 
 void DisplayObject::setVisible(bool visible) {
     m_visible = visible;
+    updateDrawn();
 }
 
 void DisplayObject::setTouchable(bool touchable) {
@@ -129,6 +131,7 @@ void DisplayObject::setTouchable(bool touchable) {
 
 void DisplayObject::setColorTransform(const ColorTransform &transform) {
     m_colorTransform = transform;
+    updateDrawn();
 }
 
 void DisplayObject::setBlendMode(std::optional<BlendMode> mode) {
@@ -267,19 +270,25 @@ bool DisplayObject::hitsLocalPoint(const QPointF &) const {
 }
 
 void DisplayObject::draw(DisplayBatcher &batcher, const RenderState &parentState) const {
-    if (!m_visible || m_alpha <= 0 || m_disposed)
+    if (!m_drawable)
         return;
-    RenderState state;
-    state.matrix = matrix().then(parentState.matrix);
+    const Affine2D matrix = this->matrix().then(parentState.matrix);
     // Beyond this no vertex lands anywhere drawable, and float vertices would turn to NaN.
     constexpr float MaxEntry = 1e15f;
-    if (!state.matrix.isBoundedBy(MaxEntry))
+    if (!matrix.isBoundedBy(MaxEntry))
         return;
-    ColorTransform own = m_colorTransform;
-    own.alphaMultiplier *= float(m_alpha);
-    state.colour = own.concatenated(parentState.colour);
-    state.blend = m_blendMode.value_or(parentState.blend);
+    // Most objects leave the colour alone, and their children then draw with their parent's.
+    const RenderState state{
+        matrix, m_plainColour ? parentState.colour : m_drawnColour.concatenated(parentState.colour),
+        m_blendMode.value_or(parentState.blend)};
     render(batcher, state);
+}
+
+void DisplayObject::updateDrawn() {
+    m_drawable = m_visible && !(m_alpha <= 0) && !m_disposed;
+    m_drawnColour = m_colorTransform;
+    m_drawnColour.alphaMultiplier *= float(m_alpha);
+    m_plainColour = m_drawnColour.isIdentity();
 }
 
 void DisplayObject::render(DisplayBatcher &, const RenderState &) const {}
@@ -290,6 +299,7 @@ void DisplayObject::dispose() {
     if (m_disposed)
         return;
     m_disposed = true;
+    updateDrawn();
     Q_EMIT disposed();
     removeFromParent();
     disposeChildren();

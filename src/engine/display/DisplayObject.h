@@ -191,6 +191,8 @@ private:
     }
     void decomposeMatrix() const;
     void updateMatrix() const;
+    // After visibility, alpha, the colour transform or disposal changed.
+    void updateDrawn();
 
     // What the per-frame setMatrix() writes and draw() reads first, within the object's first
     // cache line. The components, the exact matrix and the float matrix: whichever was set
@@ -203,11 +205,17 @@ private:
     bool m_visible = true;
     bool m_touchable = true;
     bool m_disposed = false;
+    // What draw() reads of the fields below: visible, not transparent and not disposed; the
+    // colour transform with the alpha folded in, and whether that changes nothing.
+    bool m_drawable = true;
+    bool m_plainColour = true;
     BoundMatrix *m_bound = nullptr;
+    // In the first line too: draw() reads it for every object.
+    std::optional<BlendMode> m_blendMode;
     qreal m_alpha = 1;
     DisplayObjectContainer *m_parent = nullptr;
     ColorTransform m_colorTransform;
-    std::optional<BlendMode> m_blendMode;
+    ColorTransform m_drawnColour;
     mutable QTransform m_transform;
     mutable qreal m_x = 0, m_y = 0;
     mutable qreal m_scaleX = 1, m_scaleY = 1;

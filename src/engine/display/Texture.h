@@ -52,12 +52,13 @@ public:
     QImage toImage() const;
 
 private:
+    // What drawing reads for every quad, first and together.
+    Quad m_quad;
+    qint64 m_pageKey;
     QImage m_page;
     QRectF m_region;
     bool m_rotated;
     QRectF m_frame;
     qreal m_scale;
     QPointF m_pivot;
-    Quad m_quad;
-    qint64 m_pageKey;
 };

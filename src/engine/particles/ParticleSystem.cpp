@@ -8,6 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+// The per-particle loops are also built for AVX2 (without FMA, so every result is the same
+// as with SSE), taken when the processor has it: eight particles a step instead of four.
+// GCC builds only: Clang (the fuzzing build) keeps the SSE loops alone.
+#if defined(__x86_64__) && !defined(__clang__)
+#define PELORIN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define PELORIN_WIDE_VECTORS
+#endif
 
 namespace {
 constexpr float degrees = float(M_PI / 180.0);
@@ -146,7 +156,7 @@ bool ParticleSystem::initParticle(int index) {
 }
 
 template <ParticleConfig::EmitterType Type, bool Accelerates>
-void ParticleSystem::advanceParticlesOf(int first, int count, float seconds) {
+PELORIN_WIDE_VECTORS void ParticleSystem::advanceParticlesOf(int first, int count, float seconds) {
     const float emitterX = m_emitterX;
     const float emitterY = m_emitterY;
     const float gravityX = m_config.gravityX;
@@ -276,8 +286,8 @@ DisplayObject *ParticleSystem::hitTest(const QPointF &) {
 }
 
 template <bool Spins>
-void ParticleSystem::computeCorners(const RenderState &state, int first, int count,
-                                    float *corners) const {
+PELORIN_WIDE_VECTORS void ParticleSystem::computeCorners(const RenderState &state, int first,
+                                                         int count, float *corners) const {
     const auto halfWidth = float(m_texture->width() / 2);
     const auto halfHeight = float(m_texture->height() / 2);
     const Affine2D &m = state.matrix;
@@ -336,6 +346,56 @@ void ParticleSystem::computeCorners(const RenderState &state, int first, int cou
     }
 }
 
+namespace {
+
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes loadLanes(const float *from) {
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+// The vertices of particles i to i + 3 of a corner block: their columns turned into rows four
+// lanes at a time, each vertex written as three 16-byte stores.
+DisplayVertex *interleaveFour(const float *const (&xs)[4], const float *const (&ys)[4],
+                              const float *reds, const float *greens, const float *blues,
+                              const float *alphas, int i, const Lanes (&uv)[4],
+                              const Lanes &offsets, DisplayVertex *out) {
+    static_assert(sizeof(DisplayVertex) == 3 * sizeof(Lanes));
+    const Lanes r = loadLanes(reds + i), g = loadLanes(greens + i), b = loadLanes(blues + i),
+                a = loadLanes(alphas + i);
+    const Lanes rg0 = __builtin_shufflevector(r, g, 0, 4, 1, 5);
+    const Lanes rg1 = __builtin_shufflevector(r, g, 2, 6, 3, 7);
+    const Lanes ba0 = __builtin_shufflevector(b, a, 0, 4, 1, 5);
+    const Lanes ba1 = __builtin_shufflevector(b, a, 2, 6, 3, 7);
+    const Lanes colours[4] = {__builtin_shufflevector(rg0, ba0, 0, 1, 4, 5),
+                              __builtin_shufflevector(rg0, ba0, 2, 3, 6, 7),
+                              __builtin_shufflevector(rg1, ba1, 0, 1, 4, 5),
+                              __builtin_shufflevector(rg1, ba1, 2, 3, 6, 7)};
+    Lanes positions[4][4];
+    for (int k = 0; k < 4; ++k) {
+        const Lanes x = loadLanes(xs[k] + i), y = loadLanes(ys[k] + i);
+        const Lanes xy0 = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+        const Lanes xy1 = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+        positions[0][k] = __builtin_shufflevector(xy0, uv[k], 0, 1, 4, 5);
+        positions[1][k] = __builtin_shufflevector(xy0, uv[k], 2, 3, 4, 5);
+        positions[2][k] = __builtin_shufflevector(xy1, uv[k], 0, 1, 4, 5);
+        positions[3][k] = __builtin_shufflevector(xy1, uv[k], 2, 3, 4, 5);
+    }
+    for (int particle = 0; particle < 4; ++particle) {
+        for (int k = 0; k < 4; ++k) {
+            auto *bytes = reinterpret_cast<char *>(out++);
+            std::memcpy(bytes, &positions[particle][k], sizeof(Lanes));
+            std::memcpy(bytes + sizeof(Lanes), &colours[particle], sizeof(Lanes));
+            std::memcpy(bytes + 2 * sizeof(Lanes), &offsets, sizeof(Lanes));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 void ParticleSystem::render(DisplayBatcher &batcher, const RenderState &state) const {
     if (!m_texture || m_count == 0)
         return;
@@ -359,6 +419,11 @@ void ParticleSystem::render(DisplayBatcher &batcher, const RenderState &state) c
                 *greens = corners + CornerGreen * CornerBlock,
                 *blues = corners + CornerBlue * CornerBlock,
                 *alphas = corners + CornerAlpha * CornerBlock;
+    const Lanes uv[4] = {{u[0], v[0], u[0], v[0]},
+                         {u[1], v[1], u[1], v[1]},
+                         {u[2], v[2], u[2], v[2]},
+                         {u[3], v[3], u[3], v[3]}};
+    const Lanes offsets = {outer.redOffset, outer.greenOffset, outer.blueOffset, outer.alphaOffset};
     DisplayVertex *out = batcher.appendQuads(texture.page(), state.blend, m_count);
     for (int first = 0; first < m_count; first += CornerBlock) {
         const int count = std::min(CornerBlock, m_count - first);
@@ -366,7 +431,10 @@ void ParticleSystem::render(DisplayBatcher &batcher, const RenderState &state) c
             computeCorners<true>(state, first, count, corners);
         else
             computeCorners<false>(state, first, count, corners);
-        for (int i = 0; i < count; ++i) {
+        const int vectored = count & ~3;
+        for (int i = 0; i < vectored; i += 4)
+            out = interleaveFour(xs, ys, reds, greens, blues, alphas, i, uv, offsets, out);
+        for (int i = vectored; i < count; ++i) {
             for (int k = 0; k < 4; ++k) {
                 *out++ = {xs[k][i],
                           ys[k][i],

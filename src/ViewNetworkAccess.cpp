@@ -1,11 +1,14 @@
-#include "PictureNetworkFactory.h"
+#include "ViewNetworkAccess.h"
 
 #include "platform/NetworkInformation.h"
+#include "utils/Logging.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 namespace {
 
@@ -58,20 +61,32 @@ private:
 
 } // namespace
 
-PictureNetworkFactory::PictureNetworkFactory(QString folder, NetworkInformation &network)
+ViewNetworkAccess::ViewNetworkAccess(QString folder, NetworkInformation &network)
     : m_folder(std::move(folder))
     , m_online(std::make_shared<std::atomic_bool>(network.isConnected())) {
     QObject::connect(&network, &NetworkInformation::connectedChanged, &m_listener,
                      [online = m_online](bool connected) { *online = connected; });
 }
 
-PictureNetworkFactory::~PictureNetworkFactory() = default;
+ViewNetworkAccess::~ViewNetworkAccess() = default;
 
-QNetworkAccessManager *PictureNetworkFactory::create(QObject *parent) {
+QNetworkAccessManager *ViewNetworkAccess::create(QObject *parent) {
     auto *manager = new PictureAccessManager(m_online, parent);
     auto *cache = new QNetworkDiskCache(manager);
     cache->setCacheDirectory(m_folder);
     cache->setMaximumCacheSize(MaximumBytes);
     manager->setCache(cache);
     return manager;
+}
+
+bool ViewNetworkAccess::trustAuthorities(const QString &caFile) {
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (authorities.isEmpty()) {
+        qCWarning(lcStartup) << "no certificate authority in" << caFile;
+        return false;
+    }
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.addCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(ssl);
+    return true;
 }
