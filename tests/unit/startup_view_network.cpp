@@ -1,4 +1,5 @@
 #include "ViewNetworkAccess.h"
+#include "platform/NetworkInformation.h"
 #include "support/DevServer.h"
 
 #include <QDateTime>
@@ -44,7 +45,19 @@ void storePicture(const QString &folder, const QUrl &url, const QByteArray &data
     cache.insert(device);
 }
 
-class ViewNetworkAccessTest : public testing::Test {
+// A connection state the test sets.
+class KnownNetwork final : public NetworkInformation {
+public:
+    explicit KnownNetwork(bool connected)
+        : m_connected(connected) {}
+    bool isSupported() const override { return true; }
+    bool isConnected() const override { return m_connected; }
+
+private:
+    bool m_connected;
+};
+
+class ViewNetworkAccessTest : public testing::TestWithParam<bool> {
 protected:
     QByteArray get(const QUrl &url, QNetworkReply::NetworkError *error) {
         const std::unique_ptr<QNetworkAccessManager> manager(access.create(nullptr));
@@ -58,10 +71,11 @@ protected:
     }
 
     QTemporaryDir folder;
-    ViewNetworkAccess access{folder.path()};
+    KnownNetwork network{GetParam()};
+    ViewNetworkAccess access{folder.path(), network};
 };
 
-TEST_F(ViewNetworkAccessTest, ManagersKeepThePicturesInTheFolder) {
+TEST_P(ViewNetworkAccessTest, ManagersKeepThePicturesInTheFolder) {
     const std::unique_ptr<QNetworkAccessManager> manager(access.create(nullptr));
     auto *cache = qobject_cast<QNetworkDiskCache *>(manager->cache());
     ASSERT_NE(cache, nullptr);
@@ -69,7 +83,10 @@ TEST_F(ViewNetworkAccessTest, ManagersKeepThePicturesInTheFolder) {
     EXPECT_EQ(cache->maximumCacheSize(), ViewNetworkAccess::MaximumBytes);
 }
 
-TEST_F(ViewNetworkAccessTest, APictureOnceFetchedIsTakenFromTheCacheWithoutAskingTheHost) {
+// Online the stored picture is answered from the cache whatever the host does (its
+// revalidation goes beside it), and one not stored is fetched; offline one not stored fails at
+// once from the disk, without a try of the network.
+TEST_P(ViewNetworkAccessTest, APictureOnceFetchedIsTakenFromTheCacheWithoutWaitingForTheHost) {
     const QUrl stored = refusedUrl(QStringLiteral("img/7_3x.jpg"));
     storePicture(folder.path(), stored, "jpeg bytes");
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -77,8 +94,12 @@ TEST_F(ViewNetworkAccessTest, APictureOnceFetchedIsTakenFromTheCacheWithoutAskin
     EXPECT_EQ(error, QNetworkReply::NoError);
 
     get(refusedUrl(QStringLiteral("img/8_3x.jpg")), &error);
-    EXPECT_EQ(error, QNetworkReply::ConnectionRefusedError);
+    EXPECT_EQ(error, GetParam() ? QNetworkReply::ConnectionRefusedError
+                                : QNetworkReply::ContentNotFoundError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Network, ViewNetworkAccessTest, testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "online" : "offline"; });
 
 TEST(ViewNetworkAuthorities, ThePemFilesAuthoritiesAreTrustedByDefault) {
     const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
