@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -368,6 +369,13 @@ TEST_F(HomeViews, TheShowAllHintWaitsForALiveButtonAndThenPointsAtIt) {
 // its speed per millisecond, so it glides v·τ with τ = −1 / ln 0.994 ms. Qt's constant
 // deceleration gives the same glide for a flick of half the fastest speed.
 TEST_F(HomeViews, ListsGlideAsFarAsTheRateOf0994PerMillisecondCarriesAMiddlingFlick) {
+    // The home page's rows and slider are made by its list once it lays out after the build.
+    const auto made = [&](const QString &name) {
+        const QList<QQuickItem *> items = visualDescendants(stage());
+        return std::any_of(items.begin(), items.end(),
+                           [&](const QQuickItem *item) { return item->objectName() == name; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made(s("chartRow")) && made(s("slider")); }, 20000));
     home().openChartPanel(s("sleep"));
     auto *panel = qobject_cast<ChartPanel *>(PopUpManager::instance()->topmost());
     ASSERT_NE(panel, nullptr);
