@@ -7,7 +7,7 @@
 #include "core/EffectLibrary.h"
 #include "core/EffectPlacement.h"
 #include "core/PackageUnpacker.h"
-#include "elements/Player.h"
+#include "elements/player/Player.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/display/DisplayBatcher.h"
 #include "engine/display/DisplayObjectContainer.h"

@@ -2,8 +2,8 @@
 
 #include "core/DisplayMetrics.h"
 #include "core/ServiceConfiguration.h"
-#include "elements/Player.h"
-#include "elements/panelscreens/HomePanelScreen.h"
+#include "elements/player/Player.h"
+#include "elements/screens/HomePanelScreen.h"
 
 #include <memory>
 

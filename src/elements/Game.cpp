@@ -1,7 +1,7 @@
 #include "elements/Game.h"
 
-#include "elements/panelscreens/HomePanelScreen.h"
-#include "elements/panelscreens/InstalledItemPlayer.h"
+#include "elements/screens/HomePanelScreen.h"
+#include "elements/screens/InstalledItemPlayer.h"
 #include "utils/Logging.h"
 
 using namespace Qt::StringLiterals;

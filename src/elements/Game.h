@@ -1,7 +1,7 @@
 #pragma once
 
-#include "elements/Player.h"
-#include "elements/panelscreens/HomePanelScreen.h"
+#include "elements/player/Player.h"
+#include "elements/screens/HomePanelScreen.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/FolderWatcher.h"
 #include "core/PackageChecker.h"
-#include "elements/Player.h"
+#include "elements/player/Player.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/PopUpManager.h"
 #include "utils/Logging.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "elements/Player.h"
+#include "elements/player/Player.h"
 
 #include <QObject>
 #include <QPointer>

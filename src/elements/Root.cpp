@@ -2,7 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "elements/Game.h"
-#include "elements/panelscreens/HomePanelScreen.h"
+#include "elements/screens/HomePanelScreen.h"
 #include "engine/ui/BackKey.h"
 #include "platform/AndroidUtilities.h"
 #include "utils/Logging.h"

@@ -1,7 +1,7 @@
 #include "elements/Tutor.h"
 
 #include "core/AppSettings.h"
-#include "elements/panels/MessagePanel.h"
+#include "elements/dialogs/MessagePanel.h"
 #include "engine/ui/Callout.h"
 #include "engine/ui/PopUpManager.h"
 

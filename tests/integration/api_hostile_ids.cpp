@@ -2,7 +2,7 @@
 // the catalogue enters, and refused again where an id would become a path.
 
 #include "elements/home/ItemTile.h"
-#include "elements/panelscreens/ItemFlow.h"
+#include "elements/screens/ItemFlow.h"
 #include "platform/FileStorage.h"
 #include "support/ApiEvents.h"
 #include "support/CannedService.h"

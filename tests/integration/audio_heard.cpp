@@ -9,9 +9,9 @@
 #include "unit/content_SampleItem.h"
 
 #include "core/Content.h"
-#include "elements/Player.h"
-#include "elements/SleepTimer.h"
-#include "elements/panels/SettingsPanel.h"
+#include "elements/dialogs/SettingsPanel.h"
+#include "elements/player/Player.h"
+#include "elements/player/SleepTimer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/Limiter.h"

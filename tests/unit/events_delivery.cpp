@@ -3,9 +3,9 @@
 // delivered (its context destroyed by an earlier listener) hears nothing of it; a sender
 // destroyed by one of its listeners delivers to nobody after that.
 
+#include "elements/dialogs/ItemPanel.h"
 #include "elements/home/TileListModel.h"
-#include "elements/panels/ItemPanel.h"
-#include "elements/panelscreens/ItemFlow.h"
+#include "elements/screens/ItemFlow.h"
 #include "unit/home_Fixture.h"
 
 #include <QPointer>

@@ -3,8 +3,8 @@
 
 #include "core/Database.h"
 #include "core/PackageManager.h"
-#include "elements/panels/LikePanel.h"
-#include "elements/panels/MessagePanel.h"
+#include "elements/dialogs/LikePanel.h"
+#include "elements/dialogs/MessagePanel.h"
 #include "support/EventLog.h"
 
 #include <QTemporaryDir>

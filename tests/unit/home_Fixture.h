@@ -9,7 +9,7 @@
 #include "core/ServiceConfiguration.h"
 #include "core/SettingKeys.h"
 #include "elements/Tutor.h"
-#include "elements/panelscreens/HomePanelScreen.h"
+#include "elements/screens/HomePanelScreen.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/time/Timer.h"
 #include "engine/ui/PopUpManager.h"

@@ -3,7 +3,7 @@
 #include "core/SettingKeys.h"
 #include "elements/Game.h"
 #include "elements/Root.h"
-#include "elements/panelscreens/HomePanelScreen.h"
+#include "elements/screens/HomePanelScreen.h"
 #include "engine/time/Timer.h"
 #include "engine/ui/PopUpManager.h"
 #include "platform/AndroidUtilities.h"

@@ -3,7 +3,7 @@
 #include "content_SampleItem.h"
 
 #include "core/Content.h"
-#include "elements/Player.h"
+#include "elements/player/Player.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/gestures/GestureManager.h"

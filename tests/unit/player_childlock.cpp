@@ -1,7 +1,7 @@
 #include "player_Fixture.h"
 
-#include "elements/ChildLock.h"
-#include "elements/panels/SettingsPanel.h"
+#include "elements/dialogs/SettingsPanel.h"
+#include "elements/player/ChildLock.h"
 #include "engine/tween/Tweener.h"
 #include "engine/ui/Toast.h"
 

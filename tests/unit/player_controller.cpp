@@ -1,8 +1,8 @@
 #include "player_Fixture.h"
 
-#include "elements/ChildLock.h"
-#include "elements/panels/MessagePanel.h"
-#include "elements/panels/SettingsPanel.h"
+#include "elements/dialogs/MessagePanel.h"
+#include "elements/dialogs/SettingsPanel.h"
+#include "elements/player/ChildLock.h"
 #include "engine/display/DisplayView.h"
 #include "engine/skeleton/Armature.h"
 #include "engine/ui/BackKey.h"

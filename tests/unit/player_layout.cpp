@@ -1,5 +1,5 @@
 #include "core/DisplayMetrics.h"
-#include "elements/PlayerLayout.h"
+#include "elements/player/PlayerLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "player_Fixture.h"
 
-#include "elements/ChildLock.h"
-#include "elements/SleepTimer.h"
-#include "elements/panels/TimerPanel.h"
+#include "elements/dialogs/TimerPanel.h"
+#include "elements/player/ChildLock.h"
+#include "elements/player/SleepTimer.h"
 #include "platform/AndroidUtilities.h"
 
 namespace {

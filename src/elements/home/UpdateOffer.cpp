@@ -3,8 +3,8 @@
 #include "core/Bazaar.h"
 #include "core/Database.h"
 #include "core/SettingKeys.h"
+#include "elements/dialogs/UpdatePanel.h"
 #include "elements/home/ApplicationExit.h"
-#include "elements/panels/UpdatePanel.h"
 #include "engine/ui/PopUpManager.h"
 
 using namespace Qt::StringLiterals;

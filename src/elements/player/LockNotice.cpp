@@ -1,6 +1,6 @@
 #include "elements/player/LockNotice.h"
 
-#include "elements/ChildLock.h"
+#include "elements/player/ChildLock.h"
 #include "engine/ui/Toast.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #include "elements/player/PlayerDialogs.h"
 
-#include "elements/panels/SettingsPanel.h"
-#include "elements/panels/TimerPanel.h"
+#include "elements/dialogs/SettingsPanel.h"
+#include "elements/dialogs/TimerPanel.h"
 #include "engine/ui/PopUpManager.h"
 
 PlayerDialogs::PlayerDialogs(PopUpManager &popUps, AppSettings &settings,

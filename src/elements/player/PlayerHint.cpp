@@ -2,7 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "elements/Tutor.h"
-#include "elements/panels/MessagePanel.h"
+#include "elements/dialogs/MessagePanel.h"
 #include "engine/ui/Callout.h"
 #include "engine/ui/PopUpManager.h"
 

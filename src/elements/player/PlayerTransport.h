@@ -1,6 +1,6 @@
 #pragma once
 
-#include "elements/PlayerLayout.h"
+#include "elements/player/PlayerLayout.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,9 +1,0 @@
-#include "elements/panels/Panel.h"
-
-void Panel::backButtonClicked() {
-    onBackButton();
-}
-
-void Panel::onBackButton() {
-    Q_EMIT close();
-}
