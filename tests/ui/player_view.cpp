@@ -43,6 +43,14 @@ namespace {
 // The player on a sample item of the 3x set, on a 360 × 640 stage shown on a 1080 × 1920 phone.
 class PlayerViewTest : public testing::Test {
 protected:
+    // Saves what the window draws as screenshots/<name>.png in the build folder, and gives it back.
+    QImage saveScreenshot(const QString &name) {
+        const QImage image = window->grabWindow();
+        const QString folder = QStringLiteral(PELORIN_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(image.save(folder + u'/' + name + u".png"));
+        return image;
+    }
     static void SetUpTestSuite() {
         static TestStorage storage;
         ASSERT_TRUE(AppText::loadFont());
@@ -138,10 +146,7 @@ TEST_F(PlayerViewTest, ShowsTheSceneWithItsControlsInTheirCorners) {
         GTEST_SKIP() << "the scene is drawn only with a real scene graph (run under Xvfb)";
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const QImage image = window->grabWindow();
-    const QString folder = QStringLiteral(PELORIN_BINARY_DIR "/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + QStringLiteral("/player_sample.png")));
+    const QImage image = saveScreenshot(QStringLiteral("player_sample"));
 
     // The scene and its background cover the stage: the window's own colour shows nowhere
     // in the middle.
@@ -238,9 +243,7 @@ TEST_F(PlayerViewTest, TheLockNoticeKeepsItsMessageSolidOverTheScene) {
         GTEST_SKIP() << "drawn only with a real scene graph (run under Xvfb)";
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const QString folder = QStringLiteral(PELORIN_BINARY_DIR "/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(window->grabWindow().save(folder + QStringLiteral("/player_lock_notice.png")));
+    saveScreenshot(QStringLiteral("player_lock_notice"));
 }
 
 // The times are drawn above the knob, and stand out of its reach wherever it goes.
@@ -271,9 +274,7 @@ TEST_F(PlayerViewTest, TheTrackBarStacksLineKnobThenTimes) {
         GTEST_SKIP() << "drawn only with a real scene graph (run under Xvfb)";
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const QString folder = QStringLiteral(PELORIN_BINARY_DIR "/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(window->grabWindow().save(folder + QStringLiteral("/player_track_85.png")));
+    saveScreenshot(QStringLiteral("player_track_85"));
 }
 
 // In the background the display view stands still: no frame advances the scene and the tree
@@ -351,11 +352,8 @@ TEST_F(PlayerViewTest, AnEffectOfANestedFigureIsCentredOnIt) {
     for (int frame = 0; frame < 30; ++frame)
         stars->advanceTime(1.0 / 60);
     view->update();
-    const QImage after = window->grabWindow();
+    const QImage after = saveScreenshot(QStringLiteral("player_nested_effect"));
     ASSERT_EQ(after.size(), before.size());
-    QDir().mkpath(QStringLiteral(PELORIN_BINARY_DIR "/screenshots"));
-    EXPECT_TRUE(
-        after.save(QStringLiteral(PELORIN_BINARY_DIR "/screenshots/player_nested_effect.png")));
 
     QPointF sum;
     int changed = 0;
