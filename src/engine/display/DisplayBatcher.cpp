@@ -1,7 +1,5 @@
 #include "engine/display/DisplayBatcher.h"
 
-#include "engine/display/Texture.h"
-
 #include <algorithm>
 
 const QImage &DisplayBatcher::whitePage() {
@@ -13,29 +11,7 @@ const QImage &DisplayBatcher::whitePage() {
     return page;
 }
 
-namespace {
-
-// The two triangles of the quad whose top-left corner is vertex `first`.
-void writeQuadIndices(quint32 *index, quint32 first) {
-    index[0] = first;
-    index[1] = first + 1;
-    index[2] = first + 2;
-    index[3] = first;
-    index[4] = first + 2;
-    index[5] = first + 3;
-}
-
-} // namespace
-
-DisplayVertex *DisplayBatcher::appendQuad(const QImage &page, qint64 pageKey,
-                                          const BlendMode &blend) {
-    const Room room = take(batchFor(page, pageKey, blend, 4), 4, 6);
-    writeQuadIndices(room.indices, room.firstVertex);
-    return room.vertices;
-}
-
-DisplayBatch &DisplayBatcher::startBatch(const QImage &page, qint64 pageKey,
-                                         const BlendMode &blend) {
+DisplayBatch &DisplayBatcher::startBatch(const QImage &page, qint64 pageKey, BlendMode blend) {
     trimOpenBatch();
     if (size_t(m_count) == m_batches.size())
         m_batches.emplace_back();
@@ -71,35 +47,10 @@ void DisplayBatcher::trimOpenBatch() const {
     open.indices.resize(m_openIndices);
 }
 
-void DisplayBatcher::addTexturedQuad(const Texture &texture, float left, float top, float right,
-                                     float bottom, const RenderState &state) {
-    const Affine2D &m = state.matrix;
-    const Texture::Quad &quad = texture.quad();
-    const ColorTransform &colour = state.colour;
-    DisplayVertex *out = appendQuad(texture.page(), texture.pageKey(), state.blend);
-    // Each edge coordinate is scaled once for the two corners on it; every corner still sums
-    // its terms in the order Affine2D::mapX() and mapY() do, so the vertices are the same.
-    const float aLeft = m.a * left, aRight = m.a * right, bLeft = m.b * left, bRight = m.b * right;
-    const float cTop = m.c * top, cBottom = m.c * bottom, dTop = m.d * top, dBottom = m.d * bottom;
-    out[0] =
-        DisplayVertex::at(aLeft + cTop + m.tx, bLeft + dTop + m.ty, quad.u[0], quad.v[0], colour);
-    out[1] =
-        DisplayVertex::at(aRight + cTop + m.tx, bRight + dTop + m.ty, quad.u[1], quad.v[1], colour);
-    out[2] = DisplayVertex::at(aRight + cBottom + m.tx, bRight + dBottom + m.ty, quad.u[2],
-                               quad.v[2], colour);
-    out[3] = DisplayVertex::at(aLeft + cBottom + m.tx, bLeft + dBottom + m.ty, quad.u[3], quad.v[3],
-                               colour);
-}
-
 void DisplayBatcher::addTexturedQuad(const Texture &texture, const QRectF &localRect,
                                      const RenderState &state) {
     addTexturedQuad(texture, float(localRect.left()), float(localRect.top()),
                     float(localRect.right()), float(localRect.bottom()), state);
-}
-
-void DisplayBatcher::addTexture(const Texture &texture, const RenderState &state) {
-    const Texture::Quad &quad = texture.quad();
-    addTexturedQuad(texture, quad.left, quad.top, quad.right, quad.bottom, state);
 }
 
 DisplayVertex *DisplayBatcher::appendQuads(const QImage &page, const BlendMode &blend, int count) {

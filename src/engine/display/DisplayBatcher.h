@@ -2,15 +2,16 @@
 
 #include "engine/display/BlendMode.h"
 #include "engine/display/RenderState.h"
+#include "engine/display/Texture.h"
 
 #include <QImage>
 #include <QRectF>
 
+#include <cstring>
+
 #include <memory>
 #include <utility>
 #include <vector>
-
-class Texture;
 
 // One vertex as the display shader reads it: stage position, page coordinate, colour
 // multiplier and colour offset (unpremultiplied, 0–1).
@@ -73,8 +74,12 @@ public:
 
     // The whole upright texture drawn over `localRect`, in the local space of `state.matrix`.
     void addTexturedQuad(const Texture &texture, const QRectF &localRect, const RenderState &state);
-    // The texture over its own Texture::quadRect(), as an image draws it.
-    void addTexture(const Texture &texture, const RenderState &state);
+    // The texture over its own Texture::quadRect(), as an image draws it. Inline, with what it
+    // calls, so that a loop over many images keeps its state in registers.
+    [[gnu::always_inline]] void addTexture(const Texture &texture, const RenderState &state) {
+        const Texture::Quad &quad = texture.quad();
+        addTexturedQuad(texture, quad.left, quad.top, quad.right, quad.bottom, state);
+    }
     // Room for `count` quads (at most maximumQuadsPerBatch) of one page and blend, each indexed
     // as the triangles 0-1-2 and 0-2-3; the caller writes four corners per quad from the
     // returned vertex on, in stage units: top-left, top-right, bottom-right, bottom-left.
@@ -100,7 +105,9 @@ public:
 private:
     // The last batch when it shares the page and blend and has room, else a new one: asked for
     // every quad, so the common answer is inline.
-    DisplayBatch &batchFor(const QImage &page, qint64 pageKey, const BlendMode &blend,
+    // The blend mode goes by value: a reference would keep a filling loop's whole state in
+    // memory.
+    DisplayBatch &batchFor(const QImage &page, qint64 pageKey, BlendMode blend,
                            size_t extraVertices) {
         if (m_count > 0) {
             DisplayBatch &last = m_batches[size_t(m_count - 1)];
@@ -110,7 +117,7 @@ private:
         }
         return startBatch(page, pageKey, blend);
     }
-    DisplayBatch &startBatch(const QImage &page, qint64 pageKey, const BlendMode &blend);
+    DisplayBatch &startBatch(const QImage &page, qint64 pageKey, BlendMode blend);
     // Room for `vertices` vertices and `indices` indices at the end of the open (last) batch.
     // Its vectors are grown ahead in large steps and trimmed to what was written when the
     // batch is read or closed, so a quad costs no resize() of its own.
@@ -131,9 +138,45 @@ private:
     }
     void growOpenBatch(DisplayBatch &batch, size_t vertices, size_t indices);
     void trimOpenBatch() const;
-    DisplayVertex *appendQuad(const QImage &page, qint64 pageKey, const BlendMode &blend);
-    void addTexturedQuad(const Texture &texture, float left, float top, float right, float bottom,
-                         const RenderState &state);
+    // The two triangles of the quad whose top-left corner is vertex `first`: 0-1-2 and 0-2-3,
+    // written as one 16-byte and one 8-byte store, since stores are what a fill is made of.
+    static void writeQuadIndices(quint32 *index, quint32 first) {
+        using Lanes = quint32 __attribute__((vector_size(16)));
+        using Pair = quint32 __attribute__((vector_size(8)));
+        const Lanes head = Lanes{0, 1, 2, 0} + first;
+        const Pair tail = Pair{2, 3} + first;
+        std::memcpy(index, &head, sizeof head);
+        std::memcpy(index + 4, &tail, sizeof tail);
+    }
+    [[gnu::always_inline]] DisplayVertex *appendQuad(const QImage &page, qint64 pageKey,
+                                                     BlendMode blend) {
+        const Room room = take(batchFor(page, pageKey, blend, 4), 4, 6);
+        writeQuadIndices(room.indices, room.firstVertex);
+        return room.vertices;
+    }
+    [[gnu::always_inline]] void addTexturedQuad(const Texture &texture, float left, float top,
+                                                float right, float bottom,
+                                                const RenderState &state) {
+        const Affine2D &m = state.matrix;
+        const Texture::Quad &quad = texture.quad();
+        const ColorTransform &colour = state.colour;
+        DisplayVertex *out = appendQuad(texture.page(), texture.pageKey(), state.blend);
+        // Each edge coordinate is scaled once for the two corners on it; every corner still
+        // sums its terms in the order Affine2D::mapX() and mapY() do, so the vertices are the
+        // same.
+        const float aLeft = m.a * left, aRight = m.a * right, bLeft = m.b * left,
+                    bRight = m.b * right;
+        const float cTop = m.c * top, cBottom = m.c * bottom, dTop = m.d * top,
+                    dBottom = m.d * bottom;
+        out[0] = DisplayVertex::at(aLeft + cTop + m.tx, bLeft + dTop + m.ty, quad.u[0], quad.v[0],
+                                   colour);
+        out[1] = DisplayVertex::at(aRight + cTop + m.tx, bRight + dTop + m.ty, quad.u[1], quad.v[1],
+                                   colour);
+        out[2] = DisplayVertex::at(aRight + cBottom + m.tx, bRight + dBottom + m.ty, quad.u[2],
+                                   quad.v[2], colour);
+        out[3] = DisplayVertex::at(aLeft + cBottom + m.tx, bLeft + dBottom + m.ty, quad.u[3],
+                                   quad.v[3], colour);
+    }
 
     // Batches are read only through batch() and quadCount(), which trim the open one first.
     mutable std::vector<DisplayBatch> m_batches;

@@ -1,6 +1,5 @@
 #include "engine/display/DisplayObject.h"
 
-#include "engine/display/DisplayBatcher.h"
 #include "engine/display/DisplayObjectContainer.h"
 
 #include <algorithm>
@@ -40,6 +39,14 @@ void DisplayObject::bindMatrix(BoundMatrix *storage) {
     takeBoundMatrix();
     m_bound = storage;
     publishMatrix();
+    publishDrawing();
+}
+
+void DisplayObject::publishDrawing() {
+    if (!m_bound)
+        return;
+    m_bound->m_drawing = m_drawing;
+    m_bound->m_quadTexture = quadTexture();
 }
 
 void DisplayObject::unbindMatrix() {
@@ -135,7 +142,8 @@ void DisplayObject::setColorTransform(const ColorTransform &transform) {
 }
 
 void DisplayObject::setBlendMode(std::optional<BlendMode> mode) {
-    m_blendMode = mode;
+    m_drawing.blend = mode;
+    publishDrawing();
 }
 
 void DisplayObject::setName(const QString &name) {
@@ -269,26 +277,12 @@ bool DisplayObject::hitsLocalPoint(const QPointF &) const {
     return false;
 }
 
-void DisplayObject::draw(DisplayBatcher &batcher, const RenderState &parentState) const {
-    if (!m_drawable)
-        return;
-    const Affine2D matrix = this->matrix().then(parentState.matrix);
-    // Beyond this no vertex lands anywhere drawable, and float vertices would turn to NaN.
-    constexpr float MaxEntry = 1e15f;
-    if (!matrix.isBoundedBy(MaxEntry))
-        return;
-    // Most objects leave the colour alone, and their children then draw with their parent's.
-    const RenderState state{
-        matrix, m_plainColour ? parentState.colour : m_drawnColour.concatenated(parentState.colour),
-        m_blendMode.value_or(parentState.blend)};
-    render(batcher, state);
-}
-
 void DisplayObject::updateDrawn() {
-    m_drawable = m_visible && !(m_alpha <= 0) && !m_disposed;
-    m_drawnColour = m_colorTransform;
-    m_drawnColour.alphaMultiplier *= float(m_alpha);
-    m_plainColour = m_drawnColour.isIdentity();
+    m_drawing.drawable = m_visible && !(m_alpha <= 0) && !m_disposed;
+    m_drawing.colour = m_colorTransform;
+    m_drawing.colour.alphaMultiplier *= float(m_alpha);
+    m_drawing.plainColour = m_drawing.colour.isIdentity();
+    publishDrawing();
 }
 
 void DisplayObject::render(DisplayBatcher &, const RenderState &) const {}

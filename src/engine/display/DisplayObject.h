@@ -16,6 +16,7 @@
 
 class DisplayBatcher;
 class DisplayObjectContainer;
+class Texture;
 
 // A node of the display tree: a transform (position, scale, skew, rotation in radians,
 // pivot), opacity, a colour transform, visibility and a blend mode. Lengths are stage units
@@ -88,7 +89,7 @@ public:
     const ColorTransform &colorTransform() const { return m_colorTransform; }
     void setColorTransform(const ColorTransform &transform);
     // None: inherit the parent's mode (normal at the top of the tree).
-    std::optional<BlendMode> blendMode() const { return m_blendMode; }
+    std::optional<BlendMode> blendMode() const { return m_drawing.blend; }
     void setBlendMode(std::optional<BlendMode> mode);
 
     QString name() const { return m_name; }
@@ -124,7 +125,8 @@ public:
     }
     // From now on the matrix lives in `storage`, which starts as the current matrix and must
     // outlive the binding: BoundMatrix::set() is setMatrix(), and every setter writes through
-    // to it. Everything reads the same values as without a binding.
+    // to it, as does every change to what drawing reads. Everything reads the same values as
+    // without a binding.
     void bindMatrix(BoundMatrix *storage);
     // Takes the matrix back from the storage.
     void unbindMatrix();
@@ -152,7 +154,16 @@ public:
 
     // Adds this object's geometry, on top of its parent's state, unless it is invisible or fully
     // transparent.
-    void draw(DisplayBatcher &batcher, const RenderState &parentState) const;
+    void draw(DisplayBatcher &batcher, const RenderState &parentState) const {
+        RenderState state;
+        if (drawnState(parentState, state))
+            render(batcher, state);
+    }
+    // The state draw() renders with on top of `parentState`, or false when the object draws
+    // nothing.
+    bool drawnState(const RenderState &parentState, RenderState &state) const {
+        return m_drawing.stateFor(matrix(), parentState, state);
+    }
 
     void dispose();
     bool isDisposed() const { return m_disposed; }
@@ -168,6 +179,11 @@ protected:
     // Whether `localPoint` lies on this object's own drawn area; containers ask their children.
     virtual bool hitsLocalPoint(const QPointF &localPoint) const;
     virtual void disposeChildren();
+    // The texture this object draws over its quad as an image does (see
+    // BoundMatrix::quadTexture()); null for any other geometry.
+    virtual const Texture *quadTexture() const { return nullptr; }
+    // After quadTexture() changed.
+    void quadTextureChanged() { publishDrawing(); }
 
 private:
     friend class DisplayObjectContainer;
@@ -193,6 +209,8 @@ private:
     void updateMatrix() const;
     // After visibility, alpha, the colour transform or disposal changed.
     void updateDrawn();
+    // Keeps a bound storage's copy of what drawing reads current.
+    void publishDrawing();
 
     // What the per-frame setMatrix() writes and draw() reads first, within the object's first
     // cache line. The components, the exact matrix and the float matrix: whichever was set
@@ -205,17 +223,13 @@ private:
     bool m_visible = true;
     bool m_touchable = true;
     bool m_disposed = false;
-    // What draw() reads of the fields below: visible, not transparent and not disposed; the
-    // colour transform with the alpha folded in, and whether that changes nothing.
-    bool m_drawable = true;
-    bool m_plainColour = true;
     BoundMatrix *m_bound = nullptr;
-    // In the first line too: draw() reads it for every object.
-    std::optional<BlendMode> m_blendMode;
+    // What draw() reads of the fields below, its flags and blend mode within the first line
+    // too: draw() reads them for every object.
+    DisplayDrawing m_drawing;
     qreal m_alpha = 1;
     DisplayObjectContainer *m_parent = nullptr;
     ColorTransform m_colorTransform;
-    ColorTransform m_drawnColour;
     mutable QTransform m_transform;
     mutable qreal m_x = 0, m_y = 0;
     mutable qreal m_scaleX = 1, m_scaleY = 1;

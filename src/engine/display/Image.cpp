@@ -9,6 +9,7 @@ Image::Image(std::shared_ptr<const Texture> texture, QObject *parent)
 
 void Image::setTexture(std::shared_ptr<const Texture> texture) {
     m_texture = std::move(texture);
+    quadTextureChanged();
     if (m_texture && !m_texture->pivot().isNull()) {
         setPivotX(m_texture->pivot().x());
         setPivotY(m_texture->pivot().y());

@@ -23,6 +23,7 @@ public:
 protected:
     void render(DisplayBatcher &batcher, const RenderState &state) const override;
     bool hitsLocalPoint(const QPointF &localPoint) const override;
+    const Texture *quadTexture() const override { return m_texture.get(); }
 
 private:
     std::shared_ptr<const Texture> m_texture;

@@ -21,7 +21,7 @@ Armature::Armature(std::shared_ptr<const DragonBonesData> owner, const ArmatureD
     , m_data(&data)
     , m_owner(std::move(owner))
     , m_parentSlot(parentSlot)
-    , m_display(new DisplayObjectContainer) {
+    , m_display(new ArmatureDisplay) {
     m_display->setName(data.name);
     connect(m_display, &DisplayObject::disposed, this, &Armature::onDisplayDisposed);
     // Reserved once: the bones point at their parents within the storage.
@@ -67,6 +67,8 @@ Armature::~Armature() {
         step->deleted = true;
     // The displays deleted below must not reach back into slots that are going.
     m_destroying = true;
+    // Nor may a display that outlives the armature fill from its storage.
+    forgetPlaced();
     if (m_clock)
         m_clock->remove(this);
     // A container outside the display tree has no owner but this armature; deleting it takes
@@ -146,6 +148,7 @@ void Armature::setDisplayIndex(Slot &slot, int index) {
     if (index == slot.m_displayIndex)
         return;
     Armature *hidden = slot.m_shownArmature;
+    forgetPlaced();
     slot.m_displayIndex = index;
     slot.updateShown();
     // As in the reference runtime, a nested armature put away forgets what it played, so that
@@ -429,6 +432,26 @@ void Armature::placeDisplays() {
         }
         ++position;
     }
+    tellPlaced();
+}
+
+void Armature::tellPlaced() {
+    std::vector<ArmatureDisplay::Placed> placed;
+    placed.reserve(size_t(m_drawOrder.size()));
+    for (const Slot *slot : std::as_const(m_drawOrder)) {
+        const DisplayObject *shown = slot->m_placed.data();
+        if (!shown)
+            continue;
+        // Only the shown object is bound to the slot's storage.
+        const bool bound = shown == slot->m_shownObject;
+        placed.push_back({shown, bound ? &slot->m_placement->matrix : nullptr});
+    }
+    m_display->setPlaced(std::move(placed));
+}
+
+void Armature::forgetPlaced() {
+    if (m_display)
+        m_display->clearPlaced();
 }
 
 void Armature::runActions(const QList<ActionData> &actions, Armature &target) {
@@ -595,6 +618,7 @@ void Armature::onDisplayDisposed() {
 void Armature::onDisplayDestroyed(QObject *object) {
     if (m_destroying)
         return;
+    forgetPlaced();
     for (Slot *slot : std::as_const(m_slots))
         slot->forget(object);
     updateNesting();

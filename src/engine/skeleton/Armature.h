@@ -4,6 +4,7 @@
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/ArmatureData.h"
+#include "engine/skeleton/ArmatureDisplay.h"
 
 #include <QList>
 #include <QObject>
@@ -85,6 +86,9 @@ private:
     void setDisplayIndex(Slot &slot, int index);
     void setDrawOrder(const QList<int> &order);
     void placeDisplays();
+    // Tells the display which of its children are the slots' and where each keeps its state.
+    void tellPlaced();
+    void forgetPlaced();
     static void runActions(const QList<ActionData> &actions, Armature &target);
     void startNested(const Slot &slot);
     void runPlayAction(const ActionData &action);
@@ -149,7 +153,7 @@ private:
     // Goes before the members above, none of which reads the data when it goes.
     std::shared_ptr<const DragonBonesData> m_owner;
     Slot *m_parentSlot;
-    QPointer<DisplayObjectContainer> m_display;
+    QPointer<ArmatureDisplay> m_display;
     bool m_initialized = false;
     // A display key showed this nested armature during its parent's current step.
     bool m_shownThisStep = false;
