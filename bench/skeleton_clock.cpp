@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -93,6 +95,31 @@ void WorldClockAdvanceAndDraw(benchmark::State &state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// With the fill, the pose and the fill of every step are timed apart as well, so that each figure
+// carries its own share: fill_to_pose is the fill's time over the pose's (the target is ≤ 0.5).
+// The clock is read twice a step, a few tens of nanoseconds against steps of microseconds.
+class PoseAndFill {
+public:
+    template <class Pose, class Fill>
+    void step(Pose &&pose, Fill &&fill) {
+        const auto start = Clock::now();
+        pose();
+        const auto posed = Clock::now();
+        fill();
+        m_pose += posed - start;
+        m_fill += Clock::now() - posed;
+    }
+    void report(benchmark::State &state) const {
+        if (m_pose.count() <= 0)
+            return;
+        state.counters["fill_to_pose"] = double(m_fill.count()) / double(m_pose.count());
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::duration m_pose{}, m_fill{};
+};
+
 QByteArray readFixture(const QString &relative) {
     QFile file(QStringLiteral(PELORIN_FIXTURES_DIR "/dragonbones/") + relative);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -140,14 +167,20 @@ void figureClock(benchmark::State &state, const QString &folder, const QString &
     }
     DisplayBatcher batcher;
     const bool draw = state.range(1) != 0;
+    PoseAndFill split;
     for (auto _ : state) {
-        clock.advanceTime(0.01667);
-        if (draw) {
-            batcher.clear();
-            stage.draw(batcher, RenderState{});
-            benchmark::DoNotOptimize(batcher.quadCount());
+        if (!draw) {
+            clock.advanceTime(0.01667);
+            continue;
         }
+        split.step([&] { clock.advanceTime(0.01667); },
+                   [&] {
+                       batcher.clear();
+                       stage.draw(batcher, RenderState{});
+                       benchmark::DoNotOptimize(batcher.quadCount());
+                   });
     }
+    split.report(state);
     state.counters["bones_per_frame"] = bones;
     state.counters["time_per_bone"] = benchmark::Counter(
         double(bones), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -271,14 +304,20 @@ void SuitSkinning(benchmark::State &state) {
     clock.add(armature);
     DisplayBatcher batcher;
     const bool draw = state.range(0) != 0;
+    PoseAndFill split;
     for (auto _ : state) {
-        clock.advanceTime(0.01667);
-        if (draw) {
-            batcher.clear();
-            armature->display()->draw(batcher, RenderState{});
-            benchmark::DoNotOptimize(batcher.quadCount());
+        if (!draw) {
+            clock.advanceTime(0.01667);
+            continue;
         }
+        split.step([&] { clock.advanceTime(0.01667); },
+                   [&] {
+                       batcher.clear();
+                       armature->display()->draw(batcher, RenderState{});
+                       benchmark::DoNotOptimize(batcher.quadCount());
+                   });
     }
+    split.report(state);
     state.counters["influences"] = influences;
     state.counters["time_per_influence"] =
         benchmark::Counter(double(influences), benchmark::Counter::kIsIterationInvariantRate |
