@@ -95,13 +95,18 @@ void WorldClockAdvanceAndDraw(benchmark::State &state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// With the fill, the pose and the fill of every step are timed apart as well, so that each figure
-// carries its own share: fill_to_pose is the fill's time over the pose's (the target is ≤ 0.5).
-// The clock is read twice a step, a few tens of nanoseconds against steps of microseconds.
+// With the fill, the pose and the fill of every eighth step are timed apart as well, so that each
+// figure carries its own share: fill_to_pose is the fill's time over the pose's (the target is
+// ≤ 0.5). Reading the clock twice every eighth step adds a few nanoseconds a step.
 class PoseAndFill {
 public:
     template <class Pose, class Fill>
     void step(Pose &&pose, Fill &&fill) {
+        if (m_steps++ % 8 != 0) {
+            pose();
+            fill();
+            return;
+        }
         const auto start = Clock::now();
         pose();
         const auto posed = Clock::now();
@@ -118,6 +123,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     Clock::duration m_pose{}, m_fill{};
+    long long m_steps = 0;
 };
 
 QByteArray readFixture(const QString &relative) {

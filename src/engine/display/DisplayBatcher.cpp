@@ -16,7 +16,9 @@ DisplayBatch &DisplayBatcher::startBatch(const QImage &page, qint64 pageKey, Ble
     if (size_t(m_count) == m_batches.size())
         m_batches.emplace_back();
     DisplayBatch &batch = m_batches[size_t(m_count++)];
-    batch.page = page;
+    // The same key is the same image: copying it again would only count its references.
+    if (batch.pageKey != pageKey || batch.page.isNull())
+        batch.page = page;
     batch.pageKey = pageKey;
     batch.blend = blend;
     // The vectors keep last frame's length: overwritten from the start, trimmed when read.
@@ -71,9 +73,19 @@ DisplayVertex *DisplayBatcher::appendTriangles(const QImage &page, const BlendMo
         return nullptr;
     const Room room = take(batchFor(page, page.cacheKey(), blend, size_t(vertexCount)),
                            size_t(vertexCount), triangles.size());
-    quint32 *index = room.indices;
-    for (quint32 corner : triangles)
-        *index++ = room.firstVertex + corner;
+    // Four indices a step: a mesh's triangles are most of what it writes beside its vertices.
+    using Lanes = quint32 __attribute__((vector_size(16)));
+    const quint32 *corner = triangles.data();
+    const size_t count = triangles.size();
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Lanes four;
+        std::memcpy(&four, corner + i, sizeof four);
+        four += room.firstVertex;
+        std::memcpy(room.indices + i, &four, sizeof four);
+    }
+    for (; i < count; ++i)
+        room.indices[i] = room.firstVertex + corner[i];
     return room.vertices;
 }
 

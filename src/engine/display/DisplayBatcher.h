@@ -21,21 +21,25 @@ struct DisplayVertex {
     float r, g, b, a;
     float redOffset, greenOffset, blueOffset, alphaOffset;
 
-    static DisplayVertex at(float x, float y, float u, float v, const ColorTransform &colour) {
-        return {x,
-                y,
-                u,
-                v,
-                colour.redMultiplier,
-                colour.greenMultiplier,
-                colour.blueMultiplier,
-                colour.alphaMultiplier,
-                colour.redOffset,
-                colour.greenOffset,
-                colour.blueOffset,
-                colour.alphaOffset};
+    using Lanes = float __attribute__((vector_size(16)));
+    // A colour transform as the two 16-byte halves of every vertex it tints.
+    struct Colour {
+        Lanes multiplier, offset;
+        explicit Colour(const ColorTransform &c)
+            : multiplier{c.redMultiplier, c.greenMultiplier, c.blueMultiplier, c.alphaMultiplier}
+            , offset{c.redOffset, c.greenOffset, c.blueOffset, c.alphaOffset} {}
+    };
+    // Three 16-byte stores, since stores are what a fill is made of.
+    static void write(DisplayVertex *out, float x, float y, float u, float v,
+                      const Colour &colour) {
+        const Lanes place{x, y, u, v};
+        char *bytes = reinterpret_cast<char *>(out);
+        std::memcpy(bytes, &place, sizeof place);
+        std::memcpy(bytes + sizeof place, &colour.multiplier, sizeof colour.multiplier);
+        std::memcpy(bytes + 2 * sizeof place, &colour.offset, sizeof colour.offset);
     }
 };
+static_assert(sizeof(DisplayVertex) == 3 * sizeof(DisplayVertex::Lanes));
 
 // Leaves appended vertices uninitialised: they are written right after, every frame.
 template <class T>
@@ -112,12 +116,13 @@ private:
         if (m_count > 0) {
             DisplayBatch &last = m_batches[size_t(m_count - 1)];
             if (last.pageKey == pageKey && last.blend == blend &&
-                m_openVertices + extraVertices <= size_t(maximumBatchVertices))
+                m_openVertices + extraVertices <= size_t(maximumBatchVertices)) [[likely]]
                 return last;
         }
         return startBatch(page, pageKey, blend);
     }
-    DisplayBatch &startBatch(const QImage &page, qint64 pageKey, BlendMode blend);
+    // Cold, like growOpenBatch(): a filling loop keeps its values in registers past them.
+    [[gnu::cold]] DisplayBatch &startBatch(const QImage &page, qint64 pageKey, BlendMode blend);
     // Room for `vertices` vertices and `indices` indices at the end of the open (last) batch.
     // Its vectors are grown ahead in large steps and trimmed to what was written when the
     // batch is read or closed, so a quad costs no resize() of its own.
@@ -128,7 +133,7 @@ private:
     };
     Room take(DisplayBatch &batch, size_t vertices, size_t indices) {
         if (m_openVertices + vertices > batch.vertices.size() ||
-            m_openIndices + indices > batch.indices.size())
+            m_openIndices + indices > batch.indices.size()) [[unlikely]]
             growOpenBatch(batch, vertices, indices);
         const Room room{batch.vertices.data() + m_openVertices,
                         batch.indices.data() + m_openIndices, quint32(m_openVertices)};
@@ -136,7 +141,7 @@ private:
         m_openIndices += indices;
         return room;
     }
-    void growOpenBatch(DisplayBatch &batch, size_t vertices, size_t indices);
+    [[gnu::cold]] void growOpenBatch(DisplayBatch &batch, size_t vertices, size_t indices);
     void trimOpenBatch() const;
     // The two triangles of the quad whose top-left corner is vertex `first`: 0-1-2 and 0-2-3,
     // written as one 16-byte and one 8-byte store, since stores are what a fill is made of.
@@ -159,7 +164,7 @@ private:
                                                 const RenderState &state) {
         const Affine2D &m = state.matrix;
         const Texture::Quad &quad = texture.quad();
-        const ColorTransform &colour = state.colour;
+        const DisplayVertex::Colour colour(state.colour);
         DisplayVertex *out = appendQuad(texture.page(), texture.pageKey(), state.blend);
         // Each edge coordinate is scaled once for the two corners on it; every corner still
         // sums its terms in the order Affine2D::mapX() and mapY() do, so the vertices are the
@@ -168,14 +173,14 @@ private:
                     bRight = m.b * right;
         const float cTop = m.c * top, cBottom = m.c * bottom, dTop = m.d * top,
                     dBottom = m.d * bottom;
-        out[0] = DisplayVertex::at(aLeft + cTop + m.tx, bLeft + dTop + m.ty, quad.u[0], quad.v[0],
-                                   colour);
-        out[1] = DisplayVertex::at(aRight + cTop + m.tx, bRight + dTop + m.ty, quad.u[1], quad.v[1],
-                                   colour);
-        out[2] = DisplayVertex::at(aRight + cBottom + m.tx, bRight + dBottom + m.ty, quad.u[2],
-                                   quad.v[2], colour);
-        out[3] = DisplayVertex::at(aLeft + cBottom + m.tx, bLeft + dBottom + m.ty, quad.u[3],
-                                   quad.v[3], colour);
+        DisplayVertex::write(out, aLeft + cTop + m.tx, bLeft + dTop + m.ty, quad.u[0], quad.v[0],
+                             colour);
+        DisplayVertex::write(out + 1, aRight + cTop + m.tx, bRight + dTop + m.ty, quad.u[1],
+                             quad.v[1], colour);
+        DisplayVertex::write(out + 2, aRight + cBottom + m.tx, bRight + dBottom + m.ty, quad.u[2],
+                             quad.v[2], colour);
+        DisplayVertex::write(out + 3, aLeft + cBottom + m.tx, bLeft + dBottom + m.ty, quad.u[3],
+                             quad.v[3], colour);
     }
 
     // Batches are read only through batch() and quadCount(), which trim the open one first.

@@ -60,12 +60,14 @@ void Mesh::render(DisplayBatcher &batcher, const RenderState &state) const {
         return;
     const Affine2D &m = state.matrix;
     const float a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx, ty = m.ty;
-    const ColorTransform &colour = state.colour;
-    for (int i = 0; i < vertexCount(); ++i) {
-        const float x = m_positions[size_t(2 * i)], y = m_positions[size_t(2 * i + 1)];
-        out[i] = DisplayVertex::at(a * x + c * y + tx, b * x + d * y + ty,
-                                   m_pageCoordinates[size_t(2 * i)],
-                                   m_pageCoordinates[size_t(2 * i + 1)], colour);
+    const DisplayVertex::Colour colour(state.colour);
+    const float *position = m_positions.data();
+    const float *page = m_pageCoordinates.data();
+    const int count = vertexCount();
+    for (int i = 0; i < count; ++i, position += 2, page += 2) {
+        const float x = position[0], y = position[1];
+        DisplayVertex::write(out + i, a * x + c * y + tx, b * x + d * y + ty, page[0], page[1],
+                             colour);
     }
 }
 
