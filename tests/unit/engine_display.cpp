@@ -2,6 +2,7 @@
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Image.h"
 #include "engine/display/Juggler.h"
+#include "engine/display/Mesh.h"
 #include "engine/display/Quad.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -439,6 +441,99 @@ INSTANTIATE_TEST_SUITE_P(Display, BatchTest,
                                          BatchCase{"twoRuns", "aabb", 2},
                                          BatchCase{"blendChange", "aaAA", 2},
                                          BatchCase{"empty", "", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The vertex writers work in lanes; each written vertex must hold, to the bit, what mapping its
+// corner by the matrix one coordinate at a time gives, with its own page coordinate and the
+// state's colour, and each index must point at its own batch's vertices.
+struct CornerCase {
+    const char *name;
+    Affine2D matrix;
+    bool rotatedRegion;
+    QRectF frame;
+};
+
+class CornerTest : public testing::TestWithParam<CornerCase> {};
+
+void expectVertex(const DisplayVertex &actual, float x, float y, float u, float v,
+                  const ColorTransform &colour, const std::string &where) {
+    const DisplayVertex expected{x,
+                                 y,
+                                 u,
+                                 v,
+                                 colour.redMultiplier,
+                                 colour.greenMultiplier,
+                                 colour.blueMultiplier,
+                                 colour.alphaMultiplier,
+                                 colour.redOffset,
+                                 colour.greenOffset,
+                                 colour.blueOffset,
+                                 colour.alphaOffset};
+    EXPECT_EQ(std::memcmp(&actual, &expected, sizeof expected), 0)
+        << where << ": " << actual.x << ", " << actual.y << " / " << actual.u << ", " << actual.v
+        << " against " << x << ", " << y << " / " << u << ", " << v;
+}
+
+TEST_P(CornerTest, VerticesAreTheMappedCornersAndIndicesFollowOn) {
+    const CornerCase &corner = GetParam();
+    QImage page(64, 32, QImage::Format_RGBA8888_Premultiplied);
+    page.fill(Qt::white);
+    const auto shared = std::make_shared<const Texture>(page, QRectF(3, 5, 17, 11),
+                                                        corner.rotatedRegion, corner.frame, 2.0);
+    const Texture &texture = *shared;
+    RenderState state;
+    state.matrix = corner.matrix;
+    state.colour = {0.9f, 0.8f, 0.7f, 0.6f, 0.1f, 0.2f, 0.3f, 0.4f};
+    // Nine indices: not a multiple of four.
+    Mesh mesh(shared, std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 2, 0, 2, 3, 1, 2, 3});
+    const std::vector<float> meshPositions{-2.5f, 1.25f, 7.0f, -3.0f, 9.5f, 6.0f, 0.125f, 8.0f};
+    mesh.positions() = meshPositions;
+
+    DisplayBatcher batcher;
+    batcher.addTexture(texture, state);
+    batcher.addTexture(texture, state);
+    mesh.draw(batcher, state);
+    ASSERT_EQ(batcher.batchCount(), 1);
+    const DisplayBatch &batch = batcher.batch(0);
+    ASSERT_EQ(batch.vertices.size(), 12u);
+    const Texture::Quad &quad = texture.quad();
+    const float xs[4] = {quad.left, quad.right, quad.right, quad.left};
+    const float ys[4] = {quad.top, quad.top, quad.bottom, quad.bottom};
+    const Affine2D &m = corner.matrix;
+    for (int copy = 0; copy < 2; ++copy) {
+        for (int i = 0; i < 4; ++i)
+            expectVertex(batch.vertices[size_t(4 * copy + i)], m.mapX(xs[i], ys[i]),
+                         m.mapY(xs[i], ys[i]), quad.u[i], quad.v[i], state.colour,
+                         "quad " + std::to_string(copy) + " corner " + std::to_string(i));
+    }
+    const QPointF meshPage[4] = {texture.pageCoordinate(0, 0), texture.pageCoordinate(1, 0),
+                                 texture.pageCoordinate(1, 1), texture.pageCoordinate(0, 1)};
+    for (int i = 0; i < 4; ++i) {
+        const float x = meshPositions[size_t(2 * i)], y = meshPositions[size_t(2 * i + 1)];
+        expectVertex(batch.vertices[size_t(8 + i)], m.mapX(x, y), m.mapY(x, y),
+                     float(meshPage[i].x()), float(meshPage[i].y()), state.colour,
+                     "mesh vertex " + std::to_string(i));
+    }
+    const std::vector<quint32> indices{0, 1, 2, 0,  2, 3,  4,  5, 6,  4, 6,
+                                       7, 8, 9, 10, 8, 10, 11, 9, 10, 11};
+    EXPECT_EQ(std::vector<quint32>(batch.indices.begin(), batch.indices.end()), indices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, CornerTest,
+                         testing::Values(CornerCase{"identity", Affine2D(), false, QRectF()},
+                                         CornerCase{
+                                             "turnedAndScaled",
+                                             {0.8660254f, 0.5f, -0.5f, 0.8660254f, 13.25f, -7.5f},
+                                             false,
+                                             QRectF()},
+                                         CornerCase{"skewedAndMirrored",
+                                                    {-1.3f, 0.21f, 0.37f, 0.9f, 1e5f, 3.3e-3f},
+                                                    true,
+                                                    QRectF(-2, -1, 21, 14)},
+                                         CornerCase{"rotatedRegionTrimmed",
+                                                    {0.1f, -2.7f, 3.1f, 0.05f, -640.5f, 1280.25f},
+                                                    true,
+                                                    QRectF(-4, -3, 25, 19)}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DisplayBatcher, FoldsAlphaAndColourIntoVertices) {
