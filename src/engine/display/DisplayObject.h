@@ -224,8 +224,8 @@ private:
     bool m_touchable = true;
     bool m_disposed = false;
     BoundMatrix *m_bound = nullptr;
-    // What draw() reads of the fields below, its flags and blend mode within the first line
-    // too: draw() reads them for every object.
+    // What draw() reads beside the matrix, kept from the fields below; its flags and blend
+    // mode within the first line too, since draw() reads them for every object.
     DisplayDrawing m_drawing;
     qreal m_alpha = 1;
     DisplayObjectContainer *m_parent = nullptr;
