@@ -126,6 +126,27 @@ private:
     long long m_steps = 0;
 };
 
+// One clock step an iteration and, when `draw`, the vertex data of `tree` filled after it, as a
+// frame of the view does; answers the quads of the last fill.
+int stepClock(benchmark::State &state, WorldClock &clock, const DisplayObject &tree, bool draw) {
+    DisplayBatcher batcher;
+    PoseAndFill split;
+    for (auto _ : state) {
+        if (!draw) {
+            clock.advanceTime(0.01667);
+            continue;
+        }
+        split.step([&] { clock.advanceTime(0.01667); },
+                   [&] {
+                       batcher.clear();
+                       tree.draw(batcher, RenderState{});
+                       benchmark::DoNotOptimize(batcher.quadCount());
+                   });
+    }
+    split.report(state);
+    return batcher.quadCount();
+}
+
 QByteArray readFixture(const QString &relative) {
     QFile file(QStringLiteral(PELORIN_FIXTURES_DIR "/dragonbones/") + relative);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -171,27 +192,13 @@ void figureClock(benchmark::State &state, const QString &folder, const QString &
         clock.add(armature);
         bones += boneCount(*armature);
     }
-    DisplayBatcher batcher;
     const bool draw = state.range(1) != 0;
-    PoseAndFill split;
-    for (auto _ : state) {
-        if (!draw) {
-            clock.advanceTime(0.01667);
-            continue;
-        }
-        split.step([&] { clock.advanceTime(0.01667); },
-                   [&] {
-                       batcher.clear();
-                       stage.draw(batcher, RenderState{});
-                       benchmark::DoNotOptimize(batcher.quadCount());
-                   });
-    }
-    split.report(state);
+    const int quads = stepClock(state, clock, stage, draw);
     state.counters["bones_per_frame"] = bones;
     state.counters["time_per_bone"] = benchmark::Counter(
         double(bones), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     if (draw)
-        state.counters["quads_per_frame"] = batcher.quadCount();
+        state.counters["quads_per_frame"] = quads;
 }
 
 void DragonBoyWalk(benchmark::State &state) {
@@ -308,22 +315,7 @@ void SuitSkinning(benchmark::State &state) {
     armature->setParent(&clock);
     armature->animation()->play(u"sway"_s);
     clock.add(armature);
-    DisplayBatcher batcher;
-    const bool draw = state.range(0) != 0;
-    PoseAndFill split;
-    for (auto _ : state) {
-        if (!draw) {
-            clock.advanceTime(0.01667);
-            continue;
-        }
-        split.step([&] { clock.advanceTime(0.01667); },
-                   [&] {
-                       batcher.clear();
-                       armature->display()->draw(batcher, RenderState{});
-                       benchmark::DoNotOptimize(batcher.quadCount());
-                   });
-    }
-    split.report(state);
+    stepClock(state, clock, *armature->display(), state.range(0) != 0);
     state.counters["influences"] = influences;
     state.counters["time_per_influence"] =
         benchmark::Counter(double(influences), benchmark::Counter::kIsIterationInvariantRate |
