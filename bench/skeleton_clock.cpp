@@ -95,9 +95,47 @@ void WorldClockAdvanceAndDraw(benchmark::State &state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// With the fill, the pose and the fill of every eighth step are timed apart as well, so that each
-// figure carries its own share: fill_to_pose is the fill's time over the pose's (the target is
-// ≤ 0.5). Reading the clock twice every eighth step adds a few nanoseconds a step.
+// The fill's floor: as many vertices and indices as the fill wrote, each vertex a point mapped
+// by a matrix at hand and written once with its page coordinate and colour, each index written
+// once, without the tree, the slots or the batches.
+class FillFloor {
+public:
+    void size(const DisplayBatcher &filled) {
+        size_t vertices = 0, indices = 0;
+        for (int b = 0; b < filled.batchCount(); ++b) {
+            vertices += filled.batch(b).vertices.size();
+            indices += filled.batch(b).indices.size();
+        }
+        m_points.assign(vertices * 4, 0.5f);
+        m_vertices.resize(vertices);
+        m_corners.assign(indices, 1);
+        m_indices.resize(indices);
+    }
+    void run() {
+        const Affine2D m{0.9f, 0.1f, -0.1f, 0.9f, 3.0f, 4.0f};
+        const DisplayVertex::Colour colour{ColorTransform()};
+        const float *point = m_points.data();
+        for (DisplayVertex &vertex : m_vertices) {
+            DisplayVertex::write(&vertex, m.mapX(point[0], point[1]), m.mapY(point[0], point[1]),
+                                 point[2], point[3], colour);
+            point += 4;
+        }
+        for (size_t i = 0; i < m_indices.size(); ++i)
+            m_indices[i] = quint32(i) + m_corners[i];
+        benchmark::DoNotOptimize(m_vertices.data());
+        benchmark::DoNotOptimize(m_indices.data());
+    }
+
+private:
+    std::vector<float> m_points;
+    std::vector<DisplayVertex> m_vertices;
+    std::vector<quint32> m_corners, m_indices;
+};
+
+// With the fill, every eighth step times the pose and the fill apart, so that each figure
+// carries its own shares: fill_to_pose is the fill's time over the pose's (the target is ≤ 0.5),
+// fill_to_floor the fill's over the floor's, which runs as often after the steps. The clock read
+// three times every eighth step adds a few nanoseconds a step.
 class PoseAndFill {
 public:
     template <class Pose, class Fill>
@@ -113,17 +151,25 @@ public:
         fill();
         m_pose += posed - start;
         m_fill += Clock::now() - posed;
+        ++m_timed;
     }
-    void report(benchmark::State &state) const {
-        if (m_pose.count() <= 0)
+    void report(benchmark::State &state, const DisplayBatcher &filled) const {
+        if (m_timed == 0)
             return;
+        FillFloor floor;
+        floor.size(filled);
+        const auto start = Clock::now();
+        for (long long i = 0; i < m_timed; ++i)
+            floor.run();
+        const Clock::duration floorTime = Clock::now() - start;
         state.counters["fill_to_pose"] = double(m_fill.count()) / double(m_pose.count());
+        state.counters["fill_to_floor"] = double(m_fill.count()) / double(floorTime.count());
     }
 
 private:
     using Clock = std::chrono::steady_clock;
     Clock::duration m_pose{}, m_fill{};
-    long long m_steps = 0;
+    long long m_steps = 0, m_timed = 0;
 };
 
 // One clock step an iteration and, when `draw`, the vertex data of `tree` filled after it, as a
@@ -143,7 +189,7 @@ int stepClock(benchmark::State &state, WorldClock &clock, const DisplayObject &t
                        benchmark::DoNotOptimize(batcher.quadCount());
                    });
     }
-    split.report(state);
+    split.report(state, batcher);
     return batcher.quadCount();
 }
 
