@@ -261,6 +261,22 @@ TEST_F(DownloaderTest, CutTransferIsAnErrorAndTheRetryResumesOnTheSameInstance) 
     EXPECT_EQ(sha256(readAll(localFile())), sha256(package()));
 }
 
+// The service sends this many body bytes, then closes: every one of them is in the file.
+class CutTest : public DownloaderTest, public testing::WithParamInterface<qint64> {};
+
+TEST_P(CutTest, KeepsEveryByteSentBeforeTheCut) {
+    const qint64 cut = GetParam();
+    EventRecorder recorder(m_downloader, AllEvents);
+    m_downloader.resumeDownloading(remote(u"?fault=cut:%1"_s.arg(cut)), localFile(), 0, {});
+    ASSERT_TRUE(recorder.waitForAny(Outcomes));
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
+    const QByteArray kept = readAll(localFile());
+    EXPECT_EQ(kept.size(), cut);
+    EXPECT_EQ(sha256(kept), sha256(package().left(cut)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, CutTest, testing::Values(1000, 65536, 100000, 250000));
+
 // Cut at several random points, resumed after each, the file ends byte-identical.
 TEST_F(DownloaderTest, ResumesAfterCutsAtRandomPoints) {
     QRandomGenerator generator(20261223);
