@@ -39,9 +39,23 @@ HttpBodyStream::HttpBodyStream(QObject *parent)
     connect(&m_inactivity, &QTimer::timeout, this,
             [this] { fail(u"nothing received for %1 s"_s.arg(m_inactivity.interval() / 1000)); });
     connect(&m_socket, &QSslSocket::encrypted, this, &HttpBodyStream::onEncrypted);
+    // The socket announces every 4 KiB it decrypts; reading at each would hand on pieces that
+    // small. One read once the socket has decrypted all that came takes them together.
     connect(&m_socket, &QSslSocket::readyRead, this, [this] {
-        m_inactivity.start();
-        readSocket();
+        if (m_readScheduled)
+            return;
+        m_readScheduled = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_readScheduled = false;
+                if (m_ended)
+                    return;
+                if (m_inactivity.interval() > 0)
+                    m_inactivity.start();
+                readSocket();
+            },
+            Qt::QueuedConnection);
     });
     connect(&m_socket, &QSslSocket::errorOccurred, this, &HttpBodyStream::onSocketError);
     connect(&m_socket, &QSslSocket::disconnected, this, &HttpBodyStream::onDisconnected);

@@ -25,7 +25,7 @@ class HttpBodyStream : public QObject {
 public:
     // Large enough that every read takes several TLS records at once, small enough to stay a
     // fraction of the memory a transfer may use.
-    static constexpr qint64 ReadBufferSize = 512 * 1024;
+    static constexpr qint64 ReadBufferSize = 256 * 1024;
 
     explicit HttpBodyStream(QObject *parent = nullptr);
     ~HttpBodyStream() override;
@@ -67,4 +67,5 @@ private:
     QByteArray m_buffer;
     HttpAnswerParser m_answer;
     bool m_ended = false;
+    bool m_readScheduled = false;
 };
