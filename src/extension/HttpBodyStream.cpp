@@ -102,9 +102,8 @@ void HttpBodyStream::onSocketError(QAbstractSocket::SocketError error) {
         return;
     // The end of the connection is taken up once disconnected() has followed: before that the
     // socket has not yet decrypted all that arrived.
-    if (error == QAbstractSocket::RemoteHostClosedError)
-        return;
-    fail(m_socket.errorString());
+    if (error != QAbstractSocket::RemoteHostClosedError)
+        fail(m_socket.errorString());
 }
 
 void HttpBodyStream::onDisconnected() {

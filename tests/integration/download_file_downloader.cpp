@@ -347,6 +347,26 @@ TEST_F(DownloaderTest, RefusedConnectionIsAnError) {
     EXPECT_EQ(readAll(localFile()), Prefix);
 }
 
+// The connection is taken and closed at once, before TLS could begin.
+TEST_F(DownloaderTest, AConnectionClosedBeforeTheHandshakeIsAnError) {
+    QTcpServer closing;
+    ASSERT_TRUE(closing.listen(QHostAddress::LocalHost));
+    QObject::connect(&closing, &QTcpServer::pendingConnectionAvailable, [&closing] {
+        while (QTcpSocket *socket = closing.nextPendingConnection()) {
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    ASSERT_TRUE(writeBytes(localFile(), Prefix));
+    EventRecorder recorder(m_downloader, AllEvents);
+    m_downloader.resumeDownloading(u"https://localhost:%1/items/1x/7"_s.arg(closing.serverPort()),
+                                   localFile(), 1000, {});
+    ASSERT_TRUE(recorder.waitForAny(Outcomes));
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
+    EXPECT_EQ(recorder.events().size(), 1u);
+    EXPECT_EQ(readAll(localFile()), Prefix);
+}
+
 // Collects what Qt and the application log while it lives.
 class LogCatcher {
 public:
@@ -671,6 +691,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptedCase{"UnsupportedTransferCoding",
                      partialHead() + "Transfer-Encoding: gzip\r\n\r\n" + package().mid(Resumed),
                      Outcome::IoError, Prefix},
+        ScriptedCase{"ClosedWithoutAnswer", {}, Outcome::IoError, Prefix},
         ScriptedCase{"CutInsideHeaders", partialHead() + "Content-Len", Outcome::IoError, Prefix},
         // Every byte of the chunks that arrived is kept, up to the last one of the cut chunk.
         ScriptedCase{"CutInsideAChunk",
