@@ -10,7 +10,6 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
-#include <QVariantMap>
 
 #include <limits>
 
