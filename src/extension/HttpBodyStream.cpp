@@ -37,7 +37,7 @@ HttpBodyStream::HttpBodyStream(QObject *parent)
     m_socket.setReadBufferSize(ReadBufferSize);
     m_inactivity.setSingleShot(true);
     connect(&m_inactivity, &QTimer::timeout, this,
-            [this] { fail(u"nothing received for %1 s"_s.arg(m_inactivity.interval() / 1000)); });
+            [this] { fail(u"nothing received for %1 s"_s.arg(m_inactivity.interval() / 1000.0)); });
     connect(&m_socket, &QSslSocket::encrypted, this, &HttpBodyStream::onEncrypted);
     // The socket announces every 4 KiB it decrypts; reading at each would hand on pieces that
     // small. One read once the socket has decrypted all that came takes them together.

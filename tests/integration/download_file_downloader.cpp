@@ -4,6 +4,7 @@
 #include "download_events.h"
 #include "download_service.h"
 #include "extension/FileDownloader.h"
+#include "extension/HttpBodyStream.h"
 #include "support/FileSizeLimit.h"
 #include "utils/Configuration.h"
 
@@ -733,6 +734,27 @@ TEST(ScriptedRequestTest, CarriesTheHeadersInOrder) {
     // Compared, never printed: the request carries the credential.
     EXPECT_TRUE(service.request() == expected);
     EXPECT_EQ(service.request().count("\r\n"), expected.count("\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A service that takes the connection and then says nothing: the exchange ends once the
+// request's inactivity limit has passed instead of hanging (the downloader's is 30 s).
+TEST(BodyStreamTest, SilenceLongerThanTheTimeoutIsAFailure) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QNetworkRequest request(QUrl(u"https://localhost:%1/items/1x/7"_s.arg(silent.serverPort())));
+    request.setTransferTimeout(50);
+    HttpBodyStream stream;
+    EventRecorder recorder(stream,
+                           {Event(&HttpBodyStream::answered), Event(&HttpBodyStream::finished),
+                            Event(&HttpBodyStream::failed)});
+    stream.get(request);
+    ASSERT_TRUE(recorder.waitForAny({Event(&HttpBodyStream::failed)}));
+    ASSERT_EQ(recorder.events().size(), 1u);
+    EXPECT_EQ(recorder.events().front().text(0).toStdString(), "nothing received for 0.05 s");
 }
 
 } // namespace
