@@ -9,6 +9,7 @@
 #include "elements/Game.h"
 #include "elements/Root.h"
 #include "engine/assets/AssetManager.h"
+#include "engine/display/FramePacer.h"
 #include "engine/ui/PopUpManager.h"
 #include "platform/AndroidUtilities.h"
 #include "platform/DataFolderLock.h"
@@ -20,6 +21,7 @@
 #include "utils/Logging.h"
 
 #include <QQmlApplicationEngine>
+#include <QWindow>
 
 Pelorin *Pelorin::instance() {
     static Pelorin *pelorin = new Pelorin; // lives as long as the process
@@ -107,8 +109,11 @@ bool Pelorin::start(QQmlApplicationEngine &engine, QSize availableDesktop) {
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, this,
         [this](QObject *object, const QUrl &) {
-            if (object)
-                onRootCreated();
+            if (!object)
+                return;
+            // Every frame of the window is paced, not only those of the display views.
+            FramePacer::of(qobject_cast<QWindow *>(object));
+            onRootCreated();
         },
         Qt::SingleShotConnection);
     setPhase(Phase::EngineStarted);

@@ -1,17 +1,15 @@
 #include "extension/FileDownloader.h"
 
 #include "extension/ContentRange.h"
+#include "extension/HttpBodyStream.h"
 #include "extension/HttpReply.h"
 #include "utils/Configuration.h"
 #include "utils/Logging.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
-#include <QVariantMap>
 
 #include <limits>
 
@@ -19,21 +17,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The reply buffers at most this much before Qt's network thread stops reading the socket, so
-// a slow disk never makes the body pile up in memory. It also decides the speed: with a larger
-// limit the network thread hands every 16 KiB TLS record to the event thread as soon as it is
-// decrypted, and the event thread then spends its time woken up for small reads and writes
-// (0.6 of curl's throughput on loopback at 4 MiB). At 64 KiB the pause lets several records
-// gather in the socket, each hand-off carries about 50 KiB, and the transfer runs at curl's
-// speed.
-constexpr qint64 ReadBufferSize = 64 * 1024;
 // An inactivity limit: a server that sends nothing for this long ends the transfer with an
 // error instead of leaving it hanging.
 constexpr int TransferTimeoutMs = 30000;
 
 // A short write (the disk filled up part-way) leaves QFile without a reason; writing the rest
 // fails at once and gives the system's.
-bool writeWhole(QFile &file, const QByteArray &chunk) {
+bool writeWhole(QFile &file, QByteArrayView chunk) {
     for (qint64 done = 0; done < chunk.size();) {
         const qint64 written = file.write(chunk.constData() + done, chunk.size() - done);
         if (written <= 0)
@@ -63,10 +53,9 @@ QSslConfiguration tlsConfiguration() {
 
 // What names the version of a remote file: its strong ETag, else its Last-Modified date (a weak
 // ETag may not be used in If-Range).
-QByteArray validatorOf(const QNetworkReply &reply) {
-    const QByteArray etag = reply.rawHeader("ETag").trimmed();
-    return !etag.isEmpty() && !etag.startsWith("W/") ? etag
-                                                     : reply.rawHeader("Last-Modified").trimmed();
+QByteArray validatorOf(const HttpAnswerParser &answer) {
+    const QByteArray etag = answer.header("ETag");
+    return !etag.isEmpty() && !etag.startsWith("W/") ? etag : answer.header("Last-Modified");
 }
 
 bool isEntityTag(const QString &validator) {
@@ -76,12 +65,7 @@ bool isEntityTag(const QString &validator) {
 } // namespace
 
 FileDownloader::FileDownloader(QObject *parent)
-    : QObject(parent)
-    , m_network(new QNetworkAccessManager(this)) {
-    // Redirects are followed by hand: Qt's policies either refuse another host or take the
-    // credential along to it.
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+    : QObject(parent) {}
 
 FileDownloader::~FileDownloader() {
     tearDownReader();
@@ -178,27 +162,32 @@ void FileDownloader::resumeDownloading(const QString &remoteFilePath, const QStr
 }
 
 void FileDownloader::sendRequest() {
-    QNetworkReply *reply = m_network->get(m_request);
-    reply->setReadBufferSize(ReadBufferSize);
-    m_urlStream = reply;
-    connect(reply, &QNetworkReply::readyRead, this, &FileDownloader::onReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &FileDownloader::onFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, &FileDownloader::onErrorOccurred);
+    auto *stream = new HttpBodyStream(this);
+    m_urlStream = stream;
+    connect(stream, &HttpBodyStream::answered, this, &FileDownloader::onAnswered);
+    connect(stream, &HttpBodyStream::bodyReceived, this, &FileDownloader::onBodyReceived);
+    connect(stream, &HttpBodyStream::finished, this, &FileDownloader::onFinished);
+    connect(stream, &HttpBodyStream::failed, this, &FileDownloader::onFailed);
+    stream->get(m_request);
+}
+
+int FileDownloader::status() const {
+    return m_urlStream ? m_urlStream->answer().status() : 0;
 }
 
 bool FileDownloader::followRedirect() {
-    const auto target = HttpReply::redirectTarget(*m_urlStream);
+    const int status = this->status();
+    const auto target = HttpReply::redirectTarget(
+        status, m_urlStream->url(), QUrl::fromEncoded(m_urlStream->answer().header("Location")));
     if (!target)
         return false;
-    const int status = HttpReply::status(*m_urlStream);
     if (++m_redirects > HttpReply::MaxRedirects) {
-        fail(u"too many redirects"_s, status, QNetworkReply::TooManyRedirectsError);
+        fail(u"too many redirects"_s, status);
         return true;
     }
     const auto next = HttpReply::redirected(m_request, *target);
     if (!next) {
-        fail(u"redirect to an address that is not https refused"_s, status,
-             QNetworkReply::InsecureRedirectError);
+        fail(u"redirect to an address that is not https refused"_s, status);
         return true;
     }
     qCInfo(lcDownload) << "redirected to"
@@ -210,7 +199,7 @@ bool FileDownloader::followRedirect() {
 }
 
 void FileDownloader::storeValidator() {
-    const QByteArray validator = validatorOf(*m_urlStream);
+    const QByteArray validator = validatorOf(m_urlStream->answer());
     if (validator.isEmpty()) {
         forgetValidator();
         return;
@@ -237,56 +226,50 @@ void FileDownloader::setState(State state) {
 }
 
 bool FileDownloader::acceptAnswer() {
-    QNetworkReply &reply = *m_urlStream;
-    const int status = HttpReply::status(reply);
-    if (status == 0) {
-        // No answer at all (refused, reset, TLS failure): the error notification reports it.
-        return false;
-    }
+    const HttpAnswerParser &answer = m_urlStream->answer();
+    const int status = answer.status();
     if (followRedirect())
         return false;
-    const auto contentRange = ContentRange::parse(reply.rawHeader("Content-Range"));
-    const QVariant lengthHeader = reply.header(QNetworkRequest::ContentLengthHeader);
-    const qint64 announced = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
+    const auto contentRange = ContentRange::parse(answer.header("Content-Range"));
+    const qint64 announced = answer.contentLength();
     const qint64 requested = static_cast<qint64>(m_offset);
     qint64 writeFrom = requested;
 
     switch (status) {
     case StatusPartialContent:
         if (!contentRange || !contentRange->first) {
-            fail(u"partial answer without a usable Content-Range"_s, status, reply.error());
+            fail(u"partial answer without a usable Content-Range"_s, status);
             return false;
         }
         if (*contentRange->first != requested) {
             // Appending a range that starts elsewhere would shift or duplicate bytes.
             fail(u"partial answer starts at byte %1 instead of %2"_s.arg(*contentRange->first)
                      .arg(requested),
-                 status, reply.error());
+                 status);
             return false;
         }
         if (contentRange->completeLength &&
             *contentRange->completeLength != *contentRange->last + 1) {
-            fail(u"partial answer does not reach the end of the file"_s, status, reply.error());
+            fail(u"partial answer does not reach the end of the file"_s, status);
             return false;
         }
         if (!m_validator.isEmpty()) {
-            const QByteArray etag = reply.rawHeader("ETag").trimmed();
-            const QByteArray date = reply.rawHeader("Last-Modified").trimmed();
+            const QByteArray etag = answer.header("ETag");
+            const QByteArray date = answer.header("Last-Modified");
             if (m_validator != (m_validator.startsWith('"') ? etag : date)) {
                 // The server ignored If-Range and the file has changed: the kept start belongs
                 // to another version, so the next attempt fetches it whole.
                 if (!m_fileStream.resize(0))
                     qCWarning(lcDownload) << "cannot empty" << m_localFile;
                 forgetValidator();
-                fail(u"the remote file has changed; it will be fetched again"_s, status,
-                     reply.error());
+                fail(u"the remote file has changed; it will be fetched again"_s, status);
                 return false;
             }
         }
         m_announced = announced >= 0 ? announced : *contentRange->last - *contentRange->first + 1;
         if (requested == 0)
             storeValidator();
-        m_answerValidator = validatorOf(reply);
+        m_answerValidator = validatorOf(answer);
         break;
     case StatusOk:
         if (requested > 0) {
@@ -299,14 +282,13 @@ bool FileDownloader::acceptAnswer() {
         }
         m_announced = announced;
         storeValidator();
-        m_answerValidator = validatorOf(reply);
+        m_answerValidator = validatorOf(answer);
         break;
     case StatusNotModified:
         if (m_request.rawHeader("If-Modified-Since").isEmpty() &&
             m_request.rawHeader("If-None-Match").isEmpty()) {
             // Nothing was asked to be compared: the partial file is not a finished one.
-            fail(u"not-modified answer to a request that asked for the file"_s, status,
-                 reply.error());
+            fail(u"not-modified answer to a request that asked for the file"_s, status);
             return false;
         }
         // The remote file is unchanged since the given date, or still the named version: the
@@ -327,24 +309,20 @@ bool FileDownloader::acceptAnswer() {
         if (!m_fileStream.resize(0))
             qCWarning(lcDownload) << "cannot empty" << m_localFile << m_fileStream.errorString();
         forgetValidator();
-        fail(u"partial file does not match the remote file; it will be fetched again"_s, status,
-             reply.error());
+        fail(u"partial file does not match the remote file; it will be fetched again"_s, status);
         return false;
     default:
-        fail(reply.error() != QNetworkReply::NoError ? reply.errorString()
-                                                     : u"unexpected HTTP status %1"_s.arg(status),
-             status, reply.error());
+        fail(u"unexpected HTTP status %1"_s.arg(status), status);
         return false;
     }
 
     if (writeFrom + qMax<qint64>(m_announced, 0) > std::numeric_limits<qint32>::max()) {
-        fail(u"remote file is too large"_s, status, reply.error());
+        fail(u"remote file is too large"_s, status);
         return false;
     }
     if (!m_fileStream.resize(writeFrom) || !m_fileStream.seek(writeFrom)) {
         m_failedToWrite = true;
-        fail(u"cannot prepare "_s + m_localFile + u": "_s + m_fileStream.errorString(), status,
-             QNetworkReply::UnknownNetworkError);
+        fail(u"cannot prepare "_s + m_localFile + u": "_s + m_fileStream.errorString(), status);
         return false;
     }
     setState(State::Transferring);
@@ -365,26 +343,10 @@ void FileDownloader::completeFromFile(qint64 remoteLength) {
     Q_EMIT complete();
 }
 
-bool FileDownloader::drain() {
-    QNetworkReply &reply = *m_urlStream;
-    while (reply.bytesAvailable() > 0) {
-        // The reply's buffered blocks are handed over as they are, without a copy.
-        const QByteArray chunk = reply.readAll();
-        const qint64 read = chunk.size();
-        if (read <= 0)
-            break;
-        if (!writeWhole(m_fileStream, chunk)) {
-            m_failedToWrite = true;
-            fail(u"cannot write "_s + m_localFile + u": "_s + m_fileStream.errorString(),
-                 HttpReply::status(reply), QNetworkReply::UnknownNetworkError);
-            return false;
-        }
-        m_received += read;
-    }
+bool FileDownloader::count() {
     const qint64 loaded = m_received + static_cast<qint64>(m_offset);
     if (loaded > std::numeric_limits<qint32>::max()) {
-        fail(u"remote file is too large"_s, HttpReply::status(reply),
-             QNetworkReply::UnknownNetworkError);
+        fail(u"remote file is too large"_s, status());
         return false;
     }
     m_bytesLoaded = static_cast<qint32>(loaded);
@@ -393,10 +355,21 @@ bool FileDownloader::drain() {
     return true;
 }
 
-void FileDownloader::onReadyRead() {
-    if (m_state == State::AwaitingAnswer && !acceptAnswer())
+void FileDownloader::onAnswered() {
+    if (m_state == State::AwaitingAnswer && acceptAnswer())
+        count();
+}
+
+void FileDownloader::onBodyReceived(QByteArrayView piece) {
+    if (m_state != State::Transferring)
         return;
-    if (m_state != State::Transferring || !drain())
+    if (!writeWhole(m_fileStream, piece)) {
+        m_failedToWrite = true;
+        fail(u"cannot write "_s + m_localFile + u": "_s + m_fileStream.errorString(), status());
+        return;
+    }
+    m_received += piece.size();
+    if (!count())
         return;
     if (isProgressStep(m_prevbytesLoaded, m_bytesLoaded, m_bytesTotal)) {
         m_prevbytesLoaded = m_bytesLoaded;
@@ -404,37 +377,18 @@ void FileDownloader::onReadyRead() {
     }
 }
 
-void FileDownloader::onErrorOccurred() {
-    QNetworkReply &reply = *m_urlStream;
-    if (m_state == State::AwaitingAnswer && !acceptAnswer()) {
-        // Still waiting on the same reply means there was no answer at all (refused, reset,
-        // TLS failure); otherwise the answer itself has been dealt with (or redirected).
-        if (m_urlStream == &reply && m_state == State::AwaitingAnswer)
-            fail(reply.errorString(), 0, reply.error());
-        return;
-    }
-    if (m_state != State::Transferring)
-        return;
-    // The body broke off: what did arrive is kept for the resume.
-    if (drain())
-        fail(reply.errorString(), HttpReply::status(reply), reply.error());
+void FileDownloader::onFailed(const QString &message) {
+    // Before the answer there is no status; after it, every byte that arrived is in the file.
+    if (m_state == State::AwaitingAnswer || m_state == State::Transferring)
+        fail(message, m_state == State::Transferring ? status() : 0);
 }
 
 void FileDownloader::onFinished() {
-    if (m_state == State::AwaitingAnswer && !acceptAnswer())
-        return;
     if (m_state != State::Transferring)
         return;
-    if (!drain())
-        return;
-    QNetworkReply &reply = *m_urlStream;
-    if (reply.error() != QNetworkReply::NoError) {
-        fail(reply.errorString(), HttpReply::status(reply), reply.error());
-        return;
-    }
     const qint32 loaded = m_bytesLoaded;
     const qint32 total = m_bytesTotal;
-    const int status = HttpReply::status(reply);
+    const int status = this->status();
     if (loaded == total)
         forgetValidator();
     // Clean-up closes the file, so every byte is in it before "complete" is announced.
@@ -450,27 +404,25 @@ void FileDownloader::onFinished() {
     Q_EMIT ioError(message, status);
 }
 
-void FileDownloader::fail(const QString &message, int status, int error) {
+void FileDownloader::fail(const QString &message, int status) {
     // The reader is abandoned at once so that nothing more of this answer reaches the file;
     // the file itself stays open until the next start or stop.
     tearDownReader();
     setState(State::Failed);
-    qCWarning(lcDownload) << "download failed:" << message << "status" << status << "error"
-                          << error;
+    qCWarning(lcDownload) << "download failed:" << message << "status" << status;
     Q_EMIT ioError(message, status);
 }
 
 void FileDownloader::tearDownReader() {
     if (!m_urlStream)
         return;
-    QNetworkReply *reply = m_urlStream;
+    HttpBodyStream *stream = m_urlStream;
     m_urlStream = nullptr;
-    // Detached first, so that aborting it sends nothing to us. A reply that has already
-    // failed is not aborted: Qt would report a second error for it. Deleting it ends it.
-    reply->disconnect(this);
-    if (reply->error() == QNetworkReply::NoError)
-        reply->abort();
-    reply->deleteLater();
+    // Detached first, so that aborting it sends nothing to us; deleted later, since this may
+    // run inside one of its notifications.
+    stream->disconnect(this);
+    stream->abort();
+    stream->deleteLater();
 }
 
 void FileDownloader::cleanUp() {

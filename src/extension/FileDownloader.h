@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpBodyStream;
 
 // Streams one remote file into a local file from a byte offset, so that an interrupted
 // transfer continues where it stopped.
@@ -20,13 +20,16 @@ class QNetworkReply;
 // whole-file 200 to a ranged request restarts the file from byte 0; a 206 that does not start
 // at the requested offset is refused; a 416 for a file that already holds the whole remote
 // length completes it; a 304 that was not asked for (no If-Modified-Since) is an error that
-// keeps the file. A transfer that ends short of its announced length is an "ioError", and the
-// bytes that did arrive stay in the file for the next resume.
+// keeps the file. A transfer that ends short of its announced length is an "ioError", and every
+// byte that did arrive stays in the file for the next resume.
 //
 // The first answer's validator (its strong ETag, else its Last-Modified) is kept beside the
 // local file (validatorPath) and sent as If-Range when resuming, so that a remote file that
 // changed in between is fetched whole (200) instead of spliced onto the old start. Redirects
 // are followed by the rules of HttpReply: https only, without the credential to another host.
+//
+// The body is read by HttpBodyStream, straight from the TLS socket on the event thread, with
+// the request's headers, TLS configuration and inactivity timeout.
 class FileDownloader : public QObject {
     Q_OBJECT
 public:
@@ -86,20 +89,22 @@ private:
     bool followRedirect();
     void storeValidator();
     void forgetValidator();
-    void onReadyRead();
+    void onAnswered();
+    void onBodyReceived(QByteArrayView piece);
     void onFinished();
-    void onErrorOccurred();
+    void onFailed(const QString &message);
     // Decides from status and headers whether and where the body goes into the file.
     bool acceptAnswer();
     void completeFromFile(qint64 remoteLength);
-    bool drain();
-    void fail(const QString &message, int status, int error);
+    // Sets the two counts from the bytes received; false (and failed) when they overflow.
+    bool count();
+    int status() const;
+    void fail(const QString &message, int status);
     void tearDownReader();
     void cleanUp();
 
-    QNetworkAccessManager *m_network;
     QNetworkRequest m_request;
-    QPointer<QNetworkReply> m_urlStream;
+    QPointer<HttpBodyStream> m_urlStream;
     QFile m_fileStream;
     QString m_remotePath;
     QString m_localFile;

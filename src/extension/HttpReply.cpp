@@ -12,7 +12,13 @@ int HttpReply::status(const QNetworkReply &reply) {
 }
 
 std::optional<QUrl> HttpReply::redirectTarget(const QNetworkReply &reply) {
-    switch (status(reply)) {
+    return redirectTarget(status(reply), reply.url(),
+                          reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+}
+
+std::optional<QUrl> HttpReply::redirectTarget(int status, const QUrl &requested,
+                                              const QUrl &location) {
+    switch (status) {
     case 301:
     case 302:
     case 303:
@@ -22,10 +28,9 @@ std::optional<QUrl> HttpReply::redirectTarget(const QNetworkReply &reply) {
     default:
         return std::nullopt;
     }
-    const QUrl location = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (!location.isValid() || location.isEmpty())
         return std::nullopt;
-    return reply.url().resolved(location);
+    return requested.resolved(location);
 }
 
 std::optional<QNetworkRequest> HttpReply::redirected(const QNetworkRequest &request,

@@ -24,6 +24,10 @@ public:
     // The address a 301, 302, 303, 307 or 308 answer points to, resolved against the
     // request's; none for any other answer.
     static std::optional<QUrl> redirectTarget(const QNetworkReply &reply);
+    // The same for an answer read by other means: its status, the address asked for and the
+    // Location it gave.
+    static std::optional<QUrl> redirectTarget(int status, const QUrl &requested,
+                                              const QUrl &location);
     // The request to send to target in place of request, or none when the redirect may not be
     // followed (not https).
     static std::optional<QNetworkRequest> redirected(const QNetworkRequest &request,

@@ -4,12 +4,16 @@
 #include "download_events.h"
 #include "download_service.h"
 #include "extension/FileDownloader.h"
+#include "extension/HttpBodyStream.h"
 #include "support/FileSizeLimit.h"
 #include "utils/Configuration.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -261,6 +265,22 @@ TEST_F(DownloaderTest, CutTransferIsAnErrorAndTheRetryResumesOnTheSameInstance) 
     EXPECT_EQ(sha256(readAll(localFile())), sha256(package()));
 }
 
+// The service sends this many body bytes, then closes: every one of them is in the file.
+class CutTest : public DownloaderTest, public testing::WithParamInterface<qint64> {};
+
+TEST_P(CutTest, KeepsEveryByteSentBeforeTheCut) {
+    const qint64 cut = GetParam();
+    EventRecorder recorder(m_downloader, AllEvents);
+    m_downloader.resumeDownloading(remote(u"?fault=cut:%1"_s.arg(cut)), localFile(), 0, {});
+    ASSERT_TRUE(recorder.waitForAny(Outcomes));
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
+    const QByteArray kept = readAll(localFile());
+    EXPECT_EQ(kept.size(), cut);
+    EXPECT_EQ(sha256(kept), sha256(package().left(cut)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, CutTest, testing::Values(1000, 65536, 100000, 250000));
+
 // Cut at several random points, resumed after each, the file ends byte-identical.
 TEST_F(DownloaderTest, ResumesAfterCutsAtRandomPoints) {
     QRandomGenerator generator(20261223);
@@ -325,6 +345,26 @@ TEST_F(DownloaderTest, RefusedConnectionIsAnError) {
                                    1000, {});
     ASSERT_TRUE(recorder.waitForAny(Outcomes));
     EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
+    EXPECT_EQ(readAll(localFile()), Prefix);
+}
+
+// The connection is taken and closed at once, before TLS could begin.
+TEST_F(DownloaderTest, AConnectionClosedBeforeTheHandshakeIsAnError) {
+    QTcpServer closing;
+    ASSERT_TRUE(closing.listen(QHostAddress::LocalHost));
+    QObject::connect(&closing, &QTcpServer::pendingConnectionAvailable, [&closing] {
+        while (QTcpSocket *socket = closing.nextPendingConnection()) {
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    ASSERT_TRUE(writeBytes(localFile(), Prefix));
+    EventRecorder recorder(m_downloader, AllEvents);
+    m_downloader.resumeDownloading(u"https://localhost:%1/items/1x/7"_s.arg(closing.serverPort()),
+                                   localFile(), 1000, {});
+    ASSERT_TRUE(recorder.waitForAny(Outcomes));
+    EXPECT_EQ(recorder.events().back().type, Event(&FileDownloader::ioError));
+    EXPECT_EQ(recorder.events().size(), 1u);
     EXPECT_EQ(readAll(localFile()), Prefix);
 }
 
@@ -516,5 +556,205 @@ INSTANTIATE_TEST_SUITE_P(
                      [](quint16 port) { return u"http://127.0.0.1:%1"_s.arg(port); },
                      false}),
     [](const testing::TestParamInfo<RedirectCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A TLS service on loopback, with the development certificate, that answers a request with
+// bytes of the test's choosing and then closes: answers the development service never gives.
+class ScriptedService {
+public:
+    explicit ScriptedService(QByteArray answer)
+        : m_answer(std::move(answer)) {}
+
+    bool start() {
+        const QString folder = QFileInfo(DevServer::caFile()).path();
+        QFile key(folder + u"/server.key"_s);
+        if (!key.open(QIODevice::ReadOnly))
+            return false;
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificateChain(
+            QSslCertificate::fromPath(folder + u"/server.pem"_s));
+        configuration.setPrivateKey(QSslKey(&key, QSsl::Ec));
+        m_server.setSslConfiguration(configuration);
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] { serve(); });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QString url(const QString &path) const {
+        return u"https://localhost:%1"_s.arg(m_server.serverPort()) + path;
+    }
+    // The request head as it arrived.
+    const QByteArray &request() const { return m_request; }
+
+private:
+    void serve() {
+        while (QTcpSocket *connection = m_server.nextPendingConnection()) {
+            auto *socket = static_cast<QSslSocket *>(connection);
+            QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+                m_request += socket->readAll();
+                if (!m_request.contains("\r\n\r\n"))
+                    return;
+                socket->write(m_answer);
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    QSslServer m_server;
+    QByteArray m_answer;
+    QByteArray m_request;
+};
+
+constexpr qint32 Resumed = 1000;
+
+QByteArray partialHead(const QByteArray &headers = "Content-Range: bytes 1000-299999/300000\r\n") {
+    return "HTTP/1.1 206 Partial Content\r\n" + headers;
+}
+
+// The rest of the package after the resumed start, chunked in pieces of 7000 bytes; the last
+// chunk stops short by `missing` bytes and the chunked body is not ended when any are.
+QByteArray chunkedRest(qsizetype missing = 0) {
+    const QByteArray rest = package().mid(Resumed);
+    QByteArray body;
+    for (qsizetype at = 0; at < rest.size(); at += 7000) {
+        const QByteArray chunk = rest.mid(at, 7000);
+        body += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    }
+    if (missing == 0)
+        return body + "0\r\n\r\n";
+    // The last chunk, cut: its size line and all but `missing` bytes of it.
+    return body.left(body.size() - 2 - missing);
+}
+
+struct ScriptedCase {
+    const char *name;
+    QByteArray answer;
+    Outcome outcome;
+    // The local file afterwards; it held the package's first 1000 bytes before.
+    QByteArray after;
+};
+
+void PrintTo(const ScriptedCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ScriptedAnswerTest : public testing::TestWithParam<ScriptedCase> {
+protected:
+    void SetUp() override {
+        Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+    }
+};
+
+TEST_P(ScriptedAnswerTest, EndsAsTheCaseSays) {
+    const ScriptedCase &c = GetParam();
+    ScriptedService service(c.answer);
+    ASSERT_TRUE(service.start());
+    QTemporaryDir dir;
+    const QString local = dir.filePath(u"7.part"_s);
+    ASSERT_TRUE(writeBytes(local, Prefix));
+
+    FileDownloader downloader;
+    EventRecorder recorder(downloader, AllEvents);
+    downloader.resumeDownloading(service.url(u"/items/1x/7"_s), local, Resumed, {});
+    ASSERT_TRUE(recorder.waitForAny(Outcomes));
+    const Event expected = c.outcome == Outcome::Complete ? Event(&FileDownloader::complete)
+                                                          : Event(&FileDownloader::ioError);
+    EXPECT_EQ(recorder.events().back().type, expected)
+        << recorder.events().back().text(0).toStdString();
+    EXPECT_EQ(recorder.count(expected), 1);
+    const QByteArray kept = readAll(local);
+    EXPECT_EQ(kept.size(), c.after.size());
+    EXPECT_EQ(sha256(kept), sha256(c.after));
+    EXPECT_FALSE(downloader.failedToWrite());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ScriptedAnswerTest,
+    testing::Values(
+        ScriptedCase{"ChunkedRange",
+                     partialHead() + "Transfer-Encoding: chunked\r\n\r\n" + chunkedRest(),
+                     Outcome::Complete, package()},
+        ScriptedCase{"InterimAnswerFirst",
+                     "HTTP/1.1 100 Continue\r\n\r\n" + partialHead() +
+                         "Content-Length: 299000\r\n\r\n" + package().mid(Resumed),
+                     Outcome::Complete, package()},
+        // Nothing of an answer that is not HTTP reaches the file.
+        ScriptedCase{"MalformedStatusLine",
+                     "HTTP/1.1 2O6 Partial Content\r\nContent-Length: 299000\r\n\r\n" +
+                         package().mid(Resumed),
+                     Outcome::IoError, Prefix},
+        ScriptedCase{"OversizedHeaders",
+                     partialHead() + "X-Padding: " + QByteArray(100000, 'p') + "\r\n\r\n" +
+                         package().mid(Resumed),
+                     Outcome::IoError, Prefix},
+        ScriptedCase{"UnsupportedTransferCoding",
+                     partialHead() + "Transfer-Encoding: gzip\r\n\r\n" + package().mid(Resumed),
+                     Outcome::IoError, Prefix},
+        ScriptedCase{"ClosedWithoutAnswer", {}, Outcome::IoError, Prefix},
+        ScriptedCase{"CutInsideHeaders", partialHead() + "Content-Len", Outcome::IoError, Prefix},
+        // Every byte of the chunks that arrived is kept, up to the last one of the cut chunk.
+        ScriptedCase{"CutInsideAChunk",
+                     partialHead() + "Transfer-Encoding: chunked\r\n\r\n" + chunkedRest(2500),
+                     Outcome::IoError, package().left(PackageSize - 2500)}),
+    [](const testing::TestParamInfo<ScriptedCase> &info) { return std::string(info.param.name); });
+
+// The request as it goes over the wire: the request line, Host, the downloader's headers in
+// their order, If-Range with the kept validator, and a connection for this transfer only.
+TEST(ScriptedRequestTest, CarriesTheHeadersInOrder) {
+    Configuration::instance().setValue(ConfigKey::CaFile, DevServer::caFile());
+    ScriptedService service(partialHead() + "ETag: \"300000-1\"\r\nContent-Length: 0\r\n\r\n");
+    ASSERT_TRUE(service.start());
+    QTemporaryDir dir;
+    const QString local = dir.filePath(u"7.part"_s);
+    ASSERT_TRUE(writeBytes(local, Prefix));
+    ASSERT_TRUE(writeBytes(FileDownloader::validatorPath(local), "\"300000-1\""));
+
+    FileDownloader downloader;
+    EventRecorder recorder(downloader, AllEvents);
+    downloader.resumeDownloading(service.url(u"/items/1x/7?fault=none"_s), local, Resumed,
+                                 u"Wed, 21 Oct 2015 07:28:00 GMT"_s);
+    ASSERT_TRUE(recorder.waitForAny(Outcomes));
+    const QByteArray credential =
+        Configuration::instance().value(ConfigKey::DownloadCredential).toLatin1();
+    const QByteArray port = service.url({}).section(u':', -1).toLatin1();
+    const QByteArray expected = "GET /items/1x/7?fault=none HTTP/1.1\r\n"
+                                "Host: localhost:" +
+                                port +
+                                "\r\n"
+                                "Authorization: Basic " +
+                                credential +
+                                "\r\n"
+                                "Range: bytes=1000-\r\n"
+                                "If-Modified-Since: Wed, 21 Oct 2015 07:28:00 GMT\r\n"
+                                "Accept-Encoding: identity\r\n"
+                                "If-Range: \"300000-1\"\r\n"
+                                "Connection: close\r\n\r\n";
+    // Compared, never printed: the request carries the credential.
+    EXPECT_TRUE(service.request() == expected);
+    EXPECT_EQ(service.request().count("\r\n"), expected.count("\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A service that takes the connection and then says nothing: the exchange ends once the
+// request's inactivity limit has passed instead of hanging (the downloader's is 30 s).
+TEST(BodyStreamTest, SilenceLongerThanTheTimeoutIsAFailure) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QNetworkRequest request(QUrl(u"https://localhost:%1/items/1x/7"_s.arg(silent.serverPort())));
+    request.setTransferTimeout(50);
+    HttpBodyStream stream;
+    EventRecorder recorder(stream,
+                           {Event(&HttpBodyStream::answered), Event(&HttpBodyStream::finished),
+                            Event(&HttpBodyStream::failed)});
+    stream.get(request);
+    ASSERT_TRUE(recorder.waitForAny({Event(&HttpBodyStream::failed)}));
+    ASSERT_EQ(recorder.events().size(), 1u);
+    EXPECT_EQ(recorder.events().front().text(0).toStdString(), "nothing received for 0.05 s");
+}
 
 } // namespace

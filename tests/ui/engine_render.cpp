@@ -167,8 +167,7 @@ TEST_F(DisplayRender, WindowFramesAdvanceTheJugglerOnTheGuiThread) {
 }
 
 // Nothing on the view moves: it draws nothing, even when the window draws for other reasons.
-// Once its demand says something moves it asks for frames again, each one taking the fixed step
-// (it asks no sooner than a step's real time after the last).
+// Once its demand says something moves it asks for frames again, and moves on with each.
 TEST_F(DisplayRender, AStillViewDrawsNothingUntilSomethingMoves) {
     bool moving = false;
     m_view->setFrameDemand([&] { return moving; });
@@ -187,13 +186,9 @@ TEST_F(DisplayRender, AStillViewDrawsNothingUntilSomethingMoves) {
     EXPECT_EQ(frames.count(), 0);
     EXPECT_EQ(m_view->paintCount(), paints);
 
-    bool everyFrameSteps = true;
-    QObject::connect(m_view, &DisplayView::enterFrame, m_view,
-                     [&] { everyFrameSteps = everyFrameSteps && m_view->stepsThisFrame(); });
     moving = true;
     while (frames.count() < 3)
         ASSERT_TRUE(frames.wait(5000));
-    EXPECT_TRUE(everyFrameSteps);
     EXPECT_GT(m_view->paintCount(), paints);
     m_view->setRunning(false);
 }

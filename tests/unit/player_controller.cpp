@@ -4,15 +4,18 @@
 #include "elements/dialogs/SettingsPanel.h"
 #include "elements/player/ChildLock.h"
 #include "engine/display/DisplayView.h"
+#include "engine/display/FramePacer.h"
 #include "engine/skeleton/Armature.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/Callout.h"
 #include "engine/ui/Toast.h"
 
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -501,7 +504,12 @@ class PlayerDisplayRateTest : public PlayerTest,
 TEST_P(PlayerDisplayRateTest, TheSceneKeepsRealTimeAndItsSoundsComeOnTheirFrame) {
     const DisplayRateCase &c = GetParam();
     Player &p = open();
-    DisplayView view;
+    // The window is never shown: its frames are the ones the test asks for, on the test's clock,
+    // let through by the window's pacer as on screen.
+    QQuickWindow window;
+    qint64 now = 0;
+    new FramePacer(&window, [&] { return now; });
+    DisplayView view(window.contentItem());
     p.attachView(&view);
     deliverAll();
     ASSERT_NE(p.content(), nullptr);
@@ -516,11 +524,16 @@ TEST_P(PlayerDisplayRateTest, TheSceneKeepsRealTimeAndItsSoundsComeOnTheirFrame)
             chimesAtScene << p.worldClock().time();
         }
     });
+    const auto displayFrame = [&] {
+        now = qint64(std::llround(wall * 1e9));
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&window, &request);
+    };
     const double lateAt = 1.0;
     bool lateDone = c.late <= 0;
     const double ChimeInScene = 2.0;
     // The first frame starts the clock: wall time counts from it.
-    view.advanceFrame(0);
+    displayFrame();
     while (wall < 5.0) {
         double seconds = 1.0 / c.hz;
         if (!lateDone && wall >= lateAt) {
@@ -528,7 +541,7 @@ TEST_P(PlayerDisplayRateTest, TheSceneKeepsRealTimeAndItsSoundsComeOnTheirFrame)
             lateDone = true;
         }
         wall += seconds;
-        view.advanceFrame(seconds);
+        displayFrame();
     }
     // A late frame loses the time beyond its step; the scene never makes it up.
     const double lost = c.late > 0 ? c.late + 1.0 / c.hz - 1.0 / 60 : 0.0;

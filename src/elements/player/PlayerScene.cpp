@@ -203,8 +203,7 @@ void PlayerScene::build() {
 void PlayerScene::onEnterFrame(double seconds) {
     if (!runs())
         return;
-    if (m_view->stepsThisFrame())
-        m_worldClock.advanceTime(FrameStep);
+    m_worldClock.advanceTime(FrameStep);
     m_effects.advanceTime(seconds);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/display/DisplayView.h"
 
 #include "engine/display/DisplayRootNode.h"
+#include "engine/display/FramePacer.h"
 
 #include <QQuickWindow>
 
@@ -13,17 +14,21 @@ DisplayView::DisplayView(QQuickItem *parent)
     , m_root(new DisplayObjectContainer(this))
     , m_juggler(new Juggler(this)) {
     setFlag(ItemHasContents, true);
-    m_pacer.setSingleShot(true);
-    m_pacer.setTimerType(Qt::PreciseTimer);
-    connect(&m_pacer, &QTimer::timeout, this, &DisplayView::onPace);
-    connect(this, &QQuickItem::visibleChanged, this, [this] { pace(0); });
+    m_lookAgain.setSingleShot(true);
+    m_lookAgain.setTimerType(Qt::PreciseTimer);
+    connect(&m_lookAgain, &QTimer::timeout, this, &DisplayView::onLookAgain);
+    connect(this, &QQuickItem::visibleChanged, this, [this] { lookAgain(0); });
     // A signal rather than itemChange(): an item built with a parent joins its window inside the
     // base constructor, before this class's overrides exist.
     connect(this, &QQuickItem::windowChanged, this, &DisplayView::attachWindow);
     attachWindow(window());
 }
 
-DisplayView::~DisplayView() = default;
+DisplayView::~DisplayView() {
+    // The base destructor leaves the window and says so, after this class's members are gone.
+    disconnect(this, nullptr, this, nullptr);
+    disconnect(m_frameConnection);
+}
 
 void DisplayView::setStageWidth(qreal width) {
     if (qFuzzyCompare(m_stageWidth, width))
@@ -45,9 +50,8 @@ void DisplayView::setRunning(bool running) {
     if (m_running == running)
         return;
     m_running = running;
-    m_frameTimer.invalidate();
-    m_fixedStep.reset();
-    pace(0);
+    m_moving = false;
+    lookAgain(0);
     Q_EMIT runningChanged();
 }
 
@@ -75,7 +79,6 @@ DisplayObject *DisplayView::hitTest(const QPointF &itemPoint) const {
 }
 
 void DisplayView::advanceFrame(double seconds) {
-    m_stepsThisFrame = m_fixedStep.frame(seconds);
     m_juggler->advanceTime(seconds);
     Q_EMIT enterFrame(seconds);
     update();
@@ -83,7 +86,7 @@ void DisplayView::advanceFrame(double seconds) {
 
 void DisplayView::setFrameDemand(FrameDemand demand) {
     m_frameDemand = std::move(demand);
-    pace(0);
+    lookAgain(0);
 }
 
 bool DisplayView::wantsFrames() const {
@@ -91,56 +94,48 @@ bool DisplayView::wantsFrames() const {
 }
 
 void DisplayView::attachWindow(QQuickWindow *window) {
-    if (m_window)
-        disconnect(m_animatingConnection);
+    disconnect(m_frameConnection);
     m_window = window;
-    m_frameTimer.invalidate();
-    m_fixedStep.reset();
-    m_frameAsked = false;
-    m_pacer.stop();
-    if (window) {
-        // afterAnimating is emitted on the GUI thread once per frame, before synchronisation.
-        m_animatingConnection =
-            connect(window, &QQuickWindow::afterAnimating, this, &DisplayView::onAfterAnimating);
+    m_moving = false;
+    m_pacer = FramePacer::of(window);
+    if (m_pacer) {
+        m_frameConnection =
+            connect(m_pacer, &FramePacer::frameStarting, this, &DisplayView::onFrameStarting);
         update();
-        pace(0);
     }
+    lookAgain(0);
 }
 
-void DisplayView::pace(double seconds) {
-    if (!m_window || !m_running || !isVisible() || m_frameAsked) {
-        m_pacer.stop();
-        return;
-    }
-    m_pacer.start(int(std::ceil(seconds * 1000)));
+bool DisplayView::canMove() const {
+    return m_window && m_running && isVisible();
 }
 
-void DisplayView::onPace() {
-    if (!m_window || !m_running || !isVisible())
-        return;
-    if (!wantsFrames()) {
-        // Still: nothing is drawn, and the time until something moves again is not a frame's.
-        m_idle = true;
-        pace(FrameInterval);
+void DisplayView::onFrameStarting(double seconds) {
+    if (!canMove() || !wantsFrames()) {
+        if (std::exchange(m_moving, false))
+            lookAgain(FramePacer::FrameInterval);
         return;
     }
-    if (std::exchange(m_idle, false)) {
-        m_frameTimer.invalidate();
-        m_fixedStep.reset();
-    }
-    const double seconds = m_frameTimer.isValid() ? double(m_frameTimer.nsecsElapsed()) / 1e9 : 0.0;
-    m_frameTimer.restart();
-    // The repaint asks the window for a frame; the next one is paced from when it is made.
-    advanceFrame(seconds);
-    m_frameAsked = true;
+    // The first frame after a pause starts the clock afresh.
+    advanceFrame(std::exchange(m_moving, true) ? seconds : 0.0);
+    m_pacer->requestFrame();
 }
 
-void DisplayView::onAfterAnimating() {
-    if (!std::exchange(m_frameAsked, false))
+void DisplayView::lookAgain(double seconds) {
+    if (!canMove() || m_moving) {
+        m_lookAgain.stop();
         return;
-    const double sinceLast =
-        m_frameTimer.isValid() ? double(m_frameTimer.nsecsElapsed()) / 1e9 : 0.0;
-    pace(std::max(0.0, m_fixedStep.untilDue() - sinceLast));
+    }
+    m_lookAgain.start(int(std::ceil(seconds * 1000)));
+}
+
+void DisplayView::onLookAgain() {
+    if (!canMove())
+        return;
+    if (wantsFrames())
+        m_pacer->requestFrame();
+    else
+        lookAgain(FramePacer::FrameInterval);
 }
 
 QSGNode *DisplayView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {

@@ -3,9 +3,7 @@
 #include "engine/display/DisplayBatcher.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Juggler.h"
-#include "engine/time/FixedStep.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTimer>
@@ -14,20 +12,21 @@
 #include <atomic>
 #include <functional>
 
+class FramePacer;
 class QQuickWindow;
 
 // The Qt Quick item that shows a display tree. The tree is laid out in stage units
 // (stageWidth × stageHeight) and scaled to the item; it is drawn through the scene graph with
 // one geometry node per batch (page + blend mode).
 //
-// Frames: while the item is in a window, visible and `running`, and something on it moves (the
-// juggler holds an animatable, or the frame demand says so), the view asks the window for a
-// frame once per FrameInterval of real time at most, and only after the previous one was made:
-// a display that draws faster, or one without vsync, draws no more often, and frames the
-// window is late with slow the view down. Each frame advances the juggler by the real elapsed
-// time, decides whether it takes the fixed step (stepsThisFrame()), then emits
-// enterFrame(seconds). While nothing moves the view draws nothing and only looks again once per
-// interval. Tests call advanceFrame() directly as their frame source.
+// Frames: the view moves on with the frames of its window's FramePacer, which lets at most one
+// through per FrameInterval of real time, shared by everything on the window. While the item is
+// visible and `running` and something on it moves (the juggler holds an animatable, or the
+// frame demand says so), each frame advances the juggler by the real time since the previous
+// one, emits enterFrame(seconds) and asks for the next frame; each such frame is one fixed
+// step of the scene, so frames the window is late with slow the scene down. While nothing
+// moves the view draws nothing and only looks again once per interval. Tests call
+// advanceFrame() directly as their frame source, or drive a FramePacer on a clock of theirs.
 class DisplayView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -36,8 +35,6 @@ class DisplayView : public QQuickItem {
     Q_PROPERTY(bool running READ isRunning WRITE setRunning NOTIFY runningChanged)
 
 public:
-    // The fixed step's real time: the display runs at 60 frames per second.
-    static constexpr double FrameInterval = 1.0 / 60;
     // Whether something besides the juggler's animatables still moves.
     using FrameDemand = std::function<bool()>;
 
@@ -64,12 +61,9 @@ public:
     // The deepest display object under an item point, or nullptr.
     DisplayObject *hitTest(const QPointF &itemPoint) const;
 
-    // One frame, `seconds` of real time after the previous one: decides the fixed step,
-    // advances the juggler, emits enterFrame and asks for a repaint.
+    // One frame, one fixed step, `seconds` of real time after the previous one: advances the
+    // juggler, emits enterFrame and asks for a repaint and the next frame.
     void advanceFrame(double seconds);
-    // Whether the current frame advances fixed-step clocks: at most once per frame, and no
-    // more than once per FrameInterval of the frames' real time.
-    bool stepsThisFrame() const { return m_stepsThisFrame; }
     void setFrameDemand(FrameDemand demand);
     bool wantsFrames() const;
 
@@ -89,9 +83,11 @@ protected:
 
 private:
     void attachWindow(QQuickWindow *window);
-    void onAfterAnimating();
-    void onPace();
-    void pace(double seconds);
+    void onFrameStarting(double seconds);
+    bool canMove() const;
+    // While still: looks again after `seconds` whether something moves.
+    void lookAgain(double seconds);
+    void onLookAgain();
 
     DisplayObjectContainer *m_root;
     Juggler *m_juggler;
@@ -99,15 +95,12 @@ private:
     qreal m_stageHeight = 0;
     bool m_running = true;
     QPointer<QQuickWindow> m_window;
-    QMetaObject::Connection m_animatingConnection;
-    QElapsedTimer m_frameTimer;
-    QTimer m_pacer;
-    FixedStep m_fixedStep{FrameInterval};
+    QPointer<FramePacer> m_pacer;
+    QMetaObject::Connection m_frameConnection;
+    QTimer m_lookAgain;
     FrameDemand m_frameDemand;
-    bool m_stepsThisFrame = false;
-    // A frame was asked of the window and has not been made yet.
-    bool m_frameAsked = false;
-    bool m_idle = false;
+    // The view moved on with the window's previous frame.
+    bool m_moving = false;
     DisplayBatcher m_batcher;
     int m_lastBatchCount = 0;
     std::atomic_int m_paintCount = 0;
