@@ -32,7 +32,10 @@ struct DisplayVertex {
     // Three 16-byte stores, since stores are what a fill is made of.
     static void write(DisplayVertex *out, float x, float y, float u, float v,
                       const Colour &colour) {
-        const Lanes place{x, y, u, v};
+        write(out, Lanes{x, y, u, v}, colour);
+    }
+    // `place` holds x, y, u, v.
+    static void write(DisplayVertex *out, const Lanes &place, const Colour &colour) {
         char *bytes = reinterpret_cast<char *>(out);
         std::memcpy(bytes, &place, sizeof place);
         std::memcpy(bytes + sizeof place, &colour.multiplier, sizeof colour.multiplier);
@@ -166,21 +169,25 @@ private:
         const Texture::Quad &quad = texture.quad();
         const DisplayVertex::Colour colour(state.colour);
         DisplayVertex *out = appendQuad(texture.page(), texture.pageKey(), state.blend);
-        // Each edge coordinate is scaled once for the two corners on it; every corner still
-        // sums its terms in the order Affine2D::mapX() and mapY() do, so the vertices are the
-        // same.
-        const float aLeft = m.a * left, aRight = m.a * right, bLeft = m.b * left,
-                    bRight = m.b * right;
-        const float cTop = m.c * top, cBottom = m.c * bottom, dTop = m.d * top,
-                    dBottom = m.d * bottom;
-        DisplayVertex::write(out, aLeft + cTop + m.tx, bLeft + dTop + m.ty, quad.u[0], quad.v[0],
+        // The top and the bottom edge, each as the x, y of its two corners, worked out in
+        // lanes: every corner still sums its terms in the order Affine2D::mapX() and mapY() do,
+        // so the vertices are the same as corner by corner.
+        using Lanes = DisplayVertex::Lanes;
+        const Lanes across = Lanes{m.a, m.b, m.a, m.b} * Lanes{left, left, right, right};
+        const Lanes down{m.c, m.d, m.c, m.d};
+        const Lanes shift{m.tx, m.ty, m.tx, m.ty};
+        // Top-left, top-right; bottom-left, bottom-right.
+        const Lanes topEdge = across + down * top + shift;
+        const Lanes bottomEdge = across + down * bottom + shift;
+        const Lanes topPage{quad.u[0], quad.v[0], quad.u[1], quad.v[1]};
+        const Lanes bottomPage{quad.u[3], quad.v[3], quad.u[2], quad.v[2]};
+        DisplayVertex::write(out, __builtin_shufflevector(topEdge, topPage, 0, 1, 4, 5), colour);
+        DisplayVertex::write(out + 1, __builtin_shufflevector(topEdge, topPage, 2, 3, 6, 7),
                              colour);
-        DisplayVertex::write(out + 1, aRight + cTop + m.tx, bRight + dTop + m.ty, quad.u[1],
-                             quad.v[1], colour);
-        DisplayVertex::write(out + 2, aRight + cBottom + m.tx, bRight + dBottom + m.ty, quad.u[2],
-                             quad.v[2], colour);
-        DisplayVertex::write(out + 3, aLeft + cBottom + m.tx, bLeft + dBottom + m.ty, quad.u[3],
-                             quad.v[3], colour);
+        DisplayVertex::write(out + 2, __builtin_shufflevector(bottomEdge, bottomPage, 2, 3, 6, 7),
+                             colour);
+        DisplayVertex::write(out + 3, __builtin_shufflevector(bottomEdge, bottomPage, 0, 1, 4, 5),
+                             colour);
     }
 
     // Batches are read only through batch() and quadCount(), which trim the open one first.
